@@ -1,0 +1,5 @@
+#include "engine/asset/asset_system.h"
+
+namespace engine {
+void AssetSystem::Tick() {}
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// The engine clock: frame time, time since start, the wall clock and local time.
+// Front ends advance it; nothing in the engine reads the system clock behind it.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+
+namespace engine {
+
+class Clock {
+ public:
+  /// Source of the wall clock in UTC milliseconds since the Unix epoch.
+  using WallSource = std::function<int64_t()>;
+
+  Clock();
+
+  /// Moves engine time by one frame of dt seconds. Called by the frame loop.
+  void Advance(float dt);
+
+  /// Seconds the last frame took (0 before the first frame).
+  float DeltaTime() const { return deltaTime_; }
+  /// Seconds of engine time since start.
+  double Time() const { return time_; }
+  /// Frames completed since start.
+  int64_t FrameCount() const { return frameCount_; }
+
+  /// Wall clock, UTC milliseconds since the Unix epoch.
+  int64_t WallMilliseconds() const;
+  /// Wall clock in 100 ns ticks since 0001-01-01 (the tick count save files and timers use).
+  int64_t WallTicks() const;
+  /// Local broken-down time of the wall clock, in the process's time zone.
+  std::tm LocalTime() const;
+
+  /// By default the wall clock is a fixed start (SetWallStart) plus engine time, so runs are
+  /// deterministic. The desktop front end installs the system clock; tests may install a fake.
+  void SetWallSource(WallSource source);
+  /// Start of the engine-driven wall clock, UTC milliseconds (default: the real time at construction).
+  void SetWallStart(int64_t utcMilliseconds);
+  /// Reads the operating system's clock; what the desktop front end installs.
+  static int64_t SystemWallMilliseconds();
+
+ private:
+  float deltaTime_ = 0;
+  double time_ = 0;
+  int64_t frameCount_ = 0;
+  int64_t wallStart_;
+  WallSource wallSource_;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// Components: behaviour attached to a scene object, driven through the life cycle
+// Awake → OnEnable → Start → Update / FixedUpdate … → OnDisable → OnDestroy.
+#include <string>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+class SceneObject;
+class World;
+class Collider2D;
+namespace rec {
+struct TypeDesc;
+}
+
+/// Declares a component type's registered name; put it in the public part of the class.
+#define NOLT_COMPONENT(NameString)                    \
+ public:                                              \
+  static constexpr const char* kTypeName = NameString; \
+  const char* TypeName() const override { return kTypeName; }
+
+class Component : public Object {
+ public:
+  static constexpr const char* kTypeName = "Component";
+  ~Component() override;
+
+  /// The registered type name (what scene files call this component).
+  virtual const char* TypeName() const { return kTypeName; }
+  /// Description of the fields scene and template files set; null when there are none.
+  virtual const rec::TypeDesc* Fields() const { return nullptr; }
+
+  SceneObject* GetSceneObject() const { return owner_; }
+  World& GetWorld() const;
+
+  bool Enabled() const { return enabled_; }
+  /// Enables or disables the component; OnEnable / OnDisable follow when its object is active.
+  void SetEnabled(bool enabled);
+  /// Enabled, awake and on an object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+  /// Whether Destroy was requested for the component or its object.
+  bool IsDestroying() const { return destroying_; }
+
+ protected:
+  Component() = default;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  /// Another collider entered one of this object's trigger colliders.
+  virtual void OnTriggerEnter2D(Collider2D* other) {}
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  friend class PhysicsWorld;
+
+  SceneObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awake_ = false;
+  bool started_ = false;
+  bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not
+  bool destroying_ = false;
+  bool destroyQueued_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/core/runtime.h"
+
+#include <cassert>
+
+#include "engine/asset/asset_system.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/clock.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/routine/routine.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/event_system.h"
+
+namespace engine {
+namespace {
+Runtime* g_runtime = nullptr;
+}  // namespace
+
+RuntimeOptions::RuntimeOptions() = default;
+RuntimeOptions::~RuntimeOptions() = default;
+RuntimeOptions::RuntimeOptions(RuntimeOptions&&) noexcept = default;
+RuntimeOptions& RuntimeOptions::operator=(RuntimeOptions&&) noexcept = default;
+
+Runtime::Runtime(RuntimeOptions options) {
+  assert(!g_runtime && "only one engine runtime may exist at a time");
+  g_runtime = this;
+  clock_ = std::make_unique<Clock>();
+  platform_ = options.platform ? std::move(options.platform) : MakeDefaultPlatform();
+  mixer_ = options.mixer ? std::move(options.mixer) : MakeHeadlessMixer();
+  assets_ = std::make_unique<AssetSystem>();
+  input_ = std::make_unique<Input>();
+  routines_ = std::make_unique<RoutineScheduler>();
+  tweens_ = std::make_unique<TweenManager>();
+  world_ = std::make_unique<World>();
+}
+
+Runtime::~Runtime() {
+  // The scene goes first: its components may still talk to the subsystems while they are told.
+  world_.reset();
+  tweens_.reset();
+  routines_.reset();
+  assets_.reset();
+  mixer_.reset();
+  g_runtime = nullptr;
+}
+
+Runtime& Runtime::Get() {
+  assert(g_runtime && "no engine runtime is alive");
+  return *g_runtime;
+}
+
+bool Runtime::Exists() { return g_runtime != nullptr; }
+
+void Runtime::Frame(float dt) {
+  clock_->Advance(dt);
+  assets_->Tick();
+  EventSystem::ProcessCurrent(*input_);
+  world_->RunUpdate();
+  routines_->Tick();
+  tweens_->Tick(dt);
+  fixedAccumulator_ += dt;
+  while (fixedAccumulator_ >= kFixedStep) {
+    fixedAccumulator_ -= kFixedStep;
+    world_->RunFixedUpdate();
+  }
+  world_->FlushDestroys();
+  mixer_->Tick(dt);
+  if (renderer_) renderer_();
+  input_->EndFrame();
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// The running engine: one clock, one scene, and the subsystems a frame drives, in frame order:
+// completed asset loads → input and pointer notices → Update → routines → tweens →
+// fixed steps (FixedUpdate, later physics with trigger notices) → deferred destroys → render.
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class Clock;
+class World;
+class Input;
+class RoutineScheduler;
+class TweenManager;
+class AudioMixer;
+class AssetSystem;
+class Platform;
+
+struct RuntimeOptions {
+  RuntimeOptions();
+  ~RuntimeOptions();
+  RuntimeOptions(RuntimeOptions&&) noexcept;
+  RuntimeOptions& operator=(RuntimeOptions&&) noexcept;
+  /// The audio back end; null: the headless mixer (tracks playback time from clip lengths).
+  std::unique_ptr<AudioMixer> mixer;
+  /// The platform services; null: the default desktop services (XDG folders, in-process clipboard).
+  std::unique_ptr<Platform> platform;
+};
+
+/// One engine instance. Exactly one exists at a time; components reach it through Get().
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  /// The live runtime. Calling it with none alive is a programming error.
+  static Runtime& Get();
+  static bool Exists();
+
+  Clock& GetClock() { return *clock_; }
+  World& GetWorld() { return *world_; }
+  Input& GetInput() { return *input_; }
+  RoutineScheduler& Routines() { return *routines_; }
+  TweenManager& Tweens() { return *tweens_; }
+  AudioMixer& Mixer() { return *mixer_; }
+  AssetSystem& Assets() { return *assets_; }
+  Platform& GetPlatform() { return *platform_; }
+
+  /// Runs one frame of dt seconds in frame order.
+  void Frame(float dt);
+  /// Called at the end of each frame to draw it (set by the desktop front end).
+  void SetRenderer(std::function<void()> renderer) { renderer_ = std::move(renderer); }
+
+  /// Length of one fixed step (50 per second).
+  static constexpr float kFixedStep = 1.0f / 50.0f;
+
+ private:
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<AudioMixer> mixer_;
+  std::unique_ptr<AssetSystem> assets_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<World> world_;
+  std::function<void()> renderer_;
+  float fixedAccumulator_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,5 @@
+#include "engine/routine/routine.h"
+
+namespace engine {
+void RoutineScheduler::Tick() {}
+}  // namespace engine

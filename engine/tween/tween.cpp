@@ -1,0 +1,5 @@
+#include "engine/tween/tween.h"
+
+namespace engine {
+void TweenManager::Tick(float dt) {}
+}  // namespace engine

@@ -1,0 +1,5 @@
+#include "engine/ui/event_system.h"
+
+namespace engine {
+void EventSystem::ProcessCurrent(Input&) {}
+}  // namespace engine

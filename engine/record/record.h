@@ -18,6 +18,9 @@
 //
 // Enumerations are described by a free function found by argument-dependent lookup:
 //   const engine::rec::TypeDesc& DescribeEnum(PlotType*);   // built with EnumBuilder
+//
+// Strings: an empty std::string stands for a missing (null) text in every encoding (no XML
+// attribute, an NRBF null; JSON writes ""), and a missing or null text reads back as empty.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,13 +60,19 @@ struct FieldOptions {
 struct FieldDesc {
   std::string name;         ///< the field's own name
   const TypeDesc* type = nullptr;
-  std::function<void*(void*)> access;  ///< the field inside a record of the owning type
+  /// The field inside a record of the owning type; null for a property (get/set below).
+  std::function<void*(void*)> access;
+  /// Properties only: copy the value out of a record / store a value into it.
+  std::function<void(const void* record, void* out)> get;
+  std::function<void(void* record, const void* in)> set;
   XmlForm xmlForm = XmlForm::Element;
   std::string xmlName;      ///< default: name
   std::string xmlItemName;  ///< list items inside an Element wrapper; default: the item type's xmlName
   std::string jsonName;     ///< default: name
   std::string nrbfName;     ///< default: "<" + name + ">k__BackingField" (an auto-property)
 
+  bool IsProperty() const { return !access; }
+  /// Direct pointer to a member field (not for properties).
   void* In(void* record) const { return access(record); }
   const void* In(const void* record) const { return access(const_cast<void*>(record)); }
 };
@@ -75,6 +84,7 @@ struct EnumValue {
 
 /// Type-erased operations on a value of a described type.
 struct TypeOps {
+  std::shared_ptr<void> (*make)() = nullptr;  ///< a default-constructed value (for property temporaries)
   void (*assign)(void* dst, const void* src) = nullptr;
   bool (*equal)(const void* a, const void* b) = nullptr;
   // Enum: read and write the value as a 64-bit integer.
@@ -122,6 +132,9 @@ namespace detail {
 template <class T>
 TypeOps BasicOps() {
   TypeOps ops;
+  if constexpr (std::is_default_constructible_v<T>) {
+    ops.make = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
+  }
   ops.assign = [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); };
   if constexpr (std::equality_comparable<T>) {
     ops.equal = [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); };
@@ -284,19 +297,35 @@ class RecordBuilder {
     FieldDesc f;
     f.type = &TypeOf<M>();
     f.access = [member](void* record) -> void* { return &(static_cast<T*>(record)->*member); };
-    f.xmlForm = opts.xml;
-    f.xmlName = opts.xmlName.empty() ? fieldName : opts.xmlName;
-    f.xmlItemName = opts.xmlItemName;
-    f.jsonName = opts.jsonName.empty() ? fieldName : opts.jsonName;
-    f.nrbfName = opts.nrbfName.empty() ? "<" + fieldName + ">k__BackingField" : opts.nrbfName;
-    f.name = std::move(fieldName);
-    desc_->fields.push_back(std::move(f));
+    Finish(std::move(f), std::move(fieldName), std::move(opts));
+    return *this;
+  }
+  /// A property: a value read through getter and written through setter (for members whose
+  /// public face differs from the stored field, such as a trimmed text).
+  template <class M>
+  RecordBuilder& Property(std::string fieldName, M (*getter)(const T&), void (*setter)(T&, const M&),
+                          FieldOptions opts = {}) {
+    FieldDesc f;
+    f.type = &TypeOf<M>();
+    f.get = [getter](const void* record, void* out) { *static_cast<M*>(out) = getter(*static_cast<const T*>(record)); };
+    f.set = [setter](void* record, const void* in) { setter(*static_cast<T*>(record), *static_cast<const M*>(in)); };
+    Finish(std::move(f), std::move(fieldName), std::move(opts));
     return *this;
   }
   /// Finishes the description; it lives for the rest of the run.
   const TypeDesc& Build() { return *desc_.release(); }
 
  private:
+  void Finish(FieldDesc f, std::string fieldName, FieldOptions opts) {
+    f.xmlForm = opts.xml;
+    f.xmlName = opts.xmlName.empty() ? fieldName : opts.xmlName;
+    f.xmlItemName = std::move(opts.xmlItemName);
+    f.jsonName = opts.jsonName.empty() ? fieldName : opts.jsonName;
+    f.nrbfName = opts.nrbfName.empty() ? "<" + fieldName + ">k__BackingField" : opts.nrbfName;
+    f.name = std::move(fieldName);
+    desc_->fields.push_back(std::move(f));
+  }
+
   std::unique_ptr<TypeDesc> desc_;
 };
 

@@ -1,6 +1,7 @@
 # Shared compile settings for every target of the project.
 add_library(nolt_options INTERFACE)
-target_compile_options(nolt_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# Designated initialisers leave the other members at their defaults on purpose (FieldOptions).
+target_compile_options(nolt_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers)
 if(NOLT_WERROR)
   target_compile_options(nolt_options INTERFACE -Werror)
 endif()

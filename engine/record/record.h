@@ -359,4 +359,33 @@ class EnumBuilder {
   std::unique_ptr<TypeDesc> desc_;
 };
 
+/// Deepest nesting of values the codecs follow. Deeper input fails to read and deeper values are
+/// written as empty, so hostile data cannot overflow the stack.
+inline constexpr int kMaxNestingDepth = 128;
+
+/// One field's value inside a record as the codecs see it: the member itself, or for a property a
+/// temporary filled through its getter, which Commit() hands back through the setter.
+class FieldValue {
+ public:
+  FieldValue(const FieldDesc& field, const void* record);
+  /// The value; null when the field is a property whose type has no default value to make.
+  void* Get() const { return value_; }
+  /// Stores a property's temporary into record; nothing to do for a member field.
+  void Commit(void* record) const;
+
+ private:
+  const FieldDesc* field_;
+  std::shared_ptr<void> temp_;
+  void* value_ = nullptr;
+};
+
+/// Copies every described field of src into dst (for types that are not copyable as a whole, such as
+/// components). Properties go through their getter and setter; uncopyable nested records field by field.
+void CopyFields(const TypeDesc& type, const void* src, void* dst);
+
+/// Shortest text that reads back to exactly the same value ("0.5", "2", "1e-05"); "NaN", "INF", "-INF"
+/// for values that are not finite.
+std::string FormatFloat(float value);
+std::string FormatDouble(double value);
+
 }  // namespace engine::rec

@@ -1,0 +1,43 @@
+#pragma once
+// Scene and template files: JSON documents of object trees.
+//
+// An object:
+//   {"name": "imgMask", "tag": "Untagged", "layer": 5, "active": true,
+//    "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+//    "layout": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+//               "sizeDelta": [0, 0], "anchoredPosition": [0, 0]},
+//    "components": [{"type": "Image", "enabled": true, "fields": {"color": {"r": 0, "g": 0, "b": 0, "a": 1}}}],
+//    "children": [ ...objects... ]}
+// Every member but "name" is optional. A scene document is {"roots": [ ...objects... ]}; a
+// template document (".prefab") is one object. Component fields are the component's described
+// fields by JSON name; a reference to an object or component is its path: from the scene roots
+// in a scene ("GameRoot/UIRoot/imgMask"), from the template root in a template ("" is the root).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+class World;
+
+/// Builds a scene document's objects as new scene roots. Every component of the document is
+/// created, and its fields set, before any of them wakes. Malformed parts are skipped with an
+/// error line naming the source; returns the roots made.
+std::vector<SceneObject*> LoadScene(World& world, const nlohmann::ordered_json& document, std::string_view source);
+/// Reads and loads a scene file; false (with an error line) when it cannot be read or parsed.
+bool LoadSceneFile(World& world, const std::string& path);
+
+/// A new copy of a template document's tree under parent (null: a scene root); null when the
+/// document is not an object tree.
+SceneObject* InstantiateTemplate(World& world, const nlohmann::ordered_json& root, SceneObject* parent,
+                                 std::string_view source);
+
+/// A deep copy of a live tree under parent: objects, placement, layout, components and their
+/// described fields. References to objects and components inside the tree point to the copies.
+SceneObject* Clone(const SceneObject* original, SceneObject* parent);
+
+}  // namespace engine

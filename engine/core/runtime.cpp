@@ -36,7 +36,9 @@ Runtime::Runtime(RuntimeOptions options) {
 }
 
 Runtime::~Runtime() {
-  // The scene goes first: its components may still talk to the subsystems while they are told.
+  // The scene goes first, while the runtime is still whole: its components may still talk to the
+  // subsystems (and reach the world through Get()) while they are told.
+  world_->Clear();
   world_.reset();
   tweens_.reset();
   routines_.reset();

@@ -8,10 +8,14 @@ namespace engine {
 
 World::World() = default;
 
-World::~World() {
-  // Tear down without callbacks into half-destroyed neighbours: every object is told, then freed.
+World::~World() { Clear(); }
+
+void World::Clear() {
   for (auto& root : Roots()) DestroyNow(root);
   roots_.clear();
+  destroyQueue_.clear();
+  pendingWake_.clear();
+  components_.clear();
 }
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {

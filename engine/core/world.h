@@ -27,6 +27,9 @@ class World {
   /// Destroys at once (OnDisable, OnDestroy, then freed). Not for use while the tree is walked.
   void DestroyImmediate(Object* object);
 
+  /// Destroys every object at once (OnDisable and OnDestroy run while the world is still whole).
+  void Clear();
+
   std::vector<SceneObject*> Roots() const;
   /// Object by "root/child/…" path from the scene roots; inactive objects are found too.
   SceneObject* Find(std::string_view path) const;

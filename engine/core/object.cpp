@@ -1,36 +1,34 @@
 #include "engine/core/object.h"
 
-#include <unordered_map>
+#include <vector>
 
 namespace engine {
 namespace {
 
-struct Registry {
-  std::unordered_map<ObjectId, Object*> objects;
-  ObjectId nextId = 1;
-};
-
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
-}
+// Ids are handed out in order and never reused, so the registry is a table indexed by id: a
+// lookup (what every Ref does) is one bounds check and one load. A slot costs a pointer for each
+// object ever made, which stays small for a game's run.
+std::vector<Object*> g_objects{nullptr};
+size_t g_live = 0;
 
 }  // namespace
 
 Object::Object() {
-  Registry& r = TheRegistry();
-  id_ = r.nextId++;
-  r.objects.emplace(id_, this);
+  id_ = static_cast<ObjectId>(g_objects.size());
+  g_objects.push_back(this);
+  ++g_live;
 }
 
-Object::~Object() { TheRegistry().objects.erase(id_); }
+Object::~Object() {
+  g_objects[static_cast<size_t>(id_)] = nullptr;
+  --g_live;
+}
 
 Object* Object::Find(ObjectId id) {
-  auto& objects = TheRegistry().objects;
-  auto it = objects.find(id);
-  return it == objects.end() ? nullptr : it->second;
+  auto index = static_cast<size_t>(id);
+  return id > 0 && index < g_objects.size() ? g_objects[index] : nullptr;
 }
 
-size_t Object::LiveCount() { return TheRegistry().objects.size(); }
+size_t Object::LiveCount() { return g_live; }
 
 }  // namespace engine

@@ -1,0 +1,42 @@
+#include "app/config/path_define.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/platform.h"
+
+namespace GameData::Scripts::Config {
+namespace {
+
+struct SavePaths {
+  bool known = false;
+  std::string jsonFolder;
+  std::string saveDataJsonPath;
+};
+
+SavePaths& Paths() {
+  static SavePaths paths;
+  return paths;
+}
+
+const SavePaths& KnownPaths() {
+  SavePaths& paths = Paths();
+  if (paths.known) return paths;
+  if (!engine::Runtime::Exists()) {
+    engine::Log::Error("PathDefine: no engine runtime is alive, the persistent data folder is unknown");
+    return paths;
+  }
+  paths.jsonFolder = engine::Runtime::Get().GetPlatform().PersistentDataPath() + "/SAVE DATA/";
+  paths.saveDataJsonPath = paths.jsonFolder + "SaveData.json";
+  paths.known = true;
+  return paths;
+}
+
+}  // namespace
+
+const std::string& PathDefine::JSON_FOLDER() { return KnownPaths().jsonFolder; }
+
+const std::string& PathDefine::SAVE_DATA_JSON_PATH() { return KnownPaths().saveDataJsonPath; }
+
+void PathDefine::ResetForTests() { Paths() = SavePaths{}; }
+
+}  // namespace GameData::Scripts::Config

@@ -4,6 +4,7 @@
 
 #include "engine/asset/asset_system.h"
 #include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -11,6 +12,7 @@
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/ui_components.h"
 
 namespace engine {
 namespace {
@@ -33,6 +35,9 @@ Runtime::Runtime(RuntimeOptions options) {
   routines_ = std::make_unique<RoutineScheduler>();
   tweens_ = std::make_unique<TweenManager>();
   world_ = std::make_unique<World>();
+  // Scene and template files name the engine's own components; registering twice is harmless.
+  RegisterUIComponents();
+  RegisterAudioComponents();
 }
 
 Runtime::~Runtime() {

@@ -1,0 +1,112 @@
+#include "engine/asset/asset_decode.h"
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+
+#include "engine/asset/audio_length.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 8192
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace engine::internal {
+namespace {
+
+static_assert(STBI_MAX_DIMENSIONS == kMaxSpriteSide);
+
+void DecodeSprite(DecodedAsset& out) {
+  const auto* data = reinterpret_cast<const stbi_uc*>(out.bytes.data());
+  int size = static_cast<int>(out.bytes.size());
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
+  if (!pixels) {
+    std::string reason = stbi_failure_reason();
+    if (reason == "too large") reason += ": at most " + std::to_string(kMaxSpriteSide) + " pixels a side";
+    out.error = "Sprite " + out.path + " could not be decoded as PNG or JPEG (" + reason + ")";
+    return;
+  }
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+  stbi_image_free(pixels);
+  out.bytes.clear();
+}
+
+void DecodeAudioClip(DecodedAsset& out) {
+  AudioLength length = MeasureAudioLength({reinterpret_cast<const uint8_t*>(out.bytes.data()), out.bytes.size()});
+  out.length = static_cast<float>(length.seconds);
+  if (!length.known) {
+    out.warning = "AudioClip " + out.path + " has an unknown length (" + length.problem + "); taken as 0 seconds";
+  } else if (!length.problem.empty()) {
+    out.warning = "AudioClip " + out.path + ": " + length.problem;
+  }
+}
+
+void DecodeTemplate(DecodedAsset& out) {
+  try {
+    out.document = nlohmann::ordered_json::parse(out.bytes);
+  } catch (const nlohmann::json::exception& e) {
+    out.error = "Template " + out.path + " is not valid JSON: " + e.what();
+    return;
+  }
+  out.bytes.clear();
+}
+
+}  // namespace
+
+DecodedAsset DecodeAsset(AssetKind kind, std::string path, std::string bytes) {
+  DecodedAsset out;
+  out.kind = kind;
+  out.path = std::move(path);
+  out.bytes = std::move(bytes);
+  switch (kind) {
+    case AssetKind::Sprite:
+      DecodeSprite(out);
+      break;
+    case AssetKind::AudioClip:
+      DecodeAudioClip(out);
+      break;
+    case AssetKind::Template:
+      DecodeTemplate(out);
+      break;
+    case AssetKind::TextAsset:
+      break;
+  }
+  return out;
+}
+
+bool ReadFileBytes(const std::string& path, std::string* out, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *error = "no such file";
+    return false;
+  }
+  uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    *error = ec.message();
+    return false;
+  }
+  if (size > kMaxAssetBytes) {
+    *error = "the file is " + std::to_string(size) + " bytes; assets may be at most " + std::to_string(kMaxAssetBytes);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  out->resize(static_cast<size_t>(size));
+  if (!in || !in.read(out->data(), static_cast<std::streamsize>(size))) {
+    *error = "the file could not be read";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine::internal

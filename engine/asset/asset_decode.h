@@ -1,0 +1,40 @@
+#pragma once
+// Turning a file's bytes into the payload of an asset. Pure functions, safe on the load worker;
+// the Asset objects themselves are made from the result on the main thread.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/asset/asset.h"
+
+namespace engine::internal {
+
+/// The most bytes one asset file may have; larger files are refused before they are read.
+constexpr uint64_t kMaxAssetBytes = uint64_t{256} << 20;
+/// The widest and tallest image a sprite may be.
+constexpr int kMaxSpriteSide = 8192;
+
+/// A decoded asset, ready to become an Asset object.
+struct DecodedAsset {
+  AssetKind kind = AssetKind::TextAsset;
+  std::string path;
+  /// Set when decoding failed: the one error line to log; no asset is made.
+  std::string error;
+  /// Logged as a warning when the asset is made (an audio clip of unknown length).
+  std::string warning;
+  std::string bytes;                ///< AudioClip, TextAsset
+  int width = 0;                    ///< Sprite
+  int height = 0;                   ///< Sprite
+  std::vector<uint8_t> pixels;      ///< Sprite, RGBA
+  float length = 0;                 ///< AudioClip
+  nlohmann::ordered_json document;  ///< Template
+};
+
+/// Decodes bytes as an asset of that kind (no logging: failures come back in error).
+DecodedAsset DecodeAsset(AssetKind kind, std::string path, std::string bytes);
+
+/// Reads a whole file of at most kMaxAssetBytes; false with a reason in error when it cannot.
+bool ReadFileBytes(const std::string& path, std::string* out, std::string* error);
+
+}  // namespace engine::internal

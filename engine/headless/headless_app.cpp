@@ -1,0 +1,90 @@
+#include "engine/headless/headless_app.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/asset/asset_system.h"
+#include "engine/core/clock.h"
+#include "engine/core/scene_object.h"
+#include "engine/platform/platform.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+HeadlessApp::HeadlessApp(HeadlessOptions options, RuntimeOptions runtimeOptions)
+    : options_(options), runtime_(std::move(runtimeOptions)) {
+  options_.framesPerSecond = std::max(1, options_.framesPerSecond);
+  runtime_.GetPlatform().SetScreenSize(options_.screenWidth, options_.screenHeight);
+  if (options_.wallStartMilliseconds != 0) runtime_.GetClock().SetWallStart(options_.wallStartMilliseconds);
+  // Runs must be repeatable: an asynchronous load always completes on the next frame.
+  runtime_.Assets().SetCompleteOnNextFrame(true);
+}
+
+void HeadlessApp::Step(int frames) {
+  for (int i = 0; i < frames; ++i) runtime_.Frame(FrameSeconds());
+}
+
+void HeadlessApp::StepSeconds(float seconds) {
+  int frames = std::max(1, static_cast<int>(std::ceil(seconds * static_cast<float>(options_.framesPerSecond) - 1e-4f)));
+  Step(frames);
+}
+
+void HeadlessApp::MovePointer(Vec2 screen) { runtime_.GetInput().MovePointer(screen); }
+
+void HeadlessApp::PointerDown(Vec2 screen, PointerButton button) {
+  runtime_.GetInput().MovePointer(screen);
+  runtime_.GetInput().PressPointer(button);
+  Step();
+}
+
+void HeadlessApp::PointerUp(Vec2 screen, PointerButton button) {
+  runtime_.GetInput().MovePointer(screen);
+  runtime_.GetInput().ReleasePointer(button);
+  Step();
+}
+
+void HeadlessApp::Click(Vec2 screen, PointerButton button) {
+  PointerDown(screen, button);
+  PointerUp(screen, button);
+}
+
+void HeadlessApp::Drag(Vec2 from, Vec2 to, int steps) {
+  PointerDown(from);
+  steps = std::max(1, steps);
+  for (int i = 1; i <= steps; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(steps);
+    MovePointer(from + (to - from) * t);
+    Step();
+  }
+  PointerUp(to);
+}
+
+void HeadlessApp::TapKey(const std::string& key) {
+  runtime_.GetInput().PressKey(key);
+  Step();
+  runtime_.GetInput().ReleaseKey(key);
+  Step();
+}
+
+bool HeadlessApp::ScreenPointOf(const SceneObject* object, Vec2* out) const {
+  if (!object) return false;
+  Vec3 local{0, 0, 0};
+  if (object->HasLayout()) {
+    Rect r = object->LocalRect();
+    local = {r.x + r.width / 2, r.y + r.height / 2, 0};
+  }
+  return WorldToScreen(object, object->TransformPoint(local), out);
+}
+
+bool HeadlessApp::WorldToScreen(const SceneObject* context, Vec3 world, Vec2* out) const {
+  Canvas* canvas = context ? Canvas::Of(context) : nullptr;
+  Camera* camera = canvas && canvas->worldCamera ? canvas->worldCamera.Get() : Camera::Main();
+  if (!camera) camera = Camera::UI();
+  if (!camera) return false;
+  Vec3 screen = camera->WorldToScreenPoint(world);
+  *out = {screen.x, screen.y};
+  return true;
+}
+
+}  // namespace engine

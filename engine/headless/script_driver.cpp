@@ -1,0 +1,146 @@
+#include "engine/headless/script_driver.h"
+
+#include <charconv>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/headless/headless_app.h"
+#include "engine/input/input.h"
+#include "engine/record/json_codec.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(line)};
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+bool ParseFloat(const std::string& text, float* out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseInt(const std::string& text, int* out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+ScriptDriver::ScriptDriver(HeadlessApp& app, std::ostream& out, std::ostream& err)
+    : app_(app), out_(out), err_(err) {
+  pathResolver_ = [this](std::string_view path) { return app_.GetRuntime().GetWorld().Find(path); };
+}
+
+void ScriptDriver::AddDumpSection(std::string name, DumpSection section) {
+  sections_.emplace_back(std::move(name), std::move(section));
+}
+
+int ScriptDriver::Run(std::istream& script) {
+  int failures = 0;
+  std::string line;
+  while (std::getline(script, line)) {
+    if (!RunLine(line)) ++failures;
+  }
+  return failures;
+}
+
+bool ScriptDriver::Fail(const std::string& message) {
+  err_ << "script line " << lineNumber_ << ": " << message << "\n";
+  err_.flush();
+  return false;
+}
+
+bool ScriptDriver::PointAt(std::string_view path, Vec2* screen) {
+  SceneObject* target = pathResolver_ ? pathResolver_(path) : nullptr;
+  if (!target) return Fail("no object at path \"" + std::string(path) + "\"");
+  if (!target->ActiveInHierarchy()) return Fail("the object at \"" + std::string(path) + "\" is not active");
+  if (!app_.ScreenPointOf(target, screen)) return Fail("no camera shows \"" + std::string(path) + "\"");
+  return true;
+}
+
+bool ScriptDriver::RunLine(std::string_view line) {
+  ++lineNumber_;
+  auto words = Words(line);
+  if (words.empty() || words[0][0] == '#') return true;
+  const std::string& cmd = words[0];
+  auto argc = words.size() - 1;
+  Input& input = app_.GetRuntime().GetInput();
+
+  if (cmd == "frames") {
+    int n = 0;
+    if (argc != 1 || !ParseInt(words[1], &n) || n < 0) return Fail("usage: frames N (N >= 0)");
+    app_.Step(n);
+  } else if (cmd == "wait" || cmd == "hold") {
+    float s = 0;
+    if (argc != 1 || !ParseFloat(words[1], &s) || s < 0) return Fail("usage: " + cmd + " SECONDS (>= 0)");
+    if (cmd == "hold") {
+      input.PressPointer(PointerButton::Primary);
+      app_.StepSeconds(s);
+      input.ReleasePointer(PointerButton::Primary);
+      app_.Step();
+    } else {
+      app_.StepSeconds(s);
+    }
+  } else if (cmd == "tap" || cmd == "down" || cmd == "up") {
+    if (argc != 1) return Fail("usage: " + cmd + " PATH");
+    Vec2 p;
+    if (!PointAt(words[1], &p)) return false;
+    if (cmd == "tap") {
+      app_.Click(p);
+    } else if (cmd == "down") {
+      app_.PointerDown(p);
+    } else {
+      app_.PointerUp(p);
+    }
+  } else if (cmd == "rclick") {
+    if (argc != 0) return Fail("usage: rclick");
+    app_.Click(input.PointerPosition(), PointerButton::Secondary);
+  } else if (cmd == "key") {
+    if (argc != 1) return Fail("usage: key K");
+    app_.TapKey(words[1]);
+  } else if (cmd == "drag") {
+    float x = 0, y = 0;
+    if (argc != 3 || !ParseFloat(words[2], &x) || !ParseFloat(words[3], &y)) return Fail("usage: drag NAME X Y");
+    Vec3 world;
+    SceneObject* target = dragResolver_ ? dragResolver_(words[1], {x, y}, &world) : nullptr;
+    if (!target) return Fail("no scene object named \"" + words[1] + "\" to drag");
+    Vec2 from, to;
+    if (!app_.ScreenPointOf(target, &from) || !app_.WorldToScreen(target, world, &to)) {
+      return Fail("no camera shows \"" + words[1] + "\"");
+    }
+    app_.Drag(from, to);
+  } else if (cmd == "dump") {
+    if (argc != 0) return Fail("usage: dump");
+    out_ << rec::DumpJson(Dump(), -1) << "\n";
+    out_.flush();
+  } else if (cmd == "screenshot") {
+    if (argc != 1) return Fail("usage: screenshot FILE");
+    if (!screenshot_) return Fail("screenshots need the desktop renderer, which this run does not have");
+    if (!screenshot_(words[1])) return Fail("could not write the screenshot \"" + words[1] + "\"");
+  } else {
+    return Fail("unknown command \"" + cmd + "\"");
+  }
+  return true;
+}
+
+nlohmann::ordered_json ScriptDriver::Dump() {
+  nlohmann::ordered_json dump = nlohmann::ordered_json::object();
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+  for (const LogLine& l : log_.Take()) lines.push_back({{"level", SeverityName(l.severity)}, {"text", l.text}});
+  dump["log"] = std::move(lines);
+  for (auto& [name, section] : sections_) dump[name] = section();
+  return dump;
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// Runs an input script against a headless app, one command a line:
+//   frames N | wait SECONDS | tap PATH | down PATH | up PATH | hold SECONDS | rclick | key K |
+//   drag NAME X Y | dump | screenshot FILE
+// Blank lines and lines starting with '#' are skipped. A command that cannot be carried out is an
+// error line on standard error; the script goes on, and Run reports how many there were.
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class HeadlessApp;
+class SceneObject;
+
+class ScriptDriver {
+ public:
+  /// Finds the object a tap, down or up path names; the default looks it up from the scene roots.
+  using PathResolver = std::function<SceneObject*(std::string_view path)>;
+  /// Finds the object a drag names and turns its scene-local target into a world point.
+  using DragResolver = std::function<SceneObject*(std::string_view name, Vec2 local, Vec3* worldTarget)>;
+  /// Adds one member to every dump.
+  using DumpSection = std::function<nlohmann::ordered_json()>;
+  /// Writes a screenshot to a file; false when it could not.
+  using ScreenshotHandler = std::function<bool(const std::string& file)>;
+
+  ScriptDriver(HeadlessApp& app, std::ostream& out, std::ostream& err);
+
+  void SetPathResolver(PathResolver resolver) { pathResolver_ = std::move(resolver); }
+  void SetDragResolver(DragResolver resolver) { dragResolver_ = std::move(resolver); }
+  void SetScreenshotHandler(ScreenshotHandler handler) { screenshot_ = std::move(handler); }
+  /// Sections appear in the order they are added, after "log".
+  void AddDumpSection(std::string name, DumpSection section);
+
+  /// Runs every line of the script; returns the number of failed commands.
+  int Run(std::istream& script);
+  /// Runs one line; false when it failed (the error line is already written).
+  bool RunLine(std::string_view line);
+  /// The dump object: the log lines since the last dump, then the sections.
+  nlohmann::ordered_json Dump();
+
+ private:
+  bool Fail(const std::string& message);
+  bool PointAt(std::string_view path, Vec2* screen);
+
+  HeadlessApp& app_;
+  std::ostream& out_;
+  std::ostream& err_;
+  PathResolver pathResolver_;
+  DragResolver dragResolver_;
+  ScreenshotHandler screenshot_;
+  std::vector<std::pair<std::string, DumpSection>> sections_;
+  LogCapture log_;
+  int lineNumber_ = 0;
+};
+
+}  // namespace engine

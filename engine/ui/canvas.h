@@ -1,0 +1,69 @@
+#pragma once
+// Canvases: roots of UI trees. A canvas with a camera is drawn by that camera: its rectangle fills
+// the camera's view (at the reference 1920 × 1080 and an orthographic size of 5.4 the root carries
+// scale 0.01, so 100 canvas units are one world unit), centred on the camera, on the plane of the
+// root's own z (z = 0 in the game's scene). A camera placed inside the canvas's tree moves with the
+// canvas, so there the canvas keeps its position and the camera must sit at local x = y = 0.
+// A canvas without a camera lies over the screen: world units are screen pixels.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+class Camera;
+class Graphic;
+class SceneObject;
+
+class Canvas : public Component {
+  NOLT_COMPONENT("Canvas")
+ public:
+  /// The camera that draws this canvas; null: the canvas lies over the screen.
+  Ref<Camera> worldCamera;
+  /// Canvases with a higher order are drawn later, over the others (ties: hierarchy order).
+  int sortingOrder = 0;
+
+  /// Sizes and places the canvas root from the screen (or camera viewport), its canvas scaler
+  /// and its camera. Runs when enabled, every frame, and before pointer input is routed.
+  void Refresh();
+  /// Screen pixels per canvas unit (the canvas scaler's factor; 1 without a scaler).
+  float ScaleFactor() const { return scaleFactor_; }
+  /// Whether the canvas is the topmost active one of its tree (only those are placed and drawn).
+  bool IsRoot() const;
+
+  /// World point on the canvas plane under a screen point.
+  Vec3 ScreenToWorld(Vec2 screen) const;
+  /// Screen point of a world point, through the canvas's camera.
+  Vec2 WorldToScreen(Vec3 world) const;
+  /// Whether the screen point lies where this canvas is drawn (its camera's viewport).
+  bool CoversScreenPoint(Vec2 screen) const;
+  /// The active graphics of this canvas's tree in drawing order: depth first, parents before
+  /// children, siblings in order; what is drawn last is on top.
+  std::vector<Graphic*> GraphicsInDrawOrder() const;
+
+  /// The root canvas above (or on) an object; null when it is under none.
+  static Canvas* Of(const SceneObject* object);
+  /// Every active root canvas of the scene, in drawing order (sorting order, then hierarchy).
+  static std::vector<Canvas*> RootCanvases();
+  /// Refreshes every root canvas.
+  static void RefreshAll();
+  /// The point in an object's local space under a screen point, through its canvas; false
+  /// (logged) when the object is under no canvas.
+  static bool ScreenToLocalPoint(const SceneObject& object, Vec2 screen, Vec2* local);
+
+  /// The fields scene and template files set (Fields() returns the same).
+  static const rec::TypeDesc& Describe();
+  const rec::TypeDesc* Fields() const override { return &Describe(); }
+
+ protected:
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  float scaleFactor_ = 1;
+  bool reportedEmptyView_ = false;  // refreshes run every frame: say it once
+};
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#include "engine/asset/asset_system.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/asset/asset_test_fixtures.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+
+namespace engine {
+namespace {
+
+using namespace fixtures;
+
+class AssetSystemTest : public ::testing::Test {
+ protected:
+  void Frame() { runtime.Frame(1.0f / 60); }
+  int Count(LogSeverity severity) {
+    int n = 0;
+    for (const LogLine& line : log.Take()) n += line.severity == severity;
+    return n;
+  }
+
+  Runtime runtime;
+  AssetSystem& assets = runtime.Assets();
+  TempDir dir;
+  LogCapture log;
+};
+
+TEST_F(AssetSystemTest, ProjectFilesAreLoadedOncePerPathUntilUnloaded) {
+  std::string path = dir.Write("Assets/GameData/Images/Npc/x.png", MakePng(4, 5));
+  Ref<Sprite> first = assets.LoadFromFile<Sprite>(path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Name(), "x");
+  EXPECT_EQ(first->Height(), 5);
+  EXPECT_EQ(assets.LoadFromFile(path, AssetKind::Sprite), first.Get());
+
+  EXPECT_TRUE(assets.UnloadAsset(first.Get()));
+  EXPECT_FALSE(first);
+  Sprite* second = assets.LoadFromFile<Sprite>(path);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second->GetInstanceId(), first.Id());
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(AssetSystemTest, MissingFilesAndWrongKindsFailWithOneErrorLine) {
+  std::string text = dir.Write("Assets/GameData/Data/Xml/PlotData.xml", "<PlotData/>");
+  EXPECT_EQ(assets.LoadFromFile(dir.Path() + "/Assets/nothing.png", AssetKind::Sprite), nullptr);
+  EXPECT_EQ(Count(LogSeverity::Error), 1);
+  EXPECT_EQ(assets.LoadFromFile(text, AssetKind::Template), nullptr);
+  EXPECT_EQ(Count(LogSeverity::Error), 1);
+  EXPECT_EQ(assets.LoadFromFile("", AssetKind::TextAsset), nullptr);
+  EXPECT_EQ(Count(LogSeverity::Error), 1);
+  EXPECT_EQ(assets.AssetCount(), 0u);
+}
+
+TEST_F(AssetSystemTest, AudioClipOfUnknownLengthLoadsWithLengthZeroAndOneWarning) {
+  AudioClip* clip = assets.LoadFromFile<AudioClip>(dir.Write("noise.mp3", std::string(3000, '\x21')));
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->Length(), 0.0f);
+  EXPECT_EQ(clip->Data().size(), 3000u);
+  EXPECT_EQ(Count(LogSeverity::Warning), 1);
+}
+
+TEST_F(AssetSystemTest, AsyncFileLoadsCompleteNextFrameAndShareTheCache) {
+  assets.SetCompleteOnNextFrame(true);
+  std::string path = dir.Write("Assets/GameData/Sounds/UI/click.wav", MakeWav(22050, 1, 16, 2205));
+  std::shared_ptr<AssetRequest> a = assets.LoadFromFileAsync(path, AssetKind::AudioClip);
+  std::shared_ptr<AssetRequest> b = assets.LoadFromFileAsync(path, AssetKind::AudioClip);
+  std::shared_ptr<AssetRequest> missing = assets.LoadFromFileAsync(dir.Path() + "/none.wav", AssetKind::AudioClip);
+  EXPECT_FALSE(a->IsDone() || b->IsDone() || missing->IsDone());
+  Frame();
+  ASSERT_TRUE(a->IsDone() && b->IsDone() && missing->IsDone());
+  ASSERT_NE(a->GetAsset<AudioClip>(), nullptr);
+  EXPECT_FLOAT_EQ(a->GetAsset<AudioClip>()->Length(), 0.1f);
+  EXPECT_EQ(b->GetAsset(), a->GetAsset());
+  EXPECT_EQ(assets.LoadFromFile(path, AssetKind::AudioClip), a->GetAsset());
+  EXPECT_EQ(missing->GetAsset(), nullptr);
+  EXPECT_EQ(Count(LogSeverity::Error), 1);
+}
+
+TEST_F(AssetSystemTest, MemoryAssetsAreNewEachTime) {
+  Asset* a = assets.LoadFromMemory("Assets/x.txt", AssetKind::TextAsset, "abc");
+  Asset* b = assets.LoadFromMemory("Assets/x.txt", AssetKind::TextAsset, "abc");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->As<TextAsset>()->Text(), "abc");
+  EXPECT_EQ(a->As<Sprite>(), nullptr);
+  EXPECT_EQ(assets.LoadFromMemory("Assets/x.png", AssetKind::Sprite, "not a png"), nullptr);
+  EXPECT_EQ(Count(LogSeverity::Error), 1);
+}
+
+TEST(AssetSystemShutdownTest, StopsTheWorkerWithLoadsInFlightAndFreesEveryAsset) {
+  size_t before = Object::LiveCount();
+  TempDir dir;
+  std::string path = dir.Write("big.png", MakePng(256, 256));
+  {
+    Runtime runtime;
+    for (int i = 0; i < 50; ++i) {
+      std::string copy = dir.Write("big" + std::to_string(i) + ".png", MakePng(64, 64));
+      runtime.Assets().LoadFromFileAsync(copy, AssetKind::Sprite);
+    }
+    ASSERT_NE(runtime.Assets().LoadFromFile(path, AssetKind::Sprite), nullptr);
+    runtime.Frame(1.0f / 60);
+  }
+  EXPECT_EQ(Object::LiveCount(), before);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/headless/script_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/core/clock.h"
+#include "engine/core/world.h"
+#include "engine/headless/headless_app.h"
+#include "engine/ui/button.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+namespace {
+
+class ScriptDriverTest : public ::testing::Test {
+ protected:
+  ScriptDriverTest() {
+    World& world = app.GetRuntime().GetWorld();
+    SceneObject* cam = world.CreateObject("UICamera");
+    cam->SetLocalPosition({0, 0, -100});
+    auto* camera = cam->AddComponent<Camera>();
+    root = world.CreateObject("UIRoot");
+    root->AddComponent<CanvasScaler>();
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->worldCamera = camera;
+    canvas->Refresh();
+    world.CreateObject("EventSystem")->AddComponent<EventSystem>();
+    button = MakeButton("btnOk", {300, -200});
+    MakeButton("btnOther", {-300, 200});
+    SceneObject* label = world.CreateObject("label", root);
+    label->AddLayout();
+    label->AddComponent<Text>()->SetText("hello");
+    driver.AddDumpSection("clicks", [this] { return nlohmann::ordered_json(clicks); });
+  }
+
+  Button* MakeButton(const std::string& name, Vec2 pos) {
+    SceneObject* so = app.GetRuntime().GetWorld().CreateObject(name, root);
+    LayoutData& l = so->AddLayout();
+    l.anchoredPosition = pos;
+    l.sizeDelta = {200, 80};
+    so->AddComponent<Image>();
+    auto* b = so->AddComponent<Button>();
+    b->onClick.AddListener([this, name] { clicks.push_back(name); });
+    return b;
+  }
+
+  int Run(const std::string& script) {
+    std::istringstream in(script);
+    return driver.Run(in);
+  }
+
+  HeadlessApp app;
+  SceneObject* root = nullptr;
+  Button* button = nullptr;
+  std::vector<std::string> clicks;
+  std::ostringstream out, err;
+  ScriptDriver driver{app, out, err};
+};
+
+TEST_F(ScriptDriverTest, TapClicksTheControlAtThePathAndDumpShowsTheResult) {
+  EXPECT_EQ(Run("frames 2\ntap UIRoot/btnOk\n# a comment\n\ntap UIRoot/btnOther\ndump\n"), 0);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"btnOk", "btnOther"}));
+  auto dump = nlohmann::ordered_json::parse(out.str());
+  EXPECT_EQ(dump["clicks"], nlohmann::ordered_json({"btnOk", "btnOther"}));
+  EXPECT_TRUE(dump["log"].is_array());
+  EXPECT_TRUE(err.str().empty());
+}
+
+TEST_F(ScriptDriverTest, DownAndUpElsewhereIsNoClick) {
+  EXPECT_EQ(Run("down UIRoot/btnOk\nup UIRoot/btnOther\n"), 0);
+  EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ScriptDriverTest, WaitAdvancesEngineTime) {
+  double before = app.GetRuntime().GetClock().Time();
+  EXPECT_EQ(Run("wait 1.5\n"), 0);
+  EXPECT_NEAR(app.GetRuntime().GetClock().Time() - before, 1.5, 1.0 / 60);
+}
+
+TEST_F(ScriptDriverTest, BadLinesAreCountedAndReportedButTheScriptGoesOn) {
+  const char* script =
+      "jump 3\n"
+      "tap UIRoot/nothing\n"
+      "frames -1\n"
+      "drag someone 1 2\n"
+      "screenshot x.png\n"
+      "tap UIRoot/btnOk\n";
+  EXPECT_EQ(Run(script), 5);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"btnOk"}));
+  std::string e = err.str();
+  EXPECT_NE(e.find("script line 1: unknown command \"jump\""), std::string::npos);
+  EXPECT_NE(e.find("script line 2: no object at path \"UIRoot/nothing\""), std::string::npos);
+  EXPECT_NE(e.find("script line 3: usage: frames N"), std::string::npos);
+  EXPECT_NE(e.find("script line 4"), std::string::npos);
+  EXPECT_NE(e.find("script line 5"), std::string::npos);
+}
+
+TEST_F(ScriptDriverTest, InactiveTargetIsAnError) {
+  button->GetSceneObject()->SetActive(false);
+  EXPECT_EQ(Run("tap UIRoot/btnOk\n"), 1);
+  EXPECT_NE(err.str().find("is not active"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine

@@ -6,7 +6,10 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/asset/asset.h"
+#include "engine/asset/asset_system.h"
 #include "engine/core/component_registry.h"
+#include "engine/core/runtime.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/record/json_codec.h"
@@ -18,6 +21,16 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kMaxDepth = 256;
+
+ObjectId DefaultAssetResolver(const std::string& path, std::string_view) {
+  Asset* asset = Runtime::Get().Assets().LoadFromFile(path, KindForPath(path));
+  return asset ? asset->GetInstanceId() : 0;
+}
+
+SceneAssetResolver& AssetResolver() {
+  static SceneAssetResolver resolver = DefaultAssetResolver;
+  return resolver;
+}
 
 struct PendingFields {
   Component* component;
@@ -59,6 +72,12 @@ class TreeBuilder {
   void ResolveFields(const std::function<SceneObject*(std::string_view)>& find) {
     rec::JsonRefHooks hooks;
     hooks.read = [&](const Json& j) -> ObjectId {
+      if (j.is_object() && j.contains("asset") && j["asset"].is_string()) {
+        std::string path = j["asset"].get<std::string>();
+        ObjectId id = AssetResolver() ? AssetResolver()(path, refTarget_) : 0;
+        if (id == 0) Error("cannot load the asset \"" + path + "\"");
+        return id;
+      }
       if (!j.is_string()) return 0;
       SceneObject* so = find(j.get<std::string>());
       if (!so) {
@@ -200,6 +219,10 @@ SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, World& world
 }
 
 }  // namespace
+
+void SetSceneAssetResolver(SceneAssetResolver resolver) {
+  AssetResolver() = resolver ? std::move(resolver) : SceneAssetResolver(DefaultAssetResolver);
+}
 
 std::vector<SceneObject*> LoadScene(World& world, const Json& document, std::string_view source) {
   std::vector<SceneObject*> roots;

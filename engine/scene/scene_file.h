@@ -12,6 +12,9 @@
 // template document (".prefab") is one object. Component fields are the component's described
 // fields by JSON name; a reference to an object or component is its path: from the scene roots
 // in a scene ("GameRoot/UIRoot/imgMask"), from the template root in a template ("" is the root).
+// A reference to an asset (a sprite on an image, a clip on an audio source) is
+// {"asset": "Assets/GameData/Images/UI/Button.png"}, resolved through the scene asset resolver.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,14 @@
 namespace engine {
 
 class World;
+
+/// Turns an asset path of a scene or template file into a loaded asset's id (0 when it cannot).
+/// refTarget is the field's asset type ("Sprite", "AudioClip", …).
+using SceneAssetResolver = std::function<ObjectId(const std::string& path, std::string_view refTarget)>;
+/// Replaces the resolver (null: back to the default, which loads from the project's files
+/// through the asset system).
+/// The game installs one that goes through its resource framework.
+void SetSceneAssetResolver(SceneAssetResolver resolver);
 
 /// Builds a scene document's objects as new scene roots. Every component of the document is
 /// created, and its fields set, before any of them wakes. Malformed parts are skipped with an

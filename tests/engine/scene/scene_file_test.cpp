@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset/asset_system.h"
+#include "engine/asset/asset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/record.h"
+#include "engine/ui/image.h"
+#include "engine/asset/asset_test_fixtures.h"
 
 namespace engine {
 namespace {
@@ -148,6 +152,37 @@ TEST_F(SceneFileTest, BadDocumentsAreSkippedWithErrorLines) {
   SceneObject* top = InstantiateTemplate(world, deep, nullptr, "deep.prefab");
   ASSERT_NE(top, nullptr);
   EXPECT_TRUE(log.Contains("nest deeper", LogSeverity::Error));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(SceneFileAssets, AssetReferencesGoThroughTheResolver) {
+  Runtime runtime;
+  LogCapture log;
+  std::vector<std::string> asked;
+  SetSceneAssetResolver([&](const std::string& path, std::string_view target) -> ObjectId {
+    asked.push_back(path + " as " + std::string(target));
+    if (path != "Assets/ok.png") return 0;
+    Asset* sprite = runtime.Assets().LoadFromMemory(path, AssetKind::Sprite, fixtures::MakePng(4, 2));
+    return sprite ? sprite->GetInstanceId() : 0;
+  });
+  Json tmpl = {{"name", "img"},
+               {"components", {{{"type", "Image"}, {"fields", {{"sprite", {{"asset", "Assets/ok.png"}}}}}},
+                               {{"type", "Image"}, {"fields", {{"sprite", {{"asset", "Assets/missing.png"}}}}}}}}};
+  SceneObject* so = InstantiateTemplate(runtime.GetWorld(), tmpl, nullptr, "img.prefab");
+  SetSceneAssetResolver(nullptr);
+  ASSERT_NE(so, nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Assets/ok.png as Sprite", "Assets/missing.png as Sprite"}));
+  EXPECT_TRUE(log.Contains("img.prefab: cannot load the asset \"Assets/missing.png\"", LogSeverity::Error));
+  auto images = so->GetComponentsInChildren<Image>();
+  ASSERT_EQ(images.size(), 2u);
+  ASSERT_TRUE(images[0]->sprite);
+  EXPECT_EQ(images[0]->sprite->Width(), 4);
+  EXPECT_FALSE(images[1]->sprite);
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ void Clock::Advance(float dt) {
   deltaTime_ = dt;
   time_ += dt;
   ++frameCount_;
+  elapsedMilliseconds_.store(static_cast<int64_t>(time_ * 1000.0), std::memory_order_relaxed);
 }
 
 int64_t Clock::WallMilliseconds() const {
   if (wallSource_) return wallSource_();
-  return wallStart_ + static_cast<int64_t>(time_ * 1000.0);
+  return wallStart_.load(std::memory_order_relaxed) + elapsedMilliseconds_.load(std::memory_order_relaxed);
 }
 
 int64_t Clock::WallTicks() const { return kTicksAtUnixEpoch + WallMilliseconds() * 10000; }
@@ -33,7 +34,7 @@ std::tm Clock::LocalTime() const {
 
 void Clock::SetWallSource(WallSource source) { wallSource_ = std::move(source); }
 
-void Clock::SetWallStart(int64_t utcMilliseconds) { wallStart_ = utcMilliseconds; }
+void Clock::SetWallStart(int64_t utcMilliseconds) { wallStart_.store(utcMilliseconds, std::memory_order_relaxed); }
 
 int64_t Clock::SystemWallMilliseconds() {
   using namespace std::chrono;

@@ -1,6 +1,7 @@
 #pragma once
 // The engine clock: frame time, time since start, the wall clock and local time.
 // Front ends advance it; nothing in the engine reads the system clock behind it.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -24,7 +25,8 @@ class Clock {
   /// Frames completed since start.
   int64_t FrameCount() const { return frameCount_; }
 
-  /// Wall clock, UTC milliseconds since the Unix epoch.
+  /// Wall clock, UTC milliseconds since the Unix epoch. Safe to call from any thread (the timer
+  /// thread reads it) as long as the wall source is not being replaced at the same time.
   int64_t WallMilliseconds() const;
   /// Wall clock in 100 ns ticks since 0001-01-01 (the tick count save files and timers use).
   int64_t WallTicks() const;
@@ -43,7 +45,8 @@ class Clock {
   float deltaTime_ = 0;
   double time_ = 0;
   int64_t frameCount_ = 0;
-  int64_t wallStart_;
+  std::atomic<int64_t> elapsedMilliseconds_{0};  // engine time as the wall clock sees it
+  std::atomic<int64_t> wallStart_;
   WallSource wallSource_;
 };
 

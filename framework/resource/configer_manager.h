@@ -1,0 +1,62 @@
+#pragma once
+// The config manager: loads whole-file binary data tables once and keeps them for the rest of
+// the run, by asset path. Every caller of a path shares the same table object.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "framework/resource/excel_base.h"
+#include "framework/resource/serialize_opt.h"
+#include "framework/util/singleton.h"
+
+namespace NoltFramework::ResFram::Manager {
+
+class ConfigerManager : public Util::Singleton<ConfigerManager> {
+ public:
+  using ExcelBase = ConifigFrame::ExcelBase;
+
+  /// Reads the table at asset path from its [MS-NRBF] text asset, calls its Init and caches it
+  /// (a failed load is cached as null and never retried). A path loaded before logs
+  /// "重复加载相同配置文件：" + path and gives the cached table without reading again. Null for an
+  /// empty path (nothing cached), a failed load, or a cached table of another type.
+  template <class T>
+  std::shared_ptr<T> LoadData(const std::string& path) {
+    static_assert(std::is_base_of_v<ExcelBase, T>, "a config table derives from ExcelBase");
+    if (path.empty()) return nullptr;
+    if (auto it = allLoadedExcelData_.find(path); it != allLoadedExcelData_.end()) {
+      engine::Log::Error("重复加载相同配置文件：" + path);
+      return std::dynamic_pointer_cast<T>(it->second);
+    }
+    std::shared_ptr<T> data = ConifigFrame::SerializeOpt::BinaryDeserilize<T>(path);
+    if (data) data->Init();
+    allLoadedExcelData_[path] = data;
+    return data;
+  }
+
+  /// The cached table at path, loading it on first use; null for an empty path, a failed load or
+  /// a cached table of another type. A cached entry is returned without a log line.
+  template <class T>
+  std::shared_ptr<T> FindData(const std::string& path) {
+    static_assert(std::is_base_of_v<ExcelBase, T>, "a config table derives from ExcelBase");
+    if (path.empty()) return nullptr;
+    if (auto it = allLoadedExcelData_.find(path); it != allLoadedExcelData_.end()) {
+      return std::dynamic_pointer_cast<T>(it->second);
+    }
+    return LoadData<T>(path);
+  }
+
+  /// Every table loaded so far, by asset path (null where the load failed).
+  const std::unordered_map<std::string, std::shared_ptr<ExcelBase>>& AllLoadedExcelData() const {
+    return allLoadedExcelData_;
+  }
+
+  /// Test-only: forgets every table, so each test case starts as the process does.
+  void ResetForTests();
+
+ protected:
+  std::unordered_map<std::string, std::shared_ptr<ExcelBase>> allLoadedExcelData_;
+};
+
+}  // namespace NoltFramework::ResFram::Manager

@@ -1,0 +1,71 @@
+// libFuzzer target for the binary object codec. Any input must either read or fail with a message,
+// never crash; whatever reads must write, read back, and write back to the same bytes; its root
+// must bind to the test records or fail cleanly, cycles and shared objects included.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/record/nrbf/nrbf_json.h"
+#include "engine/record/nrbf/nrbf_reader.h"
+#include "engine/record/nrbf/nrbf_record.h"
+#include "engine/record/nrbf/nrbf_writer.h"
+#include "tests/engine/record/nrbf/nrbf_fixture.h"
+
+namespace {
+
+using namespace engine::nrbf;
+
+// Array items a re-written payload may not be able to afford: the reader budgets null runs by input
+// size, and writing drops what follows the message end and merges null runs.
+constexpr size_t kAffordableItems = size_t{1} << 20;
+
+size_t ArrayItems(const Document& doc) {
+  size_t n = 0;
+  std::vector<const Value*> pending;
+  for (const Value& v : doc.records) pending.push_back(&v);
+  while (!pending.empty()) {
+    const Value* v = pending.back();
+    pending.pop_back();
+    const std::vector<Value>* children = v->object ? &v->object->members : v->array ? &v->array->items : nullptr;
+    if (!children) continue;
+    if (v->array) n += children->size();
+    for (const Value& c : *children) pending.push_back(&c);
+  }
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    engine::Log::SetStderrEnabled(false);
+    return true;
+  }();
+  (void)quiet;
+
+  std::string error;
+  std::optional<Document> doc = Parse(std::span<const uint8_t>(data, size), error);
+  if (!doc) {
+    if (error.rfind("nrbf: offset ", 0) != 0) __builtin_trap();
+    return 0;
+  }
+  (void)ToJson(*doc).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+
+  std::vector<uint8_t> again = Write(*doc, &error);
+  if (again.empty()) __builtin_trap();
+  std::optional<Document> reread = Parse(again, error);
+  if (reread) {
+    if (Write(*reread) != again) __builtin_trap();
+  } else if (ArrayItems(*doc) <= kAffordableItems) {
+    __builtin_trap();
+  }
+
+  engine::nrbf::fixture::Table table;
+  ReadRecord(*doc, engine::rec::TypeOf<engine::nrbf::fixture::Table>(), &table, &error);
+  engine::nrbf::fixture::Node node;
+  ReadRecord(*doc, engine::nrbf::fixture::NodeType(), &node, &error);
+  return 0;
+}

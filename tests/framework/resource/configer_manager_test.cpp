@@ -1,0 +1,75 @@
+#include "framework/resource/configer_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/record/nrbf/nrbf_record.h"
+#include "framework/resource/resource_fixture.h"
+#include "framework/resource/story_records.h"
+
+namespace NoltFramework::ResFram::testing {
+namespace {
+
+const std::string kStory = "Assets/GameData/Data/Binary/Story.bytes";
+const std::string kMissing = "Assets/GameData/Data/Binary/Missing.bytes";
+
+class ConfigerManagerTest : public ResourceFixture {
+ protected:
+  ConfigerManagerTest() {
+    cm.ResetForTests();
+    std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(SampleStory());
+    AddAsset("data", kStory, std::string(bytes.begin(), bytes.end()));
+    Build();
+  }
+  ~ConfigerManagerTest() override { cm.ResetForTests(); }
+
+  Manager::ConfigerManager& cm = *Manager::ConfigerManager::Instance();
+};
+
+TEST_F(ConfigerManagerTest, LoadsATableOnceAndSharesIt) {
+  std::shared_ptr<Story> story = cm.LoadData<Story>(kStory);
+  ASSERT_NE(story, nullptr);
+  EXPECT_EQ(*story, SampleStory());
+  EXPECT_EQ(story->initCalls, 1);
+  EXPECT_EQ(Cached(kStory), nullptr);  // the text asset went back once read
+
+  EXPECT_EQ(cm.LoadData<Story>(kStory), story);
+  EXPECT_EQ(log.Count("重复加载相同配置文件：" + kStory), 1);
+  EXPECT_EQ(story->initCalls, 1);
+
+  EXPECT_EQ(cm.FindData<Story>(kStory), story);
+  EXPECT_EQ(cm.FindData<Almanac>(kStory), nullptr);
+  EXPECT_EQ(log.Count("重复加载相同配置文件："), 1);
+}
+
+TEST_F(ConfigerManagerTest, FindDataLoadsOnFirstUse) {
+  std::shared_ptr<Story> story = cm.FindData<Story>(kStory);
+  ASSERT_NE(story, nullptr);
+  EXPECT_EQ(story->initCalls, 1);
+  EXPECT_EQ(cm.AllLoadedExcelData().at(kStory), story);
+  EXPECT_FALSE(log.Contains("重复加载相同配置文件："));
+}
+
+TEST_F(ConfigerManagerTest, AFailedLoadIsCachedAsNullAndNeverRetried) {
+  EXPECT_EQ(cm.LoadData<Story>(kMissing), nullptr);
+  EXPECT_EQ(log.Count("cant load TextAsset: " + kMissing), 1);
+  ASSERT_TRUE(cm.AllLoadedExcelData().contains(kMissing));
+
+  EXPECT_EQ(cm.LoadData<Story>(kMissing), nullptr);
+  EXPECT_EQ(log.Count("重复加载相同配置文件：" + kMissing), 1);
+  EXPECT_EQ(cm.FindData<Story>(kMissing), nullptr);
+  EXPECT_EQ(log.Count("cant load TextAsset: " + kMissing), 1);
+  EXPECT_EQ(log.Count("重复加载相同配置文件："), 1);
+}
+
+TEST_F(ConfigerManagerTest, EmptyPathGivesNullAndCachesNothing) {
+  EXPECT_EQ(cm.LoadData<Story>(""), nullptr);
+  EXPECT_EQ(cm.FindData<Story>(""), nullptr);
+  EXPECT_TRUE(cm.AllLoadedExcelData().empty());
+}
+
+}  // namespace
+}  // namespace NoltFramework::ResFram::testing

@@ -1,0 +1,109 @@
+// nolt-nrbf: prints a binary object payload (a .bytes table, or a text asset inside a bundle) as
+// indented JSON.
+//   nolt-nrbf Assets/GameData/Data/Binary/PlotData.bytes
+//   nolt-nrbf --bundle bundles/assetbundleconfig --asset assetbundleconfig
+#include <zip.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/record/nrbf/nrbf_json.h"
+#include "engine/record/nrbf/nrbf_reader.h"
+
+namespace {
+
+// Bundle entries larger than this are refused rather than read into memory.
+constexpr zip_uint64_t kMaxAssetBytes = zip_uint64_t{512} << 20;
+
+int Fail(const std::string& message) {
+  std::cerr << "nolt-nrbf: " << message << "\n";
+  return 1;
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<std::vector<uint8_t>> ReadAsset(const std::string& bundle, const std::string& asset, std::string& error) {
+  int code = 0;
+  zip_t* archive = zip_open(bundle.c_str(), ZIP_RDONLY, &code);
+  if (!archive) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    error = "cannot open bundle " + bundle + ": " + zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return std::nullopt;
+  }
+  std::optional<std::vector<uint8_t>> result;
+  zip_stat_t st;
+  zip_int64_t index = zip_name_locate(archive, asset.c_str(), 0);
+  if (index < 0) {
+    error = "bundle " + bundle + " has no asset " + asset;
+  } else if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    error = "cannot read the size of " + asset + " in " + bundle + ": " + zip_strerror(archive);
+  } else if (st.size > kMaxAssetBytes) {
+    error = asset + " in " + bundle + " is " + std::to_string(st.size) + " bytes, more than this tool reads";
+  } else if (zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)) {
+    std::vector<uint8_t> bytes(st.size);
+    zip_int64_t got = zip_fread(file, bytes.data(), bytes.size());
+    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
+      error = "cannot read " + asset + " in " + bundle + ": " + zip_file_strerror(file);
+    } else {
+      result = std::move(bytes);
+    }
+    zip_fclose(file);
+  } else {
+    error = "cannot open " + asset + " in " + bundle + ": " + zip_strerror(archive);
+  }
+  zip_discard(archive);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Prints a .NET binary object payload ([MS-NRBF]) as indented JSON."};
+  std::string file;
+  std::string bundle;
+  std::string asset;
+  app.add_option("file", file, "payload file to print");
+  auto* bundleOption = app.add_option("--bundle", bundle, "asset bundle (zip archive) holding the payload");
+  auto* assetOption = app.add_option("--asset", asset, "name of the text asset inside the bundle");
+  bundleOption->needs(assetOption);
+  assetOption->needs(bundleOption);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return Fail(std::string(e.what()) + " (see --help)");
+  }
+
+  if (file.empty() == bundle.empty()) return Fail("give either FILE or --bundle ZIP --asset NAME (see --help)");
+  engine::Log::SetStderrEnabled(false);
+
+  std::string error;
+  std::optional<std::vector<uint8_t>> bytes = file.empty() ? ReadAsset(bundle, asset, error) : ReadFile(file, error);
+  if (!bytes) return Fail(error);
+  std::optional<engine::nrbf::Document> doc = engine::nrbf::Parse(*bytes, error);
+  if (!doc) return Fail(error);
+  std::cout << engine::nrbf::ToJson(*doc).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  return 0;
+}

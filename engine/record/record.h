@@ -129,6 +129,15 @@ const TypeDesc& TypeOf();
 
 namespace detail {
 
+/// Whether values of T compare with ==, looking into lists and optionals (std::vector<T> claims
+/// == even when T has none).
+template <class T>
+struct Comparable : std::bool_constant<std::equality_comparable<T>> {};
+template <class U>
+struct Comparable<std::vector<U>> : Comparable<U> {};
+template <class U>
+struct Comparable<std::optional<U>> : Comparable<U> {};
+
 template <class T>
 TypeOps BasicOps() {
   TypeOps ops;
@@ -136,7 +145,7 @@ TypeOps BasicOps() {
     ops.make = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
   }
   ops.assign = [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); };
-  if constexpr (std::equality_comparable<T>) {
+  if constexpr (Comparable<T>::value) {
     ops.equal = [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); };
   }
   return ops;

@@ -16,29 +16,33 @@
 
 namespace engine::nrbf {
 
+// Failures follow the codecs' rule: the error line goes to *error when the caller passes one
+// (the caller then reports it), and is logged as an error otherwise.
+
 /// Library of records and enums whose description names none.
 inline constexpr const char* kDefaultLibrary = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 /// Fills *out (a record of `type`) from a document's root object. Members match fields by
 /// nrbfName, or by plain name ("Name" for "<Name>k__BackingField"); unknown members are skipped,
 /// missing and null ones leave the field at its default. *out is changed only on success (when the
-/// type has make and assign ops, as every built description does); on failure one error line is
-/// logged (and copied to *error) and the result is false.
+/// type has make and assign ops, as every built description does); on failure the result is false.
 bool ReadRecord(const Document& document, const rec::TypeDesc& type, void* out, std::string* error = nullptr);
 
 /// Reads a payload and fills *out from its root object, as above.
 bool ReadRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void* out, std::string* error = nullptr);
+
+/// The error rule above: *error when given, else the log.
+void Report(const std::string& line, std::string* error);
 
 template <class T>
 bool ReadRecord(std::span<const uint8_t> bytes, T& out, std::string* error = nullptr) {
   return ReadRecord(bytes, rec::TypeOf<T>(), &out, error);
 }
 
-/// The document BinaryFormatter writes for the record; nullopt (logged) when some field has no
-/// binary form.
+/// The document BinaryFormatter writes for the record; nullopt when some field has no binary form.
 std::optional<Document> RecordDocument(const rec::TypeDesc& type, const void* record, std::string* error = nullptr);
 
-/// The record as payload bytes; empty (logged) on failure.
+/// The record as payload bytes; empty on failure.
 std::vector<uint8_t> WriteRecord(const rec::TypeDesc& type, const void* record, std::string* error = nullptr);
 
 template <class T>

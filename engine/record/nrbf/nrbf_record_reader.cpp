@@ -280,12 +280,19 @@ class Binder {
 
 }  // namespace
 
+void Report(const std::string& line, std::string* error) {
+  if (error) {
+    *error = line;
+  } else {
+    Log::Error(line);
+  }
+}
+
 bool ReadRecord(const Document& document, const rec::TypeDesc& type, void* out, std::string* error) {
   Binder binder(document);
   std::shared_ptr<void> temp = type.ops.make && type.ops.assign ? type.ops.make() : nullptr;
   if (!binder.Root(type, temp ? temp.get() : out)) {
-    Log::Error(binder.Error());
-    if (error) *error = binder.Error();
+    Report(binder.Error(), error);
     return false;
   }
   if (temp) type.ops.assign(out, temp.get());
@@ -296,8 +303,7 @@ bool ReadRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void*
   std::string why;
   std::optional<Document> doc = Parse(bytes, why);
   if (!doc) {
-    Log::Error(why);
-    if (error) *error = why;
+    Report(why, error);
     return false;
   }
   return ReadRecord(*doc, type, out, error);

@@ -412,8 +412,7 @@ std::optional<Document> RecordDocument(const rec::TypeDesc& type, const void* re
   Builder builder;
   std::optional<Document> doc = builder.Run(type, record);
   if (!doc) {
-    Log::Error(builder.Error());
-    if (error) *error = builder.Error();
+    Report(builder.Error(), error);
   }
   return doc;
 }

@@ -241,6 +241,9 @@ TEST(NrbfRecord, RejectsGraphsThatAreNotTheRecord) {
     std::string error;
     EXPECT_FALSE(c.read(c.bytes, &error));
     EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    // The line goes to the caller, who reports it: nothing is logged twice.
+    EXPECT_EQ(log.Count("nrbf:"), 0);
+    EXPECT_FALSE(c.read(c.bytes, nullptr));
     EXPECT_EQ(log.Count("nrbf:"), 1);
   }
 }
@@ -251,6 +254,8 @@ TEST(NrbfRecord, WriteFailsForFieldsWithoutBinaryForm) {
   Placed placed;
   EXPECT_TRUE(WriteRecord(rec::TypeOf<Placed>(), &placed, &error).empty());
   EXPECT_EQ(error, "nrbf: Placed.Where has type Vector2, which has no binary form");
+  EXPECT_FALSE(log.Contains(error));
+  EXPECT_TRUE(WriteRecord(rec::TypeOf<Placed>(), &placed).empty());
   EXPECT_TRUE(log.Contains(error, LogSeverity::Error));
 }
 

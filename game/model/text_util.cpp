@@ -1,0 +1,173 @@
+#include "game/model/text_util.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_tweens.h"
+
+namespace NoltFramework::Util {
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+/// One decoded character: its code point and how many bytes it took. Malformed input decodes
+/// as U+FFFD over one byte.
+struct Decoded {
+  char32_t codePoint;
+  size_t bytes;
+};
+
+Decoded DecodeAt(std::string_view s, size_t at) {
+  constexpr Decoded kBad{0xFFFD, 1};
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  size_t length = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, cp = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, cp = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, cp = lead & 0x07, min = 0x10000;
+  } else {
+    return kBad;
+  }
+  if (at + length > s.size()) return kBad;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return kBad;
+    cp = (cp << 6) | (byte(at + i) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kBad;
+  return {cp, length};
+}
+
+size_t Utf16Units(char32_t cp) { return cp > 0xFFFF ? 2 : 1; }
+
+bool IsWhiteSpace(char32_t cp) {
+  if ((cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680) return true;
+  if (cp >= 0x2000 && cp <= 0x200A) return true;
+  return cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+engine::Tween Fade(engine::Text* text, float alpha, float duration, std::function<void()> onComplete,
+                   const char* operation) {
+  if (!text) {
+    engine::Log::Error(std::string("TextUtil.") + operation + ": no text control; nothing faded");
+    return {};
+  }
+  engine::Tween tween = engine::DoFade(text, alpha, duration);
+  if (onComplete) tween.OnComplete(std::move(onComplete));
+  return tween;
+}
+
+}  // namespace
+
+std::string TextUtil::ReplaceTextColor(std::string_view text) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kMarkers = {{
+      {"$red$", ColorRed},
+      {"$green$", ColorGreen},
+      {"$blue$", ColorBlue},
+      {"$yellow$", ColorYellow},
+      {"$gray", ColorGray},
+      {"$end$", ColorEnd},
+  }};
+  std::string result(text);
+  for (const auto& [marker, tag] : kMarkers) ReplaceAll(result, marker, tag);
+  return result;
+}
+
+std::string TextUtil::SetTextColor(std::string_view text, TextColor color) {
+  const char* tag = nullptr;
+  switch (color) {
+    case TextColor::Red: tag = ColorRed; break;
+    case TextColor::Green: tag = ColorGreen; break;
+    case TextColor::Blue: tag = ColorBlue; break;
+    case TextColor::Yellow: tag = ColorYellow; break;
+    case TextColor::Gray: tag = ColorGray; break;
+  }
+  if (!tag) return std::string(text);
+  return tag + std::string(text) + ColorEnd;
+}
+
+engine::Tween TextUtil::DurationColorShow(engine::Text* text, float duration, std::function<void()> onComplete) {
+  return Fade(text, 1, duration, std::move(onComplete), "DurationColorShow");
+}
+
+engine::Tween TextUtil::DurationColorHide(engine::Text* text, float duration, std::function<void()> onComplete) {
+  return Fade(text, 0, duration, std::move(onComplete), "DurationColorHide");
+}
+
+engine::Sequence TextUtil::TextBling(engine::Text* text) {
+  if (!text) {
+    engine::Log::Error("TextUtil.TextBling: no text control; nothing blinks");
+    return {};
+  }
+  engine::Sequence blink = engine::NewSequence();
+  blink.Append(engine::DoFade(text, 1, 1)).Append(engine::DoFade(text, 0, 1)).SetLoops(-1);
+  return blink;
+}
+
+std::string TextUtil::Trim(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    Decoded d = DecodeAt(text, begin);
+    if (!IsWhiteSpace(d.codePoint)) break;
+    begin += d.bytes;
+  }
+  size_t end = begin;
+  for (size_t at = begin; at < text.size();) {
+    Decoded d = DecodeAt(text, at);
+    at += d.bytes;
+    if (!IsWhiteSpace(d.codePoint)) end = at;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::optional<int32_t> TextUtil::ParseInt32(std::string_view text) {
+  std::string trimmed = Trim(text);
+  std::string_view digits = trimmed;
+  bool plus = !digits.empty() && digits.front() == '+';
+  if (plus) digits.remove_prefix(1);
+  if (digits.empty() || (plus && (digits.front() < '0' || digits.front() > '9'))) return std::nullopt;
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+size_t TextUtil::Utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (size_t at = 0; at < text.size();) {
+    Decoded d = DecodeAt(text, at);
+    units += Utf16Units(d.codePoint);
+    at += d.bytes;
+  }
+  return units;
+}
+
+std::string TextUtil::Utf16Substring(std::string_view text, size_t start, size_t count) {
+  size_t stop = count > SIZE_MAX - start ? SIZE_MAX : start + count;
+  std::string result;
+  size_t unit = 0;
+  for (size_t at = 0; at < text.size() && unit < stop;) {
+    Decoded d = DecodeAt(text, at);
+    size_t units = Utf16Units(d.codePoint);
+    if (unit + units > start) result.append(text.substr(at, d.bytes));
+    unit += units;
+    at += d.bytes;
+  }
+  return result;
+}
+
+}  // namespace NoltFramework::Util

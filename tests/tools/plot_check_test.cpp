@@ -1,0 +1,196 @@
+#include "tools/nolt-plot/plot_check.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/record/nrbf/nrbf_record.h"
+#include "engine/record/xml_codec.h"
+
+namespace NoltTools {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace GameData::Scripts::Model;
+
+/// Two chapters that keep every rule: c1 book → line → option (to the narration, or to a gated
+/// line that ends the story) → narration → next chapter; c2 book → end.
+PlotData Clean() {
+  PlotData data;
+  Chapter& c1 = data.ChapterList.emplace_back();
+  c1.Id = "c1";
+  c1.PlotItemList.emplace_back(PlotType::Book, "c1-p1", "c1-p2");
+  c1.PlotItemList.emplace_back(PlotType::Dialog, "c1-p2", "c1-p3");
+  PlotItem& option = c1.PlotItemList.emplace_back(PlotType::Option, "c1-p3", "o-null");
+  option.Option->SelectList.resize(2);
+  option.Option->SelectList[0].NextPlotId = "c1-p4";
+  option.Option->SelectList[1].NextPlotId = "c1-p5";
+  option.Option->SelectList[1].SetEvents = SetEvents{EventType::SwitchBool, {{"勇气", "-2", EventType::Property}}};
+  c1.PlotItemList.emplace_back(PlotType::Narrator, "c1-p4", "next-c2");
+  PlotItem& gated = c1.PlotItemList.emplace_back(PlotType::Dialog, "c1-p5", "end");
+  gated.GetEvents = GetEvents{"", "c1-p4", {{"勇气", " 3 ", EventType::Property}, {"s", "true", EventType::SwitchBool}}};
+  Chapter& c2 = data.ChapterList.emplace_back();
+  c2.Id = "c2";
+  c2.PlotItemList.emplace_back(PlotType::Book, "c2-p1", "end");
+  return data;
+}
+
+PlotItem& Item(PlotData& data, size_t chapter, size_t index) { return data.ChapterList[chapter].PlotItemList[index]; }
+
+struct Case {
+  const char* name;
+  std::function<void(PlotData&)> breakIt;
+  PlotFinding expected;  ///< a finding whose message contains expected.message
+  int errors;            ///< how many errors the broken data gives in all
+};
+
+TEST(PlotCheckTest, CleanDataHasNoFindings) {
+  EXPECT_TRUE(CheckPlotData(Clean()).empty());
+  PlotData hiddenFourth = Clean();
+  auto& selects = Item(hiddenFourth, 0, 2).Option->SelectList;
+  selects.resize(4, selects[0]);
+  selects[3].Type = EventType::SpecialHide;
+  EXPECT_TRUE(CheckPlotData(hiddenFourth).empty());
+}
+
+TEST(PlotCheckTest, FindsEachKindOfBreak) {
+  const Case cases[] = {
+      {"next id names no item", [](PlotData& d) { Item(d, 0, 1).NextPlotId = "c1-p9"; },
+       {true, "c1", "c1-p2", "NextPlotId \"c1-p9\" names no item"}, 1},
+      {"chain left open", [](PlotData& d) { Item(d, 0, 3).NextPlotId = "null"; },
+       {true, "c1", "c1-p4", "NextPlotId \"null\" names no item"}, 1},
+      {"no-match id names no item", [](PlotData& d) { Item(d, 0, 4).GetEvents->NoMatchNextPlotId = "c1-x"; },
+       {true, "c1", "c1-p5", "NoMatchNextPlotId \"c1-x\" names no item"}, 1},
+      {"switch gate without a no-match id", [](PlotData& d) { Item(d, 0, 4).GetEvents->NoMatchNextPlotId.clear(); },
+       {true, "c1", "c1-p5", "switch gate has no NoMatchNextPlotId"}, 1},
+      {"choice target names no item", [](PlotData& d) { Item(d, 0, 2).Option->SelectList[1].NextPlotId = "c2-p1"; },
+       {true, "c1", "c1-p3", "choice 2 NextPlotId \"c2-p1\" names no item"}, 1},
+      {"next- with no chapter after it", [](PlotData& d) { Item(d, 1, 0).NextPlotId = "next-c3"; },
+       {true, "c2", "c2-p1", "no chapter follows"}, 1},
+      {"repeated plot id", [](PlotData& d) { d.ChapterList[0].PlotItemList.push_back(Item(d, 0, 3)); },
+       {true, "c1", "c1-p4", "the plot id is repeated (first at position 4, again at position 6)"}, 1},
+      {"first item is not the book",
+       [](PlotData& d) { Item(d, 1, 0) = PlotItem(PlotType::Narrator, "c2-p1", "end"); },
+       {true, "c2", "c2-p1", "first item must be the Book c2-p1 (it is a Narrator"}, 1},
+      {"first item has another id", [](PlotData& d) { Item(d, 1, 0).PlotId = "c2-start"; },
+       {true, "c2", "c2-start", "first item must be the Book c2-p1"}, 1},
+      {"empty chapter", [](PlotData& d) { d.ChapterList[1].PlotItemList.clear(); },
+       {true, "c2", "", "the chapter has no items"}, 1},
+      {"payload missing", [](PlotData& d) { Item(d, 0, 3).Narrator.reset(); },
+       {true, "c1", "c1-p4", "a Narrator item without its Narrator payload"}, 1},
+      {"option without choices", [](PlotData& d) { Item(d, 0, 2).Option.reset(); },
+       {true, "c1", "c1-p3", "a Option item without its Option payload"}, 1},
+      {"set amount not an integer",
+       [](PlotData& d) { Item(d, 0, 2).Option->SelectList[1].SetEvents->SetEventList[0].Value = "1.5"; },
+       {true, "c1", "c1-p3", "choice 2 set-event 勇气: the amount \"1.5\" is not a 32-bit integer"}, 1},
+      {"gate amount out of range",
+       [](PlotData& d) { Item(d, 0, 4).GetEvents->GetEventList[0].Value = "2147483648"; },
+       {true, "c1", "c1-p5", "get-event 勇气: the amount \"2147483648\""}, 1},
+      {"item amount empty",
+       [](PlotData& d) { Item(d, 0, 1).SetEvents = SetEvents{EventType::SwitchBool, {{"勇气", "", EventType::Property}}}; },
+       {true, "c1", "c1-p2", "set-event 勇气: the amount \"\""}, 1},
+      {"fourth visible choice",
+       [](PlotData& d) {
+         auto& s = Item(d, 0, 2).Option->SelectList;
+         s.resize(4, s[0]);
+       },
+       {true, "c1", "c1-p3", "choice 4 is visible, but an option shows at most 3 choices"}, 1},
+      {"unreached item", [](PlotData& d) { d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end"); },
+       {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
+  };
+  for (const Case& c : cases) {
+    PlotData data = Clean();
+    c.breakIt(data);
+    std::vector<PlotFinding> findings = CheckPlotData(data);
+    auto match = std::find_if(findings.begin(), findings.end(), [&](const PlotFinding& f) {
+      return f.error == c.expected.error && f.chapter == c.expected.chapter && f.plotId == c.expected.plotId &&
+             f.message.find(c.expected.message) != std::string::npos;
+    });
+    std::string all;
+    for (const PlotFinding& f : findings) all += "\n  " + f.chapter + " " + f.plotId + ": " + f.message;
+    EXPECT_NE(match, findings.end()) << c.name << all;
+    EXPECT_EQ(std::count_if(findings.begin(), findings.end(), [](const PlotFinding& f) { return f.error; }), c.errors)
+        << c.name << all;
+  }
+}
+
+class PlotCheckFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "nolt-plotcheck-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  fs::path folder;
+};
+
+TEST_F(PlotCheckFilesTest, ReadsXmlAndBinaryTablesByContent) {
+  std::vector<uint8_t> binary = engine::nrbf::WriteRecord(Clean());
+  std::string xmlPath = Write("PlotData.xml", "\xEF\xBB\xBF" + engine::rec::ToXmlString(Clean()));
+  std::string binaryPath = Write("PlotData.bytes", std::string(binary.begin(), binary.end()));
+  std::string error;
+  EXPECT_EQ(ReadPlotDataFile(xmlPath, &error), Clean()) << error;
+  EXPECT_EQ(ReadPlotDataFile(binaryPath, &error), Clean()) << error;
+
+  std::ostringstream out;
+  EXPECT_EQ(RunCheck({xmlPath, binaryPath}, out), 0);
+  EXPECT_EQ(out.str(), "nolt-plot: checked 2 files: 0 errors, 0 warnings\n");
+}
+
+TEST_F(PlotCheckFilesTest, PrintsEachFindingWithFileChapterAndIdAndFailsOnErrors) {
+  PlotData broken = Clean();
+  Item(broken, 0, 1).NextPlotId = "c1-p9";
+  broken.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
+  std::string path = Write("Broken.xml", engine::rec::ToXmlString(broken));
+  std::ostringstream out;
+  EXPECT_EQ(RunCheck({path}, out), 1);
+  std::string text = out.str();
+  EXPECT_NE(text.find(path + ": c1 c1-p2: error: NextPlotId \"c1-p9\" names no item"), std::string::npos) << text;
+  EXPECT_NE(text.find(path + ": c1 c1-p6: warning: no path from c1-p1 reaches this item"), std::string::npos) << text;
+  EXPECT_NE(text.find("checked 1 file: 1 error, "), std::string::npos) << text;
+
+  // Warnings alone pass.
+  PlotData unreached = Clean();
+  unreached.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
+  std::ostringstream quiet;
+  EXPECT_EQ(RunCheck({Write("Warn.xml", engine::rec::ToXmlString(unreached))}, quiet), 0);
+  EXPECT_NE(quiet.str().find("0 errors, 1 warning\n"), std::string::npos) << quiet.str();
+}
+
+TEST_F(PlotCheckFilesTest, UnreadableFilesAreErrors) {
+  const std::pair<std::string, std::string> files[] = {
+      {"Text.txt", "just words"},
+      {"Bad.xml", "<PlotData><Chapter><Plot PlotType=\"Dialogue\" /></Chapter></PlotData>"},
+      {"Other.xml", "<Characters />"},
+      {"Bad.bytes", std::string("\0\1\2", 3)},
+  };
+  for (const auto& [name, bytes] : files) {
+    std::string path = Write(name, bytes);
+    std::string error;
+    EXPECT_FALSE(ReadPlotDataFile(path, &error).has_value()) << name;
+    EXPECT_FALSE(error.empty()) << name;
+    std::ostringstream out;
+    EXPECT_EQ(RunCheck({path}, out), 1) << name;
+    EXPECT_TRUE(out.str().starts_with(path + ": error: ")) << out.str();
+  }
+  std::string error;
+  EXPECT_FALSE(ReadPlotDataFile((folder / "missing.xml").string(), &error).has_value());
+  EXPECT_EQ(error, "cannot open the file");
+}
+
+}  // namespace
+}  // namespace NoltTools

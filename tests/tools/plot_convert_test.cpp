@@ -1,0 +1,107 @@
+#include "tools/nolt-plot/plot_convert.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "framework/util/nolt_log.h"
+#include "game/sys/player_data.h"
+#include "tools/nolt-plot/plot_check.h"
+
+namespace NoltTools {
+namespace {
+
+namespace fs = std::filesystem;
+using GameData::Scripts::Model::PlayerData;
+using NoltFramework::Util::NoltLog;
+
+constexpr const char* kPlotText = R"(<?xml version="1.0" encoding="utf-8"?>
+<PlotText><Chapter Id="c1" Title="一">
+  <Plot PlotType="B" Name="书">序</Plot>
+  <Plot Name="慕遥">你来了。</Plot>
+  <Plot PlotType="R" Name="林栖" PicPath="林" ToId="end">嗯。</Plot>
+</Chapter></PlotText>)";
+
+constexpr const char* kCharacters = R"(<?xml version="1.0" encoding="utf-8"?>
+<Characters><Character Name="慕遥"><CharacterInfo Narrow="慕" Sex="0" /></Character></Characters>)";
+
+class PlotConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NoltLog::ResetForTests();
+    NoltLog::InitEngine();
+    *PlayerData::Instance() = PlayerData();
+    std::string pattern = (fs::temp_directory_path() / "nolt-plotconvert-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    options.projectRoot = pattern;
+    fs::create_directories(Path("Assets/GameData/Data/Xml"));
+  }
+  void TearDown() override {
+    fs::remove_all(options.projectRoot);
+    *PlayerData::Instance() = PlayerData();
+    NoltLog::ResetForTests();
+  }
+  fs::path Path(const std::string& relative) const { return fs::path(options.projectRoot) / relative; }
+  void Put(const std::string& relative, const std::string& text) { std::ofstream(Path(relative)) << text; }
+
+  engine::Runtime runtime;
+  engine::LogCapture log;
+  ConvertOptions options;
+  std::ostringstream out;
+};
+
+TEST_F(PlotConvertTest, ConvertsWithTheCharacterTableAndPassesCheck) {
+  Put(options.input, kPlotText);
+  Put(options.characters, kCharacters);
+  ASSERT_EQ(RunConvert(options, out), 0) << out.str();
+  std::string output = Path(options.output).lexically_normal().string();
+  EXPECT_EQ(out.str(), "nolt-plot: wrote " + output + ": 1 chapter, 3 items\n");
+  ASSERT_NE(PlayerData::Instance()->plotData, nullptr);
+  const auto& items = PlayerData::Instance()->plotData->ChapterList.at(0).PlotItemList;
+  EXPECT_EQ(items.at(1).Dialog->PicPath, "女");
+  EXPECT_EQ(items.at(2).NextPlotId, "end");
+  std::ostringstream report;
+  EXPECT_EQ(RunCheck({output}, report), 0) << report.str();
+}
+
+TEST_F(PlotConvertTest, WithoutACharacterTableEveryDefaultPortraitIsMale) {
+  Put(options.input, kPlotText);
+  options.output = "Out.xml";
+  ASSERT_EQ(RunConvert(options, out), 0);
+  EXPECT_NE(out.str().find("warning: no character table at"), std::string::npos) << out.str();
+  EXPECT_TRUE(fs::exists(Path("Out.xml")));
+  EXPECT_EQ(PlayerData::Instance()->plotData->ChapterList.at(0).PlotItemList.at(1).Dialog->PicPath, "男");
+}
+
+TEST_F(PlotConvertTest, UnreadableInputsFailWithoutWriting) {
+  EXPECT_EQ(RunConvert(options, out), 1);
+  EXPECT_NE(out.str().find("was not converted"), std::string::npos) << out.str();
+  EXPECT_FALSE(fs::exists(Path(options.output)));
+
+  Put(options.input, kPlotText);
+  Put(options.characters, "<Characters><Character");
+  std::ostringstream again;
+  EXPECT_EQ(RunConvert(options, again), 1);
+  EXPECT_NE(again.str().find("the character table"), std::string::npos) << again.str();
+  EXPECT_FALSE(fs::exists(Path(options.output)));
+}
+
+// The story that ships converts and keeps every rule.
+TEST_F(PlotConvertTest, TheProjectStoryConvertsCleanly) {
+  ConvertOptions shipped;
+  shipped.projectRoot = NOLT_SOURCE_DIR;
+  if (!fs::exists(fs::path(shipped.projectRoot) / shipped.input)) GTEST_SKIP() << "no plot text in the project";
+  shipped.output = Path("PlotData.xml").string();
+  ASSERT_EQ(RunConvert(shipped, out), 0) << out.str();
+  std::ostringstream report;
+  EXPECT_EQ(RunCheck({shipped.output}, report), 0) << report.str();
+}
+
+}  // namespace
+}  // namespace NoltTools

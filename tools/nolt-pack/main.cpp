@@ -1,0 +1,23 @@
+// nolt-pack: builds the game's bundles and binary tables from Assets/GameData/ into the packaged
+// data folder.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "engine/core/log.h"
+#include "tools/nolt-pack/packer.h"
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Builds the game's asset bundles, their index \"assetbundleconfig\" and the binary tables."};
+  NoltTools::PackOptions o;
+  cli.add_option("--project", o.projectRoot, "Project root, where Assets/ is")->capture_default_str();
+  cli.add_option("--layout", o.layoutFile, "Bundle layout file, relative to the project root")->capture_default_str();
+  cli.add_option("--output", o.outputDir, "Folder the bundles are written to")->capture_default_str();
+  CLI11_PARSE(cli, argc, argv);
+
+  NoltTools::PackReport r = NoltTools::Pack(o);
+  for (const std::string& e : r.errors) std::cerr << "nolt-pack: error: " << e << "\n";
+  if (!r.errors.empty()) return 1;
+  std::cout << "nolt-pack: " << r.assets << " assets in " << r.bundles << " bundles (" << r.bundlesWritten
+            << " rewritten), " << r.tables << " tables, into " << o.outputDir << "\n";
+  return 0;
+}

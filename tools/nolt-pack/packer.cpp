@@ -1,0 +1,320 @@
+#include "tools/nolt-pack/packer.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/record/json_codec.h"
+#include "engine/record/nrbf/nrbf_record.h"
+#include "engine/record/xml_codec.h"
+#include "framework/resource/resource_items.h"
+#include "framework/util/crc32.h"
+#include "game/model/characters.h"
+#include "game/model/plot_data.h"
+
+namespace NoltTools {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using NoltFramework::ResFram::Item::ABBase;
+using NoltFramework::ResFram::Item::AssetBundleConfig;
+
+constexpr const char* kConfigBundle = "assetbundleconfig";
+// Fixed entry times keep the archives byte-identical from one build to the next.
+constexpr time_t kEntryTime = 315532800;  // 1980-01-01, the earliest time a zip entry holds
+
+/// The record types a binary table can hold, by the name the layout file gives.
+const engine::rec::TypeDesc* TableType(const std::string& name) {
+  static const std::map<std::string, const engine::rec::TypeDesc*> types = {
+      {"PlotData", &engine::rec::TypeOf<GameData::Scripts::Model::PlotData>()},
+      {"Characters", &engine::rec::TypeOf<GameData::Scripts::Model::Characters>()},
+  };
+  auto it = types.find(name);
+  return it == types.end() ? nullptr : it->second;
+}
+
+bool ReadFile(const fs::path& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return true;
+}
+
+/// Writes bytes to path unless the file already holds exactly them; true when it wrote.
+bool WriteIfChanged(const fs::path& path, const std::string& bytes, std::string* error) {
+  std::string old;
+  if (ReadFile(path, &old) && old == bytes) return false;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  fs::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      *error = "cannot write \"" + tmp.string() + "\"";
+      return false;
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) *error = "cannot replace \"" + path.string() + "\": " + ec.message();
+  return !ec;
+}
+
+/// A zip archive of the entries (name → bytes), in memory.
+bool MakeZip(const std::vector<std::pair<std::string, std::string>>& entries, std::string* out, std::string* error) {
+  zip_error_t zerr;
+  zip_error_init(&zerr);
+  zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+  zip_t* za = mem ? zip_open_from_source(mem, ZIP_TRUNCATE, &zerr) : nullptr;
+  if (!za) {
+    *error = std::string("cannot create a zip archive: ") + zip_error_strerror(&zerr);
+    zip_error_fini(&zerr);
+    if (mem) zip_source_free(mem);
+    return false;
+  }
+  zip_source_keep(mem);
+  for (const auto& [name, bytes] : entries) {
+    zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+    zip_int64_t index = src ? zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (src) zip_source_free(src);
+      *error = "cannot add \"" + name + "\" to a zip archive: " + zip_strerror(za);
+      zip_discard(za);
+      zip_source_free(mem);
+      return false;
+    }
+    zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), kEntryTime, 0);
+  }
+  if (zip_close(za) < 0) {
+    *error = std::string("cannot finish a zip archive: ") + zip_strerror(za);
+    zip_discard(za);
+    zip_source_free(mem);
+    return false;
+  }
+  zip_stat_t st;
+  bool ok = zip_source_stat(mem, &st) == 0 && zip_source_open(mem) == 0;
+  if (ok) {
+    out->resize(static_cast<size_t>(st.size));
+    ok = zip_source_read(mem, out->data(), st.size) == static_cast<zip_int64_t>(st.size);
+    zip_source_close(mem);
+  }
+  zip_source_free(mem);
+  if (!ok) *error = "cannot read back a zip archive";
+  return ok;
+}
+
+struct BundleRule {
+  std::string name;
+  std::vector<std::string> paths;
+};
+
+/// Every asset path a template names through {"asset": PATH}.
+void CollectAssetRefs(const Json& j, std::set<std::string>& out) {
+  if (j.is_object()) {
+    if (auto a = j.find("asset"); a != j.end() && a->is_string() && j.size() == 1) out.insert(a->get<std::string>());
+    for (const auto& [k, v] : j.items()) CollectAssetRefs(v, out);
+  } else if (j.is_array()) {
+    for (const auto& v : j) CollectAssetRefs(v, out);
+  }
+}
+
+class Packer {
+ public:
+  explicit Packer(const PackOptions& o) : o_(o), root_(fs::absolute(o.projectRoot)) {}
+
+  PackReport Run() {
+    Json layout;
+    if (!ReadLayout(&layout)) return report_;
+    BuildTables(layout);
+    if (!report_.errors.empty()) return report_;
+    std::vector<BundleRule> rules = ReadRules(layout);
+    if (!report_.errors.empty()) return report_;
+    AssignAssets(rules);
+    WriteBundles();
+    return report_;
+  }
+
+ private:
+  void Error(std::string what) { report_.errors.push_back(std::move(what)); }
+
+  bool ReadLayout(Json* layout) {
+    std::string text;
+    fs::path path = root_ / o_.layoutFile;
+    if (!ReadFile(path, &text)) {
+      Error("cannot read the bundle layout \"" + path.string() + "\"");
+      return false;
+    }
+    std::string err;
+    auto parsed = engine::rec::ParseJson(text, &err);
+    if (!parsed || !parsed->is_object()) {
+      Error("the bundle layout \"" + path.string() + "\" is not a JSON object: " + err);
+      return false;
+    }
+    *layout = std::move(*parsed);
+    return true;
+  }
+
+  void BuildTables(const Json& layout) {
+    auto tables = layout.find("tables");
+    if (tables == layout.end()) return;
+    for (const Json& t : *tables) {
+      std::string source = t.value("source", ""), record = t.value("record", ""), output = t.value("output", "");
+      const engine::rec::TypeDesc* type = TableType(record);
+      if (source.empty() || output.empty() || !type) {
+        Error("a table needs \"source\", \"output\" and a known \"record\" (PlotData or Characters); got " + t.dump());
+        continue;
+      }
+      std::string xml;
+      if (!ReadFile(root_ / source, &xml)) {
+        Error("cannot read the table source \"" + source + "\"");
+        continue;
+      }
+      std::shared_ptr<void> value = type->ops.make();
+      std::string err;
+      if (!engine::rec::FromXmlString(*type, xml, value.get(), &err)) {
+        Error(source + ": " + err);
+        continue;
+      }
+      std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(*type, value.get(), &err);
+      if (bytes.empty()) {
+        Error(source + ": cannot write it as a binary table: " + err);
+        continue;
+      }
+      WriteIfChanged(root_ / output, std::string(bytes.begin(), bytes.end()), &err);
+      if (!err.empty()) Error(err);
+      ++report_.tables;
+    }
+  }
+
+  std::vector<BundleRule> ReadRules(const Json& layout) {
+    std::vector<BundleRule> rules;
+    auto bundles = layout.find("bundles");
+    if (bundles == layout.end() || !bundles->is_array()) {
+      Error("the bundle layout has no \"bundles\" array");
+      return rules;
+    }
+    std::set<std::string> names{kConfigBundle};
+    for (const Json& b : *bundles) {
+      BundleRule rule;
+      rule.name = b.value("name", "");
+      if (rule.name.empty() || !names.insert(rule.name).second) {
+        Error("every bundle needs a name of its own; \"" + rule.name + "\" is empty or repeated");
+        continue;
+      }
+      for (const Json& p : b.value("paths", Json::array())) {
+        if (p.is_string()) rule.paths.push_back(p.get<std::string>());
+      }
+      rules.push_back(std::move(rule));
+    }
+    return rules;
+  }
+
+  void AssignAssets(const std::vector<BundleRule>& rules) {
+    for (const BundleRule& rule : rules) {
+      for (const std::string& p : rule.paths) {
+        fs::path dir = root_ / p;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+          Error("bundle \"" + rule.name + "\": no folder \"" + p + "\"");
+          continue;
+        }
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+          if (!it->is_regular_file()) continue;
+          std::string name = it->path().filename().string();
+          if (name.empty() || name[0] == '.' || it->path().extension() == ".tmp") continue;
+          std::string assetPath = fs::relative(it->path(), root_).generic_string();
+          // The longest bundle path that holds the asset wins.
+          auto found = owner_.find(assetPath);
+          if (found == owner_.end() || found->second.second < p.size()) owner_[assetPath] = {rule.name, p.size()};
+        }
+      }
+    }
+  }
+
+  void WriteBundles() {
+    std::map<std::string, std::vector<std::string>> byBundle;
+    for (const auto& [path, owner] : owner_) byBundle[owner.first].push_back(path);
+    AssetBundleConfig config;
+    std::string err;
+    for (const auto& [bundle, paths] : byBundle) {
+      std::vector<std::pair<std::string, std::string>> entries;
+      for (const std::string& path : paths) {
+        std::string bytes;
+        if (!ReadFile(root_ / path, &bytes)) {
+          Error("cannot read \"" + path + "\"");
+          continue;
+        }
+        ABBase entry;
+        entry.Path = path;
+        entry.Crc = NoltFramework::Util::Crc32::GetCrc32(path);
+        entry.ABName = bundle;
+        entry.AssetName = path;
+        entry.ABDependce = Dependencies(path, bytes, bundle);
+        config.ABList.push_back(std::move(entry));
+        entries.emplace_back(path, std::move(bytes));
+        ++report_.assets;
+      }
+      WriteArchive(bundle, entries);
+    }
+    std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(engine::rec::TypeOf<AssetBundleConfig>(), &config, &err);
+    if (bytes.empty()) {
+      Error("cannot write the asset index: " + err);
+      return;
+    }
+    WriteArchive(kConfigBundle, {{kConfigBundle, std::string(bytes.begin(), bytes.end())}});
+  }
+
+  std::vector<std::string> Dependencies(const std::string& path, const std::string& bytes, const std::string& own) {
+    if (fs::path(path).extension() != ".prefab") return {};
+    auto doc = engine::rec::ParseJson(bytes);
+    if (!doc) {
+      Error("the template \"" + path + "\" is not valid JSON");
+      return {};
+    }
+    std::set<std::string> refs;
+    CollectAssetRefs(*doc, refs);
+    std::set<std::string> bundles;
+    for (const std::string& ref : refs) {
+      auto it = owner_.find(ref);
+      if (it == owner_.end()) {
+        Error("the template \"" + path + "\" names \"" + ref + "\", which no bundle holds");
+      } else if (it->second.first != own) {
+        bundles.insert(it->second.first);
+      }
+    }
+    return {bundles.begin(), bundles.end()};
+  }
+
+  void WriteArchive(const std::string& bundle, const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string zipBytes, err;
+    if (!MakeZip(entries, &zipBytes, &err)) {
+      Error("bundle \"" + bundle + "\": " + err);
+      return;
+    }
+    ++report_.bundles;
+    if (WriteIfChanged(fs::absolute(o_.outputDir) / bundle, zipBytes, &err)) ++report_.bundlesWritten;
+    if (!err.empty()) Error(err);
+  }
+
+  const PackOptions& o_;
+  fs::path root_;
+  PackReport report_;
+  std::map<std::string, std::pair<std::string, size_t>> owner_;  // asset path → (bundle, rule path length)
+};
+
+}  // namespace
+
+PackReport Pack(const PackOptions& options) { return Packer(options).Run(); }
+
+}  // namespace NoltTools

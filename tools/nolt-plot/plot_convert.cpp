@@ -1,0 +1,60 @@
+#include "tools/nolt-plot/plot_convert.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "framework/resource/serialize_opt.h"
+#include "game/model/characters.h"
+#include "game/sys/player_data.h"
+#include "game/sys/write_plot_data_xml_sys.h"
+
+namespace NoltTools {
+namespace {
+
+namespace fs = std::filesystem;
+using GameData::Scripts::Model::Characters;
+using GameData::Scripts::Model::PlayerData;
+
+std::string InProject(const ConvertOptions& options, const std::string& path) {
+  fs::path p(path);
+  return (p.is_absolute() ? p : fs::path(options.projectRoot) / p).lexically_normal().string();
+}
+
+}  // namespace
+
+int RunConvert(const ConvertOptions& options, std::ostream& out) {
+  std::string charactersPath = InProject(options, options.characters);
+  std::string input = InProject(options, options.input);
+  std::string output = InProject(options, options.output);
+
+  std::error_code ec;
+  if (fs::exists(charactersPath, ec)) {
+    std::shared_ptr<Characters> table =
+        NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Characters>(charactersPath);
+    if (!table) {
+      out << "nolt-plot: error: the character table " << charactersPath << " cannot be read\n";
+      return 1;
+    }
+    PlayerData::Instance()->SetCharacters(std::move(table));
+  } else {
+    out << "nolt-plot: warning: no character table at " << charactersPath
+        << "; every dialogue line without PicPath gets the portrait 男\n";
+    PlayerData::Instance()->SetCharacters(nullptr);
+  }
+
+  if (!GameData::Scripts::Sys::WritePlotDataXmlSys::ExportPlotData(input, output)) {
+    out << "nolt-plot: error: " << input << " was not converted into " << output << "\n";
+    return 1;
+  }
+  size_t items = 0;
+  size_t chapters = 0;
+  if (const auto& data = PlayerData::Instance()->plotData) {
+    chapters = data->ChapterList.size();
+    for (const auto& chapter : data->ChapterList) items += chapter.PlotItemList.size();
+  }
+  out << "nolt-plot: wrote " << output << ": " << chapters << (chapters == 1 ? " chapter, " : " chapters, ") << items
+      << (items == 1 ? " item\n" : " items\n");
+  return 0;
+}
+
+}  // namespace NoltTools

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(cli, argc, argv);
 
   NoltTools::PackReport r = NoltTools::Pack(o);
+  for (const std::string& w : r.warnings) std::cerr << "nolt-pack: warning: " << w << "\n";
   for (const std::string& e : r.errors) std::cerr << "nolt-pack: error: " << e << "\n";
   if (!r.errors.empty()) return 1;
   std::cout << "nolt-pack: " << r.assets << " assets in " << r.bundles << " bundles (" << r.bundlesWritten

@@ -225,7 +225,7 @@ class Packer {
         fs::path dir = root_ / p;
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) {
-          Error("bundle \"" + rule.name + "\": no folder \"" + p + "\"");
+          report_.warnings.push_back("bundle \"" + rule.name + "\": no folder \"" + p + "\"; nothing packed from it");
           continue;
         }
         for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();

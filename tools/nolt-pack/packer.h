@@ -26,6 +26,7 @@ struct PackReport {
   int assets = 0;
   int tables = 0;
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;  ///< a bundle folder that does not exist (yet)
 };
 
 /// Packs everything; the report's errors are empty on success. Writes only files whose bytes

@@ -1,29 +1,118 @@
 #include "app/driver_hooks.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/game_root.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/script_driver.h"
 #include "engine/ui/text.h"
+#include "framework/ui/ui_manager.h"
+#include "game/service/audio_svc.h"
 
 namespace GameData::Scripts {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using NoltFramework::UIFram::UIManager;
+using NoltFramework::UIFram::WndBase;
+using NoltFramework::UIFram::WndTypeFromName;
+using NoltFramework::UIFram::WndTypeName;
 
-/// The text of every active text control, by its path from the scene roots.
+/// "StartMenuWnd/btnStart": the control btnStart of the start menu's window object; a path that
+/// does not start with a created window's kind is looked up from the scene roots.
+engine::SceneObject* ResolvePath(std::string_view path) {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  if (auto kind = WndTypeFromName(head)) {
+    if (WndBase* wnd = UIManager::Instance()->FindWnd(*kind)) {
+      engine::SceneObject* window = wnd->GetSceneObject();
+      return slash == std::string_view::npos ? window : window->Find(path.substr(slash + 1));
+    }
+  }
+  return engine::Runtime::Get().GetWorld().Find(path);
+}
+
+/// The window kinds created, in creation order, with whether each is shown.
+Json Windows() {
+  Json windows = Json::array();
+  for (WndBase* wnd : UIManager::Instance()->OpenWindows()) {
+    windows.push_back({{"kind", WndTypeName(wnd->Name())}, {"shown", wnd->GetSceneObject()->ActiveInHierarchy()}});
+  }
+  return windows;
+}
+
+/// A control's path inside its window ("StartMenuWnd/btnStart/Text"), or from the scene roots
+/// when it is in no created window.
+std::string ControlPath(const engine::SceneObject* so) {
+  for (WndBase* wnd : UIManager::Instance()->OpenWindows()) {
+    const engine::SceneObject* window = wnd->GetSceneObject();
+    if (so != window && !so->IsChildOf(window)) continue;
+    std::string path = WndTypeName(wnd->Name());
+    std::string full = so->Path();
+    std::string windowPath = window->Path();
+    if (full.size() > windowPath.size()) path += full.substr(windowPath.size());
+    return path;
+  }
+  return so->Path();
+}
+
+/// The text of every active text control, by its path.
 Json ActiveTexts() {
   Json texts = Json::object();
   for (engine::SceneObject* root : engine::Runtime::Get().GetWorld().Roots()) {
     for (engine::Text* t : root->GetComponentsInChildren<engine::Text>()) {
-      if (t->IsActiveAndEnabled()) texts[t->GetSceneObject()->Path()] = t->GetText();
+      if (t->IsActiveAndEnabled()) texts[ControlPath(t->GetSceneObject())] = t->GetText();
     }
   }
   return texts;
 }
 
+/// A float as the shortest decimal that reads back as it (0.1, not 0.10000000149011612).
+Json Decimal(float value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
+}
+
+Json Channel(const engine::AudioSource* source) {
+  if (!source) return nullptr;
+  const engine::AudioClip* clip = source->Clip();
+  return {{"clip", clip ? clip->Name() : ""},
+          {"loop", source->Loop()},
+          {"playing", source->IsPlaying()},
+          {"volume", Decimal(source->Volume())},
+          {"mute", source->Mute()}};
+}
+
+/// The music and interface channels.
+Json Audio() {
+  Service::AudioSvc* audio = Service::AudioSvc::Instance();
+  if (!audio) return nullptr;
+  return {{"music", Channel(audio->bgAudio.Get())}, {"ui", Channel(audio->uiAudio.Get())}};
+}
+
+/// The fade mask's alpha and whether it blocks taps.
+Json Mask() {
+  GameRoot* root = GameRoot::Instance();
+  engine::Image* mask = root ? root->imgMask.Get() : nullptr;
+  if (!mask) return nullptr;
+  return {{"alpha", Decimal(mask->Alpha())}, {"blocksInput", mask->raycastTarget}};
+}
+
 }  // namespace
 
-void InstallDriverHooks(engine::ScriptDriver& driver) { driver.AddDumpSection("texts", ActiveTexts); }
+void InstallDriverHooks(engine::ScriptDriver& driver) {
+  driver.SetPathResolver(ResolvePath);
+  driver.AddDumpSection("windows", Windows);
+  driver.AddDumpSection("texts", ActiveTexts);
+  driver.AddDumpSection("audio", Audio);
+  driver.AddDumpSection("mask", Mask);
+}
 
 }  // namespace GameData::Scripts

@@ -1,13 +1,39 @@
 #include "app/game_components.h"
 
+#include "app/game_root.h"
+#include "app/system_root.h"
 #include "engine/core/component_registry.h"
+#include "framework/resource/offline_data.h"
+#include "framework/ui/ui_listener.h"
+#include "framework/ui/wnd_base.h"
+#include "game/service/audio_svc.h"
+#include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
+#include "game/sys/write_plot_data_xml_sys.h"
+#include "game/ui/start_menu_wnd.h"
+#include "game/ui/tip_wnd.h"
 
 namespace GameData::Scripts {
 
 void RegisterGameComponents() {
   using engine::ComponentRegistry;
+  ComponentRegistry::Register<GameRoot>();
+  ComponentRegistry::Register<SystemRoot>();
+  ComponentRegistry::Register<Service::ResSvc>();
+  ComponentRegistry::Register<Service::AudioSvc>();
   ComponentRegistry::Register<Service::TimerSvc>();
+  ComponentRegistry::Register<Sys::WritePlotDataXmlSys>();
+  NoltFramework::ResFram::OfflineData::RegisterOfflineDataComponents();
+  ComponentRegistry::Register<NoltFramework::UIFram::UIListener>();
+  ComponentRegistry::Register<NoltFramework::UIFram::WndBase>();
+  ComponentRegistry::Register<UIWnd::StartMenuWnd>();
+  ComponentRegistry::Register<UIWnd::TipWnd>();
+
+  // Windows take the application services from the scene's service components.
+  NoltFramework::UIFram::WndBase::SetServiceSource([] {
+    return NoltFramework::UIFram::WndServices{Service::ResSvc::Instance(), Service::AudioSvc::Instance(),
+                                             Service::TimerSvc::Instance()};
+  });
 }
 
 }  // namespace GameData::Scripts

@@ -107,9 +107,10 @@ void SceneObject::SetSiblingIndex(int index) {
     world_->Adopt(std::move(self), index);
     return;
   }
-  auto& list = parent_->children_;
-  auto self = parent_->DetachChild(this);
-  self->parent_ = parent_;
+  SceneObject* parent = parent_;
+  auto& list = parent->children_;
+  auto self = parent->DetachChild(this);
+  self->parent_ = parent;
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, std::move(self));
 }

@@ -112,6 +112,11 @@ TEST_F(WorldTest, ReparentKeepsWorldOrLocalPlacement) {
   EXPECT_EQ(p->ChildCount(), 2u);
   d->SetAsFirstSibling();
   EXPECT_EQ(p->Child(0), d);
+  EXPECT_EQ(d->Parent(), p);
+  d->SetAsLastSibling();
+  EXPECT_EQ(p->Child(1), d);
+  EXPECT_EQ(d->Parent(), p);
+  EXPECT_EQ(d->SiblingIndex(), 1);
 }
 
 }  // namespace

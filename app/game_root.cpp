@@ -1,0 +1,150 @@
+#include "app/game_root.h"
+
+#include <string>
+#include <utility>
+
+#include "app/config/path_define.h"
+#include "app/config/res_frame_config.h"
+#include "engine/core/log.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_tweens.h"
+#include "framework/resource/configer_manager.h"
+#include "framework/resource/object_manager.h"
+#include "framework/resource/resource_manager.h"
+#include "framework/ui/ui_manager.h"
+#include "framework/util/nolt_log.h"
+#include "game/service/audio_svc.h"
+#include "game/service/res_svc.h"
+#include "game/model/characters.h"
+#include "game/service/timer_svc.h"
+#include "game/sys/player_data.h"
+
+namespace GameData::Scripts {
+namespace {
+
+using NoltFramework::ResFram::Manager::ConfigerManager;
+using NoltFramework::UIFram::UIManager;
+using NoltFramework::UIFram::UIWndType;
+using NoltFramework::Util::LogType;
+using NoltFramework::Util::NoltLog;
+
+/// The scene's component of a boot step, or null with the line that says the step was skipped.
+template <class T>
+T* Present(T* instance, const char* name) {
+  if (!instance) engine::Log::Error(std::string("GameRoot: the scene has no ") + name + "; its boot step was skipped");
+  return instance;
+}
+
+/// The node at path under the root, or null with the line that names the missing node.
+engine::SceneObject* RequiredNode(engine::SceneObject* root, const char* path) {
+  engine::SceneObject* node = root->Find(path);
+  if (!node) engine::Log::Error(std::string("GameRoot: the scene has no node \"") + path + "\" under the root");
+  return node;
+}
+
+/// The component of kind T on node, or null with the line that names what is missing.
+template <class T>
+T* RequiredComponent(engine::SceneObject* node, const char* path, const char* kind) {
+  if (!node) return nullptr;
+  T* component = node->GetComponent<T>();
+  if (!component) engine::Log::Error(std::string("GameRoot: \"") + path + "\" has no " + kind);
+  return component;
+}
+
+}  // namespace
+
+const engine::rec::TypeDesc& GameRoot::Describe() {
+  static const engine::rec::TypeDesc& d =
+      engine::rec::RecordBuilder<GameRoot>("GameRoot").Field("isEditorTest", &GameRoot::isEditorTest).Build();
+  return d;
+}
+
+// Boot order: the resource mode, then InitSvcAndSys, InitWnd and ReadConf. The engine keeps its
+// one scene for the whole run, so the root needs no mark to outlive scene loads.
+void GameRoot::Start() {
+  Config::ResFrameConfig::loadFormAB = !isEditorTest;
+  InitSvcAndSys();
+  InitWnd();
+  ReadConf();
+}
+
+// The game systems' InitSys calls take their places after TimerSvc, in this order:
+// WritePlotDataXmlSys, ScriptSys, PlotSys (registers the story and intro windows and loads the
+// plot data), SaveAndLoadSys.
+void GameRoot::InitSvcAndSys() {
+  NoltLog::InitLog(LogType::Engine);
+  if (auto* res = Present(Service::ResSvc::Instance(), "ResSvc")) res->InitSvc();
+  if (auto* audio = Present(Service::AudioSvc::Instance(), "AudioSvc")) {
+    const Model::PlayerData* player = Model::PlayerData::Instance();
+    audio->InitSvc(player->uiVolume, player->bgmVolume);
+  }
+  if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
+}
+
+void GameRoot::InitWnd() {
+  engine::SceneObject* root = GetSceneObject();
+  engine::SceneObject* uiRoot = RequiredNode(root, "UIRoot");
+  engine::SceneObject* windows = RequiredNode(root, "UIRoot/WndRoot");
+  auto* camera = RequiredComponent<engine::Camera>(RequiredNode(root, "UIRoot/UICamera"), "UIRoot/UICamera", "camera");
+  auto* events = RequiredComponent<engine::EventSystem>(RequiredNode(root, "UIRoot/EventSystem"), "UIRoot/EventSystem",
+                                                        "event system");
+  UIManager::Instance()->Init(uiRoot, windows, camera, events);
+  wndRoot = windows;
+  imgMask = RequiredComponent<engine::Image>(RequiredNode(root, "UIRoot/imgMask"), "UIRoot/imgMask", "image");
+  if (engine::Image* mask = imgMask.Get()) {
+    mask->raycastTarget = false;
+    mask->SetAlpha(0);
+  }
+  RegisterWnd();
+  UIManager::Instance()->ShowWnd(UIWndType::StartMenuWnd, true);
+}
+
+void GameRoot::RegisterWnd() {
+  UIManager* ui = UIManager::Instance();
+  ui->Register(UIWndType::TipWnd);
+  ui->Register(UIWndType::StartMenuWnd);
+  ui->Register(UIWndType::SetWnd);
+}
+
+void GameRoot::ReadConf() {
+  Model::PlayerData::Instance()->SetCharacters(ConfigerManager::Instance()->LoadData<Model::Characters>(
+      Config::PathDefine::CHARACTERS_DATA_PATH));
+}
+
+void GameRoot::Update() { UIManager::Instance()->OnUpdate(); }
+
+void GameRoot::OnDestroy() {
+  NoltFramework::ResFram::Manager::ObjectManager::Instance()->ClearCache();
+  NoltFramework::ResFram::Manager::ResourceManager::Instance()->ClearCache();
+}
+
+void GameRoot::DurationHideWnd(std::function<void()> onComplete, float time) {
+  engine::Image* mask = imgMask.Get();
+  if (!mask) {
+    engine::Log::Error("GameRoot.DurationHideWnd: there is no fade mask; the fade was skipped");
+    if (onComplete) onComplete();
+    return;
+  }
+  mask->SetAlpha(0);
+  mask->raycastTarget = true;
+  engine::DoFade(mask, 1, time).OnComplete([maskRef = imgMask, onComplete = std::move(onComplete)] {
+    if (engine::Image* m = maskRef.Get()) m->raycastTarget = false;
+    if (onComplete) onComplete();
+  });
+}
+
+void GameRoot::DurationShowWnd(float time) {
+  engine::Image* mask = imgMask.Get();
+  if (!mask) {
+    engine::Log::Error("GameRoot.DurationShowWnd: there is no fade mask; the fade was skipped");
+    return;
+  }
+  mask->SetAlpha(1);
+  mask->raycastTarget = true;
+  engine::DoFade(mask, 0, time).OnComplete([maskRef = imgMask] {
+    if (engine::Image* m = maskRef.Get()) m->raycastTarget = false;
+  });
+}
+
+}  // namespace GameData::Scripts

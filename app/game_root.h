@@ -1,0 +1,58 @@
+#pragma once
+// The root component of the game's one scene: when the scene starts it brings up the services,
+// the game systems and the window manager in a fixed order and opens the start menu; each frame
+// it drives the window manager; it owns the full-screen fade mask and the developer switch.
+#include <functional>
+
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "engine/record/record.h"
+#include "engine/ui/image.h"
+#include "framework/util/singleton.h"
+
+namespace GameData::Scripts {
+
+class GameRoot : public NoltFramework::Util::MonoSingleton<GameRoot> {
+  NOLT_COMPONENT("GameRoot")
+
+ public:
+  static constexpr const char* kFullName = "GameData.Scripts.GameRoot";
+
+  /// The full-screen fade mask, found at boot at "UIRoot/imgMask".
+  engine::Ref<engine::Image> imgMask;
+  /// The parent of every window, found at boot at "UIRoot/WndRoot".
+  engine::Ref<engine::SceneObject> wndRoot;
+  /// The developer switch, data of the scene: XML plot data, the test buttons and the NPC button
+  /// shown, assets straight from the project (false: release mode, assets from the bundles).
+  bool isEditorTest = false;
+
+  /// Fades the mask in: the screen goes to the mask's colour over time seconds while taps are
+  /// blocked, then taps pass again and onComplete (may be empty) runs. The mask stays opaque.
+  void DurationHideWnd(std::function<void()> onComplete, float time);
+  /// Fades the mask out from opaque over time seconds, blocking taps meanwhile.
+  void DurationShowWnd(float time);
+
+  /// The fields the scene sets: isEditorTest.
+  static const engine::rec::TypeDesc& Describe();
+  const engine::rec::TypeDesc* Fields() const override { return &Describe(); }
+
+ protected:
+  /// The boot sequence.
+  void Start() override;
+  /// Ticks the window manager.
+  void Update() override;
+  /// Clears the object manager's cache, then the resource manager's.
+  void OnDestroy() override;
+
+ private:
+  /// The log, the services and the game systems, in boot order.
+  void InitSvcAndSys();
+  /// The window manager, the fade mask, the window registrations and the start menu.
+  void InitWnd();
+  /// Registers the tip, start menu and settings windows with their default templates.
+  void RegisterWnd();
+  /// Reads the character table into the player data (its names indexed).
+  void ReadConf();
+};
+
+}  // namespace GameData::Scripts

@@ -1,0 +1,103 @@
+#include "game/service/audio_svc.h"
+
+#include "engine/core/log.h"
+
+namespace GameData::Scripts::Service {
+
+using Config::Enum::SoundsType;
+using Config::Enum::SuffixName;
+
+const engine::rec::TypeDesc& AudioSvc::Describe() {
+  static const engine::rec::TypeDesc& d = engine::rec::RecordBuilder<AudioSvc>("AudioSvc")
+                                              .Field("bgAudio", &AudioSvc::bgAudio)
+                                              .Field("uiAudio", &AudioSvc::uiAudio)
+                                              .Build();
+  return d;
+}
+
+engine::AudioSource* AudioSvc::Channel(const engine::Ref<engine::AudioSource>& channel, const char* channelName,
+                                       const char* operation) const {
+  engine::AudioSource* source = channel.Get();
+  if (!source) {
+    engine::Log::Error(std::string("AudioSvc.") + operation + ": the scene gave no " + channelName + " channel");
+  }
+  return source;
+}
+
+engine::AudioClip* AudioSvc::Load(const std::string& name) const {
+  ResSvc* res = ResSvc::Instance();
+  if (!res) {
+    engine::Log::Error("AudioSvc: no ResSvc in the scene to load \"" + name + "\"");
+    return nullptr;
+  }
+  return res->LoadAudio(name);
+}
+
+void AudioSvc::InitSvc(float uiAudioVolume, float bgAudioVolume) {
+  SetUiAudioVolume(uiAudioVolume);
+  SetBgAudioVolume(bgAudioVolume);
+}
+
+void AudioSvc::SetUiAudioVolume(float volume) {
+  if (auto* ui = Channel(uiAudio, "interface", "SetUiAudioVolume")) ui->SetVolume(volume);
+}
+
+void AudioSvc::SetBgAudioVolume(float volume) {
+  if (auto* bg = Channel(bgAudio, "music", "SetBgAudioVolume")) bg->SetVolume(volume);
+}
+
+void AudioSvc::PlayBgmMusic(const std::string& name, bool isLoop) {
+  engine::AudioSource* bg = Channel(bgAudio, "music", "PlayBgmMusic");
+  if (!bg) return;
+  engine::AudioClip* clip = Load("BGM/" + name);
+  engine::AudioClip* current = bg->Clip();
+  if (current && clip && current->Name() == clip->Name()) return;
+  bg->SetClip(clip);
+  bg->SetLoop(isLoop);
+  bg->Play();
+}
+
+void AudioSvc::PlayUIAudio(const std::string& path, bool isLoop) {
+  engine::AudioSource* ui = Channel(uiAudio, "interface", "PlayUIAudio");
+  if (!ui) return;
+  ui->SetClip(Load(path));
+  ui->SetLoop(isLoop);
+  ui->Play();
+}
+
+void AudioSvc::PlayUIAudio(const std::string& name, SoundsType suffix) {
+  engine::AudioSource* ui = Channel(uiAudio, "interface", "PlayUIAudio");
+  if (!ui) return;
+  ui->SetClip(Load("UI/" + name + "." + SuffixName(suffix)));
+  ui->Play();
+}
+
+void AudioSvc::PlayLongUIAudio(const std::string& name, SoundsType suffix) {
+  engine::AudioSource* ui = Channel(uiAudio, "interface", "PlayLongUIAudio");
+  if (!ui) return;
+  ui->SetClip(Load("UI/" + name + "." + SuffixName(suffix)));
+  if (!ui->IsPlaying()) ui->Play();
+}
+
+void AudioSvc::StopUIAudio() {
+  if (auto* ui = Channel(uiAudio, "interface", "StopUIAudio"); ui && ui->IsPlaying()) ui->Stop();
+}
+
+void AudioSvc::StopBGMusic() {
+  if (auto* bg = Channel(bgAudio, "music", "StopBGMusic")) bg->Stop();
+}
+
+void AudioSvc::IsUIAudioOn(bool value) {
+  if (auto* ui = Channel(uiAudio, "interface", "IsUIAudioOn")) ui->SetMute(!value);
+}
+
+void AudioSvc::PlayCharAudio(const std::string& name, engine::AudioSource* audioSrc, SoundsType suffix) {
+  if (!audioSrc) {
+    engine::Log::Error("AudioSvc.PlayCharAudio: no channel given for \"" + name + "\"");
+    return;
+  }
+  audioSrc->SetClip(Load("Character/" + name + "." + SuffixName(suffix)));
+  audioSrc->Play();
+}
+
+}  // namespace GameData::Scripts::Service

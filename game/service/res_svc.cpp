@@ -1,0 +1,83 @@
+#include "game/service/res_svc.h"
+
+#include <filesystem>
+
+#include "app/config/path_define.h"
+#include "app/game_root.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/scene_file.h"
+#include "framework/resource/asset_bundle_manager.h"
+#include "framework/resource/object_manager.h"
+#include "framework/resource/resource_manager.h"
+#include "framework/util/nolt_log.h"
+
+namespace GameData::Scripts::Config::Enum {
+
+const char* SuffixName(SoundsType type) { return type == SoundsType::wav ? "wav" : "mp3"; }
+
+const char* SuffixName(ImgType type) { return type == ImgType::png ? "png" : "jpg"; }
+
+}  // namespace GameData::Scripts::Config::Enum
+
+namespace GameData::Scripts::Service {
+namespace {
+
+using NoltFramework::ResFram::Manager::AssetBundleManager;
+using NoltFramework::ResFram::Manager::ObjectManager;
+using NoltFramework::ResFram::Manager::ResourceManager;
+using NoltFramework::Util::NoltLog;
+
+/// Scene and template assets (sprites on images, clips on channels) come through the resource
+/// manager, so in release mode they are read from the bundles like every other asset.
+engine::ObjectId ResolveThroughResourceManager(const std::string& path, std::string_view) {
+  engine::Asset* asset = ResourceManager::Instance()->LoadResource(path, engine::KindForPath(path));
+  return asset ? asset->GetInstanceId() : 0;
+}
+
+}  // namespace
+
+void ResSvc::InitSvc() {
+  AssetBundleManager::Instance()->LoadAssetBundleConfig();
+  ResourceManager::Instance()->Init(this);
+  engine::SceneObject* so = GetSceneObject();
+  engine::SceneObject* recyclePoolTrs = so->Find("RecyclePoolTrs");
+  engine::SceneObject* sceneTrs = so->Find("SceneTrs");
+  if (!recyclePoolTrs || !sceneTrs) {
+    engine::Log::Error("ResSvc.InitSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
+  }
+  ObjectManager::Instance()->Init(recyclePoolTrs, sceneTrs);
+  engine::SetSceneAssetResolver(ResolveThroughResourceManager);
+}
+
+void ResSvc::OnDestroy() { engine::SetSceneAssetResolver(nullptr); }
+
+engine::AudioClip* ResSvc::LoadAudio(const std::string& name) {
+  const std::string path = std::string(Config::PathDefine::SOUNDS_PATH) + name;
+  GameRoot* root = GameRoot::Instance();
+  if (root && root->isEditorTest) {
+    // Asset paths start at the project root, the folder that holds the project's Assets folder.
+    const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
+    std::filesystem::path project = std::filesystem::path(assets).parent_path();
+    std::error_code ec;
+    if (!std::filesystem::exists(project / path, ec)) NoltLog::LogError("声音资源不存在：" + path);
+  }
+  return ResourceManager::Instance()->LoadResource<engine::AudioClip>(path);
+}
+
+engine::Sprite* ResSvc::LoadSprite(const std::string& path, Config::Enum::ImgType suffix) {
+  return ResourceManager::Instance()->LoadResource<engine::Sprite>(path + "." + Config::Enum::SuffixName(suffix));
+}
+
+engine::SceneObject* ResSvc::InstantiateObject(const std::string& path) {
+  return ObjectManager::Instance()->InstantiateObject(path, true, true);
+}
+
+engine::SceneObject* ResSvc::InstantiateEffect(const std::string& name) {
+  return InstantiateObject(std::string(Config::PathDefine::EFFECT_PRE_PATH) + name + ".prefab");
+}
+
+void ResSvc::ReleaseObject(engine::SceneObject* obj) { ObjectManager::Instance()->ReleaseObject(obj, -1, false, true); }
+
+}  // namespace GameData::Scripts::Service

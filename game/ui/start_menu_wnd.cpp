@@ -1,0 +1,76 @@
+#include "game/ui/start_menu_wnd.h"
+
+#include <string>
+
+#include "app/game_root.h"
+#include "framework/ui/ui_manager.h"
+#include "framework/util/nolt_log.h"
+#include "game/service/audio_svc.h"
+#include "game/sys/write_plot_data_xml_sys.h"
+
+namespace GameData::Scripts::UIWnd {
+
+using NoltFramework::UIFram::ParaList;
+using NoltFramework::UIFram::UIManager;
+using NoltFramework::UIFram::UIWndType;
+using NoltFramework::Util::NoltLog;
+
+void StartMenuWnd::InitWnd(const ParaList& paraList) {
+  WndBase::InitWnd(paraList);
+  testBtns = GetGo("TestBtns");
+  OnClick(GetBtn("btnStart"), [this](const std::any&) { BtnStartClick(); });
+  OnClick(GetBtn("btnLoad"), [this](const std::any&) { BtnLoadClick(); });
+  OnClick(GetBtn("TestBtns/btn1"), [](const std::any&) { RunAuthoringTool("ExportCurrentEventDic"); });
+  OnClick(GetBtn("TestBtns/btn2"), [](const std::any&) { RunAuthoringTool("CleartCurrentEventDic"); });
+  OnClick(GetBtn("TestBtns/btn3"), [](const std::any&) { Btn3Click(); });
+  OnClick(GetBtn("TestBtns/btn4"), [](const std::any&) { RunAuthoringTool("ExportAllEventDic"); });
+  OnClick(GetBtn("TestBtns/btn5"), [](const std::any&) { RunAuthoringTool("ImportAllEventDic"); });
+}
+
+void StartMenuWnd::OnShow(const ParaList& paraList) {
+  WndBase::OnShow(paraList);
+  if (Service::AudioSvc* audio = audioSvc.Get()) {
+    audio->PlayBgmMusic("StartMenuBgm.mp3", true);
+  } else {
+    NoltLog::LogError("StartMenuWnd: no AudioSvc; the menu music does not play");
+  }
+  GameRoot* root = GameRoot::Instance();
+  if (engine::SceneObject* group = testBtns.Get()) group->SetActive(root && root->isEditorTest);
+  // The end-of-story notice (the tip "未完待续..." when PlotSys.currentPlotId is "end") follows
+  // here with the story flow.
+}
+
+void StartMenuWnd::BtnStartClick() {
+  GameRoot* root = GameRoot::Instance();
+  if (!root) {
+    NoltLog::LogError("StartMenuWnd: no GameRoot to fade with; the new game starts at once");
+    StartNewGame();
+    return;
+  }
+  root->DurationHideWnd([this, self = engine::Ref<StartMenuWnd>(this)] {
+    if (self) StartNewGame();
+  }, 2);
+}
+
+void StartMenuWnd::BtnLoadClick() { UIManager::Instance()->ShowWnd(UIWndType::SetWnd, true); }
+
+// The story flow (PlotSys.StartGame) enters here when it lands.
+void StartMenuWnd::StartNewGame() {
+  NoltLog::LogWarn("StartMenuWnd: a new game was asked for; the story is not available yet");
+}
+
+void StartMenuWnd::Btn3Click() {
+  if (Sys::WritePlotDataXmlSys* sys = Sys::WritePlotDataXmlSys::Instance()) {
+    sys->ExportPlotData();
+  } else {
+    NoltLog::LogError("StartMenuWnd: the scene has no WritePlotDataXmlSys; the plot data was not exported");
+  }
+}
+
+// The event-table tools of WritePlotDataXmlSys are called from here when they land.
+void StartMenuWnd::RunAuthoringTool(const char* operation) {
+  NoltLog::LogWarn(std::string("StartMenuWnd: the authoring tool WritePlotDataXmlSys.") + operation +
+                   " is not available yet");
+}
+
+}  // namespace GameData::Scripts::UIWnd

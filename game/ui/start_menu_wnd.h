@@ -1,0 +1,35 @@
+#pragma once
+// The title screen: plays the menu music, starts a new game behind a fade, opens the save-slot
+// window and, in developer mode, offers the five authoring tools.
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "framework/ui/wnd_base.h"
+
+namespace GameData::Scripts::UIWnd {
+
+class StartMenuWnd : public NoltFramework::UIFram::WndBase {
+  NOLT_COMPONENT("StartMenuWnd")
+
+ public:
+  /// Finds the buttons and binds their clicks.
+  void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
+  /// Asks for the menu music and shows the developer buttons exactly in developer mode.
+  void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
+
+ private:
+  /// Fades to the mask over 2 seconds, then starts a new game.
+  void BtnStartClick();
+  /// Opens the settings and save-slot window on top.
+  void BtnLoadClick();
+  /// The new game, entered once the start fade has completed.
+  void StartNewGame();
+  /// Converts the authoring plot text into the plot data file.
+  static void Btn3Click();
+  /// Runs one of the event-table tools by its operation name.
+  static void RunAuthoringTool(const char* operation);
+
+  /// The group of the developer buttons.
+  engine::Ref<engine::SceneObject> testBtns;
+};
+
+}  // namespace GameData::Scripts::UIWnd

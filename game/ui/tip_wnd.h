@@ -1,0 +1,41 @@
+#pragma once
+// The tip: a transient one-line notice that slides in, stays a second and goes away.
+// Shown with UIManager::ShowWnd(TipWnd, true, {text}).
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/routine/routine.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "framework/ui/wnd_base.h"
+
+namespace GameData::Scripts::UIWnd {
+
+class TipWnd : public NoltFramework::UIFram::WndBase {
+  NOLT_COMPONENT("TipWnd")
+
+ public:
+  /// Seconds a tip stays fully shown after its slide-in.
+  static constexpr float kShowSeconds = 1.0f;
+
+  /// Takes the background (on this object) and the text, and makes both transparent.
+  void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
+  /// Shows the text form of the first parameter ("" without one).
+  void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
+
+  /// Slides the notice in from 70 units below and fades it in; a tip asked for while another is
+  /// showing replaces it and gets its own full time.
+  void ShowTip(const std::string& text);
+
+ private:
+  /// Waits the showing time, then slides and fades the notice out and hides the window.
+  engine::Routine Dealy();
+  /// Stops the previous tip's tweens and its waiting routine.
+  void StopRunningTip();
+
+  engine::Ref<engine::Image> bgImg;
+  engine::Ref<engine::Text> txtTip;
+  engine::RoutineId dealyId_ = 0;
+};
+
+}  // namespace GameData::Scripts::UIWnd

@@ -1,0 +1,108 @@
+#include "game/app/game_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/config/path_define.h"
+#include "app/config/res_frame_config.h"
+#include "app/driver_hooks.h"
+#include "app/game_components.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/scene_file.h"
+#include "framework/resource/asset_bundle_manager.h"
+#include "framework/resource/configer_manager.h"
+#include "framework/resource/object_manager.h"
+#include "framework/resource/resource_manager.h"
+#include "framework/ui/ui_manager.h"
+#include "framework/util/nolt_log.h"
+#include "game/sys/player_data.h"
+#include "tools/nolt-pack/packer.h"
+
+namespace GameData::Scripts::testing {
+namespace {
+
+/// A temp folder removed with its contents at exit.
+struct PackedBundles {
+  std::string dir;
+  PackedBundles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nolt-game-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+    const Json layout = {{"bundles",
+                          {{{"name", "uiwnd"}, {"paths", {"Assets/GameData/Prefabs/UIWnd"}}},
+                           {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
+                           {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
+                           {{"name", "sounds"}, {"paths", {"Assets/GameData/Sounds"}}},
+                           {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}},
+                         // The build makes the same table in the same place.
+                         {"tables",
+                          {{{"source", "Assets/GameData/Data/Xml/Characters.xml"},
+                            {"record", "Characters"},
+                            {"output", "Assets/GameData/Data/Binary/Characters.bytes"}}}}};
+    const std::string layoutFile = dir + "/layout.json";
+    std::ofstream(layoutFile) << layout.dump();
+    NoltTools::PackOptions options;
+    options.projectRoot = NOLT_SOURCE_DIR;
+    options.layoutFile = layoutFile;
+    options.outputDir = dir + "/bundles";
+    NoltTools::PackReport report = NoltTools::Pack(options);
+    if (!report.errors.empty()) throw std::runtime_error("packing the test bundles failed: " + report.errors.front());
+  }
+  ~PackedBundles() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const std::string& BundleDir() {
+  static PackedBundles packed;
+  static const std::string bundles = packed.dir + "/bundles";
+  return bundles;
+}
+
+void ResetFramework() {
+  NoltFramework::UIFram::UIManager::Instance()->ResetForTests();
+  NoltFramework::ResFram::Manager::ObjectManager::Instance()->ResetForTests();
+  NoltFramework::ResFram::Manager::ResourceManager::Instance()->ResetForTests();
+  NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->ResetForTests();
+  NoltFramework::ResFram::Manager::ConfigerManager::Instance()->ResetForTests();
+  NoltFramework::Util::NoltLog::ResetForTests();
+  Model::PlayerData::Instance()->SetCharacters(nullptr);
+  Config::PathDefine::ResetForTests();
+  Config::ResFrameConfig::loadFormAB = false;
+}
+
+}  // namespace
+
+Json ReadProjectJson(const std::string& relativePath) {
+  std::ifstream in(std::string(NOLT_SOURCE_DIR) + "/" + relativePath);
+  if (!in) throw std::runtime_error("cannot read " + relativePath);
+  return Json::parse(in);
+}
+
+GameFixture::GameFixture()
+    : runtime(app.GetRuntime()), world(runtime.GetWorld()), driver(app, driverOut, driverErr) {
+  ResetFramework();
+  RegisterGameComponents();
+  engine::Platform& platform = runtime.GetPlatform();
+  platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
+  platform.SetPackagedDataPath(BundleDir());
+  InstallDriverHooks(driver);
+}
+
+GameFixture::~GameFixture() { ResetFramework(); }
+
+void GameFixture::Boot(const char* scene) { BootDocument(ReadProjectJson(scene)); }
+
+void GameFixture::BootDocument(const Json& scene) {
+  engine::LoadScene(world, scene, "test scene");
+  app.Step();
+}
+
+void GameFixture::Run(const std::string& line) {
+  EXPECT_TRUE(driver.RunLine(line)) << line << ": " << driverErr.str();
+}
+
+}  // namespace GameData::Scripts::testing

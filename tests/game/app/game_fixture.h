@@ -1,0 +1,57 @@
+#pragma once
+// The game booted headless on one of the project's scene files, with the project's window
+// templates, interface images, sounds and character table packed into real bundles (once per test
+// run) in a temp packaged-data folder. The framework singletons are reset around every case; the input-script
+// driver with the game's hooks taps controls by window path and takes dumps.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/world.h"
+#include "engine/headless/headless_app.h"
+#include "engine/headless/script_driver.h"
+
+namespace GameData::Scripts::testing {
+
+using Json = nlohmann::ordered_json;
+
+/// The two scene files of the project.
+inline constexpr const char* kReleaseScene = "Assets/GameData/Scenes/Game.scene";
+inline constexpr const char* kDeveloperScene = "Assets/GameData/Scenes/GameDev.scene";
+
+/// A project file's JSON document (a scene or a template), read from the source tree.
+Json ReadProjectJson(const std::string& relativePath);
+
+class GameFixture : public ::testing::Test {
+ protected:
+  GameFixture();
+  ~GameFixture() override;
+
+  /// Loads a scene file of the project and runs the first frame, which boots the game.
+  void Boot(const char* scene);
+  /// Loads a scene document and runs the first frame.
+  void BootDocument(const Json& scene);
+
+  /// Runs one driver line ("tap StartMenuWnd/btnStart", "wait 0.5"); fails the test when the
+  /// driver refuses it.
+  void Run(const std::string& line);
+  /// The driver's dump (log lines since the last dump, windows, texts, audio, mask).
+  Json Dump() { return driver.Dump(); }
+  /// Seconds of frames at 60 per second.
+  void Wait(float seconds) { app.StepSeconds(seconds); }
+
+  engine::LogCapture log;
+  engine::HeadlessApp app;
+  engine::Runtime& runtime;
+  engine::World& world;
+  std::ostringstream driverOut;
+  std::ostringstream driverErr;
+  engine::ScriptDriver driver;
+};
+
+}  // namespace GameData::Scripts::testing

@@ -1,0 +1,93 @@
+#include "game/service/audio_svc.h"
+
+#include <gtest/gtest.h>
+
+#include "game/app/game_fixture.h"
+
+namespace GameData::Scripts::testing {
+namespace {
+
+using Config::Enum::SoundsType;
+using engine::LogSeverity;
+
+class AudioSvcTest : public GameFixture {
+ protected:
+  void BootIn(const char* scene) {
+    Boot(scene);
+    audio = Service::AudioSvc::Instance();
+    ASSERT_NE(audio, nullptr);
+    bg = audio->bgAudio.Get();
+    ui = audio->uiAudio.Get();
+  }
+  Service::AudioSvc* audio = nullptr;
+  engine::AudioSource* bg = nullptr;
+  engine::AudioSource* ui = nullptr;
+};
+
+TEST_F(AudioSvcTest, MusicAlreadyPlayingIsLeftRunningAndAnotherTrackReplacesIt) {
+  BootIn(kReleaseScene);
+  Wait(0.5f);
+  audio->PlayBgmMusic("StartMenuBgm.mp3", false);
+  EXPECT_GT(bg->Time(), 0.45f) << "the running track is not restarted";
+  EXPECT_TRUE(bg->Loop()) << "nor is its looping changed";
+
+  audio->PlayBgmMusic("Chase.mp3", true);
+  ASSERT_NE(bg->Clip(), nullptr);
+  EXPECT_EQ(bg->Clip()->Name(), "Chase");
+  EXPECT_TRUE(bg->IsPlaying());
+  EXPECT_EQ(bg->Time(), 0);
+
+  audio->PlayBgmMusic("Missing.mp3", true);
+  EXPECT_EQ(bg->Clip(), nullptr) << "a track that does not load silences the music";
+  EXPECT_FALSE(bg->IsPlaying());
+}
+
+TEST_F(AudioSvcTest, InterfaceSoundsKeepOrSetLoopingAndTheLongSoundIsNotRestarted) {
+  BootIn(kReleaseScene);
+  audio->PlayUIAudio("UI/Rain.mp3", true);
+  audio->PlayUIAudio("Click", SoundsType::mp3);
+  EXPECT_EQ(ui->Clip()->Name(), "Click");
+  EXPECT_TRUE(ui->Loop()) << "the short form keeps the channel's looping";
+
+  audio->PlayUIAudio("UI/Write.mp3", false);
+  audio->StopUIAudio();
+  audio->PlayLongUIAudio("Write", SoundsType::mp3);
+  EXPECT_TRUE(ui->IsPlaying()) << "a stopped channel starts";
+  Wait(0.05f);
+  const float played = ui->Time();
+  audio->PlayLongUIAudio("Write", SoundsType::mp3);
+  EXPECT_EQ(ui->Time(), played) << "a playing channel goes on";
+
+  audio->IsUIAudioOn(false);
+  EXPECT_TRUE(ui->Mute());
+  audio->IsUIAudioOn(true);
+  EXPECT_FALSE(ui->Mute());
+  audio->SetBgAudioVolume(0.7f);
+  EXPECT_FLOAT_EQ(bg->Volume(), 0.7f);
+
+  audio->PlayCharAudio("危", bg, SoundsType::mp3);
+  EXPECT_EQ(bg->Clip()->Name(), "危");
+  audio->PlayCharAudio("危", nullptr, SoundsType::mp3);
+  EXPECT_TRUE(log.Contains("PlayCharAudio: no channel given", LogSeverity::Error));
+}
+
+TEST_F(AudioSvcTest, OnlyDeveloperModeReportsAMissingSoundFile) {
+  BootIn(kReleaseScene);
+  audio->PlayUIAudio("None", SoundsType::wav);
+  EXPECT_EQ(ui->Clip(), nullptr);
+  EXPECT_FALSE(log.Contains("声音资源不存在"));
+  EXPECT_TRUE(log.Contains("ResouceLoad Fail :  Assets/GameData/Sounds/UI/None.wav"));
+}
+
+TEST_F(AudioSvcTest, DeveloperModeReportsAMissingSoundFileFirst) {
+  BootIn(kDeveloperScene);
+  audio->PlayUIAudio("None", SoundsType::wav);
+  EXPECT_EQ(ui->Clip(), nullptr);
+  EXPECT_TRUE(log.Contains("声音资源不存在：Assets/GameData/Sounds/UI/None.wav", LogSeverity::Error));
+  log.Clear();
+  audio->PlayUIAudio("Click", SoundsType::mp3);
+  EXPECT_FALSE(log.Contains("声音资源不存在")) << "a file that exists is not reported";
+}
+
+}  // namespace
+}  // namespace GameData::Scripts::testing

@@ -1,6 +1,5 @@
-// nolt-game: plays the game in a desktop window, or runs it headless under an input script.
-#include <unistd.h>
-
+// nolt-game: plays the game in a desktop window, runs it headless under an input script, or
+// draws a screenshot of it without a display.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
@@ -8,12 +7,14 @@
 
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
-#include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_file.h"
+#include "engine/sdl/desktop_app.h"
+#include "engine/sdl/offscreen.h"
 
 namespace {
 
@@ -24,46 +25,80 @@ struct Options {
   std::string packaged;
   std::string persistent;
   std::string input;
+  std::string screenshot;
+  int64_t frames = 0;
 };
 
-/// Applies the folder options to the platform of a fresh runtime.
-void ApplyFolders(const Options& o, engine::Platform& platform) {
+/// Sets the runtime's folders from the options and loads the scene; false (reported) when the
+/// scene cannot be loaded. Every mode starts the game through here.
+bool StartGame(const Options& o, engine::Runtime& runtime) {
+  engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath((std::filesystem::current_path() / "Assets").string());
   if (!o.packaged.empty()) platform.SetPackagedDataPath(std::filesystem::absolute(o.packaged).string());
   if (!o.persistent.empty()) platform.SetPersistentDataPath(std::filesystem::absolute(o.persistent).string());
+  if (!engine::LoadSceneFile(runtime.GetWorld(), o.scene)) {
+    std::cerr << "nolt-game: cannot load the scene \"" << o.scene << "\"\n";
+    return false;
+  }
+  return true;
 }
 
+/// Runs the input script (a file, or - for standard input); the number of failed commands, or
+/// -1 when the script cannot be read.
+int RunScript(engine::ScriptDriver& driver, const std::string& input) {
+  if (input == "-") return driver.Run(std::cin);
+  std::ifstream script(input);
+  if (!script) {
+    std::cerr << "nolt-game: cannot read the input script \"" << input << "\"\n";
+    return -1;
+  }
+  return driver.Run(script);
+}
+
+/// The headless driver, and the screenshot mode (the script, then more frames, then the picture).
 int RunHeadless(const Options& o) {
   engine::HeadlessApp app;
-  ApplyFolders(o, app.GetRuntime().GetPlatform());
-  if (!engine::LoadSceneFile(app.GetRuntime().GetWorld(), o.scene)) {
-    std::cerr << "nolt-game: cannot load the scene \"" << o.scene << "\"\n";
-    return 1;
-  }
+  if (!StartGame(o, app.GetRuntime())) return 1;
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
+  driver.SetScreenshotHandler(engine::WriteScreenshot);
   app.Step();
   int failures = 0;
-  if (o.input.empty()) {
+  if (!o.input.empty()) {
+    failures = RunScript(driver, o.input);
+    if (failures < 0) return 1;
+  } else if (o.screenshot.empty()) {
     driver.RunLine("dump");
-  } else if (o.input == "-") {
-    failures = driver.Run(std::cin);
-  } else {
-    std::ifstream script(o.input);
-    if (!script) {
-      std::cerr << "nolt-game: cannot read the input script \"" << o.input << "\"\n";
-      return 1;
-    }
-    failures = driver.Run(script);
   }
   if (failures > 0) std::cerr << "nolt-game: " << failures << " script command(s) failed\n";
+  if (!o.screenshot.empty()) {
+    app.Step(static_cast<int>(o.frames));
+    if (!engine::WriteScreenshot(o.screenshot)) {
+      std::cerr << "nolt-game: could not write the screenshot \"" << o.screenshot << "\"\n";
+      return 1;
+    }
+  }
   return failures > 0 ? 2 : 0;
+}
+
+int RunDesktop(const Options& o) {
+  std::string problem;
+  auto app = engine::DesktopApp::Open(engine::DesktopOptions{}, &problem);
+  if (!app) {
+    std::cerr << "nolt-game: cannot open the game window: " << problem << ".\n"
+              << "  To play on a virtual display:  xvfb-run -a make play\n"
+              << "  To run without a window:       build/app/nolt-game --headless --input SCRIPT\n"
+              << "  To draw a picture of it:       build/app/nolt-game --screenshot FILE.png --frames N\n";
+    return 3;
+  }
+  if (!StartGame(o, app->GetRuntime())) return 1;
+  return app->Run(o.frames);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Plays the story in a window, or runs it headless under an input script."};
+  CLI::App cli{"Plays the story in a window, runs it headless under an input script, or draws a screenshot."};
   Options o;
   cli.add_flag("--headless", o.headless, "Run without a display (reads the input script, prints dumps)");
   cli.add_option("--project", o.project, "Project root, where Assets/ is (default: the working directory)");
@@ -71,6 +106,11 @@ int main(int argc, char** argv) {
   cli.add_option("--packaged", o.packaged, "Folder of the built asset bundles");
   cli.add_option("--persistent", o.persistent, "Folder for saves (default: the XDG data folder)");
   cli.add_option("--input", o.input, "Input script file for the headless driver, or - for standard input");
+  cli.add_option("--screenshot", o.screenshot,
+                 "Without a display: run the input script and --frames frames, then write this PNG");
+  cli.add_option("--frames", o.frames,
+                 "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
+      ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(cli, argc, argv);
 
   std::error_code ec;
@@ -79,8 +119,11 @@ int main(int argc, char** argv) {
     std::cerr << "nolt-game: cannot enter the project folder \"" << o.project << "\": " << ec.message() << "\n";
     return 1;
   }
+  if (!o.input.empty() && !o.headless && o.screenshot.empty()) {
+    std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
+    return 1;
+  }
   GameData::Scripts::RegisterGameComponents();
-  if (o.headless) return RunHeadless(o);
-  std::cerr << "nolt-game: the desktop window is not available in this build; use --headless\n";
-  return 1;
+  if (o.headless || !o.screenshot.empty()) return RunHeadless(o);
+  return RunDesktop(o);
 }

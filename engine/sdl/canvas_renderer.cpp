@@ -1,0 +1,350 @@
+#include "engine/sdl/canvas_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/asset/asset.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+#include "engine/platform/platform.h"
+#include "engine/sdl/text_raster.h"
+#include "engine/ui/button.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+
+namespace engine {
+namespace {
+
+// A text image not drawn for this many frames is let go (a blinking or briefly hidden text
+// keeps its image).
+constexpr int64_t kTextKeepFrames = 60;
+// Texts are drawn at most this many pixels high, whatever their scale.
+constexpr int kMaxPixelSize = 512;
+
+Uint8 To8(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+
+float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
+
+}  // namespace
+
+/// Maps world points of one canvas to the target's pixels (origin top-left).
+struct CanvasRenderer::ScreenMap {
+  const Canvas* canvas;
+  float scaleX, scaleY;  // target pixels per screen pixel
+  float targetHeight;
+
+  Vec2 ToTarget(Vec3 world) const {
+    Vec2 s = canvas->WorldToScreen(world);
+    return {s.x * scaleX, targetHeight - s.y * scaleY};
+  }
+  std::array<Vec2, 4> Corners(const Affine2D& m, float x0, float y0, float x1, float y1) const {
+    return {ToTarget(m.Apply({x0, y0, 0})), ToTarget(m.Apply({x1, y0, 0})), ToTarget(m.Apply({x1, y1, 0})),
+            ToTarget(m.Apply({x0, y1, 0}))};
+  }
+};
+
+CanvasRenderer::CanvasRenderer(SDL_Renderer* target) : target_(target), raster_(std::make_unique<TextRaster>()) {}
+
+CanvasRenderer::~CanvasRenderer() {
+  for (auto& [id, entry] : sprites_) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  }
+  for (auto& [id, entry] : texts_) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  }
+}
+
+void CanvasRenderer::Render() {
+  ++frame_;
+  SDL_RenderSetClipRect(target_, nullptr);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+  SDL_RenderClear(target_);
+  int outW = 0, outH = 0;
+  float scaleX = 1, scaleY = 1;
+  if (!TargetScale(&outW, &outH, &scaleX, &scaleY)) return;
+  std::vector<const Camera*> cleared;
+  for (Canvas* canvas : Canvas::RootCanvases()) {
+    ScreenMap map{canvas, scaleX, scaleY, static_cast<float>(outH)};
+    if (const Camera* camera = canvas->worldCamera.Get()) {
+      // The camera draws only inside its viewport; the rest of the window stays black.
+      Rect px = camera->PixelRect();
+      int left = std::max(0, static_cast<int>(std::lround(px.x * scaleX)));
+      int right = std::min(outW, static_cast<int>(std::lround((px.x + px.width) * scaleX)));
+      int top = std::max(0, static_cast<int>(std::lround(outH - (px.y + px.height) * scaleY)));
+      int bottom = std::min(outH, static_cast<int>(std::lround(outH - px.y * scaleY)));
+      if (right <= left || bottom <= top) continue;
+      SDL_Rect clip{left, top, right - left, bottom - top};
+      SDL_RenderSetClipRect(target_, &clip);
+      if (std::find(cleared.begin(), cleared.end(), camera) == cleared.end()) {
+        cleared.push_back(camera);
+        Color bg = camera->backgroundColor;
+        SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(target_, To8(bg.r), To8(bg.g), To8(bg.b), 255);
+        SDL_RenderFillRect(target_, &clip);
+      }
+    } else {
+      SDL_RenderSetClipRect(target_, nullptr);
+    }
+    for (Graphic* graphic : canvas->GraphicsInDrawOrder()) {
+      if (auto* image = dynamic_cast<Image*>(graphic)) {
+        DrawImage(map, *image);
+      } else if (auto* text = dynamic_cast<Text*>(graphic)) {
+        DrawText(map, *text);
+      } else {
+        DrawOther(*canvas, *graphic);
+      }
+    }
+  }
+  SDL_RenderSetClipRect(target_, nullptr);
+  DropUnused();
+}
+
+void CanvasRenderer::DrawImage(const ScreenMap& map, const Image& image) {
+  const SceneObject* so = image.GetSceneObject();
+  Color color = image.color;
+  if (const auto* button = so->GetComponent<Button>(); button && button->Enabled()) {
+    color = Multiply(color, button->CurrentTint());
+  }
+  if (color.a <= 0) return;
+  Rect r = so->LocalRect();
+  if (r.width == 0 || r.height == 0) return;
+  Affine2D m = so->WorldMatrix();
+  const Sprite* sprite = image.sprite.Get();
+  if (!sprite) {
+    DrawScreenQuad(nullptr, 0, 0, {}, map.Corners(m, r.x, r.y, r.x + r.width, r.y + r.height), color);
+    return;
+  }
+  SpriteTexture* tex = TextureFor(*sprite);
+  if (!tex || !tex->texture) return;
+  auto w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
+  if (image.type == ImageType::Simple) {
+    DrawScreenQuad(tex->texture, tex->width, tex->height, {0, 0, w, h},
+                   map.Corners(m, r.x, r.y, r.x + r.width, r.y + r.height), color, tex->opaque);
+    return;
+  }
+  // Nine-slice: the corners keep their size (one sprite pixel per canvas unit, shrunk when the
+  // rectangle is too small for them), the edges stretch along, the middle both ways.
+  float border = std::floor(std::min(w, h) / 4);
+  float bx = std::min(border, std::fabs(r.width) / 2), by = std::min(border, std::fabs(r.height) / 2);
+  const float xs[4] = {r.x, r.x + bx, r.x + r.width - bx, r.x + r.width};
+  const float ys[4] = {r.y, r.y + by, r.y + r.height - by, r.y + r.height};
+  const float us[4] = {0, border, w - border, w};
+  const float vs[4] = {h, h - border, border, 0};  // sprite rows run top to bottom
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      Rect source{us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
+      if (source.width <= 0 || source.height <= 0 || xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+      DrawScreenQuad(tex->texture, tex->width, tex->height, source, map.Corners(m, xs[i], ys[j], xs[i + 1], ys[j + 1]),
+                     color, tex->opaque);
+    }
+  }
+}
+
+void CanvasRenderer::DrawText(const ScreenMap& map, const Text& text) {
+  if (text.color.a <= 0) return;
+  const SceneObject* so = text.GetSceneObject();
+  Rect r = so->LocalRect();
+  Affine2D m = so->WorldMatrix();
+  // Target pixels per local unit along each axis: the font size and the wrap width follow them.
+  Vec2 origin = map.ToTarget(m.Apply({r.x, r.y, 0}));
+  float scaleX = Distance(map.ToTarget(m.Apply({r.x + 1, r.y, 0})), origin);
+  float scaleY = Distance(map.ToTarget(m.Apply({r.x, r.y + 1, 0})), origin);
+  if (scaleX <= 0 || scaleY <= 0) return;
+  int pixelSize = std::min(kMaxPixelSize, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scaleY)));
+  if (pixelSize < 1) return;
+  int wrapWidth = text.wrapping ? std::max(1, static_cast<int>(std::lround(std::fabs(r.width) * scaleX))) : 0;
+  TextTexture* tex = TextureFor(text, pixelSize, wrapWidth);
+  if (!tex || !tex->texture) return;
+  float w = static_cast<float>(tex->width) / scaleX, h = static_cast<float>(tex->height) / scaleY;
+  int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+  float x0 = column == 0 ? r.x : column == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
+  float y0 = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) / 2 : r.y;
+  DrawScreenQuad(tex->texture, tex->width, tex->height,
+                 {0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)},
+                 map.Corners(m, x0, y0, x0 + w, y0 + h), {1, 1, 1, text.color.a});
+}
+
+void CanvasRenderer::DrawOther(const Canvas& canvas, const Graphic& graphic) {
+  for (GraphicDrawer& drawer : drawers_) {
+    if (drawer(*this, canvas, graphic)) return;
+  }
+  std::string kind = graphic.TypeName();
+  if (std::find(unknownKinds_.begin(), unknownKinds_.end(), kind) != unknownKinds_.end()) return;
+  unknownKinds_.push_back(kind);
+  Log::Warning("CanvasRenderer: nothing draws graphics of the kind " + kind + "; they stay invisible");
+}
+
+bool CanvasRenderer::TargetScale(int* width, int* height, float* scaleX, float* scaleY) const {
+  if (!Runtime::Exists() || SDL_GetRendererOutputSize(target_, width, height) != 0 || *width <= 0 || *height <= 0)
+    return false;
+  const Platform& platform = Runtime::Get().GetPlatform();
+  *scaleX = static_cast<float>(*width) / static_cast<float>(platform.ScreenWidth());
+  *scaleY = static_cast<float>(*height) / static_cast<float>(platform.ScreenHeight());
+  return true;
+}
+
+void CanvasRenderer::DrawQuad(const Canvas& canvas, const std::array<Vec3, 4>& world, Color color,
+                              const Sprite* sprite) {
+  int outW = 0, outH = 0;
+  float scaleX = 1, scaleY = 1;
+  if (!TargetScale(&outW, &outH, &scaleX, &scaleY)) return;
+  ScreenMap map{&canvas, scaleX, scaleY, static_cast<float>(outH)};
+  std::array<Vec2, 4> corners{map.ToTarget(world[0]), map.ToTarget(world[1]), map.ToTarget(world[2]),
+                              map.ToTarget(world[3])};
+  SpriteTexture* tex = sprite ? TextureFor(*sprite) : nullptr;
+  if (sprite && (!tex || !tex->texture)) return;
+  if (!tex) {
+    DrawScreenQuad(nullptr, 0, 0, {}, corners, color);
+    return;
+  }
+  DrawScreenQuad(tex->texture, tex->width, tex->height,
+                 {0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)}, corners, color);
+}
+
+void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, const Rect& source,
+                                    const std::array<Vec2, 4>& c, Color color, bool opaque) {
+  SDL_Color tint{To8(color.r), To8(color.g), To8(color.b), To8(color.a)};
+  bool upright = Near(c[0].y, c[1].y) && Near(c[2].y, c[3].y) && Near(c[0].x, c[3].x) && Near(c[1].x, c[2].x) &&
+                 c[1].x > c[0].x && c[0].y > c[3].y;
+  if (upright) {
+    // Edges land on whole pixels, so the cells of a nine-slice (and neighbouring controls) meet
+    // without seams and images drawn at their own size stay sharp.
+    float left = std::round(c[0].x), right = std::round(c[1].x), top = std::round(c[3].y), bottom = std::round(c[0].y);
+    if (texture && Near(c[1].x - c[0].x, source.width) && Near(c[0].y - c[3].y, source.height)) {
+      right = left + source.width;
+      bottom = top + source.height;
+    }
+    if (right <= left || bottom <= top) return;
+    SDL_FRect dst{left, top, right - left, bottom - top};
+    if (!texture) {
+      SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(target_, tint.r, tint.g, tint.b, tint.a);
+      SDL_RenderFillRectF(target_, &dst);
+      return;
+    }
+    SDL_Rect src{static_cast<int>(source.x), static_cast<int>(source.y), static_cast<int>(source.width),
+                 static_cast<int>(source.height)};
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_SetTextureBlendMode(texture, opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(target_, texture, &src, &dst);
+    return;
+  }
+  // Turned or mirrored: two textured triangles.
+  float u0 = texW > 0 ? source.x / static_cast<float>(texW) : 0,
+        u1 = texW > 0 ? (source.x + source.width) / static_cast<float>(texW) : 0;
+  float v0 = texH > 0 ? source.y / static_cast<float>(texH) : 0,
+        v1 = texH > 0 ? (source.y + source.height) / static_cast<float>(texH) : 0;
+  const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+  SDL_Vertex vertices[4];
+  for (int i = 0; i < 4; ++i) vertices[i] = {{c[i].x, c[i].y}, tint, uv[i]};
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  if (texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  }
+  SDL_RenderGeometry(target_, texture, vertices, 4, indices, 6);
+}
+
+CanvasRenderer::SpriteTexture* CanvasRenderer::TextureFor(const Sprite& sprite) {
+  auto [it, made] = sprites_.try_emplace(sprite.GetInstanceId());
+  SpriteTexture& entry = it->second;
+  if (!made) return &entry;
+  entry.width = sprite.Width();
+  entry.height = sprite.Height();
+  const std::vector<uint8_t>& pixels = sprite.Pixels();
+  if (entry.width <= 0 || entry.height <= 0 || pixels.size() != static_cast<size_t>(entry.width) * entry.height * 4) {
+    Log::Error("CanvasRenderer: the sprite " + sprite.Path() + " has no pixels to draw");
+    return &entry;
+  }
+  // ARGB is the format renderers draw fastest (the software one blits it without converting).
+  std::vector<uint32_t> argb(pixels.size() / 4);
+  entry.opaque = true;
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const uint8_t* p = &pixels[i * 4];
+    argb[i] =
+        static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    entry.opaque = entry.opaque && p[3] == 255;
+  }
+  entry.texture =
+      SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
+  if (!entry.texture || SDL_UpdateTexture(entry.texture, nullptr, argb.data(), entry.width * 4) != 0) {
+    Log::Error("CanvasRenderer: cannot make a texture of the sprite " + sprite.Path() + ": " + SDL_GetError());
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entry.texture = nullptr;
+    return &entry;
+  }
+  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  return &entry;
+}
+
+CanvasRenderer::TextTexture* CanvasRenderer::TextureFor(const Text& text, int pixelSize, int wrapWidth) {
+  TextTexture& entry = texts_[text.GetInstanceId()];
+  entry.lastFrame = frame_;
+  // Only the colour's alpha may change for free: it is applied when the image is drawn.
+  Color tint{text.color.r, text.color.g, text.color.b, 1};
+  if (entry.pixelSize == pixelSize && entry.wrapWidth == wrapWidth && entry.alignment == text.alignment &&
+      entry.richText == text.richText && entry.tint == tint && entry.text == text.GetText()) {
+    return &entry;
+  }
+  if (entry.texture) SDL_DestroyTexture(entry.texture);
+  entry.texture = nullptr;
+  entry.text = text.GetText();
+  entry.richText = text.richText;
+  entry.tint = tint;
+  entry.pixelSize = pixelSize;
+  entry.wrapWidth = wrapWidth;
+  entry.alignment = text.alignment;
+  ++textRasters_;
+  // The runs carry the control's alpha; take it out again, it is applied when drawing.
+  std::vector<TextRun> runs = text.Runs();
+  for (TextRun& run : runs) run.color.a = std::min(1.0f, run.color.a / text.color.a);
+  int column = static_cast<int>(text.alignment) % 3;
+  LineAlign align = column == 0 ? LineAlign::Left : column == 1 ? LineAlign::Center : LineAlign::Right;
+  SDL_Surface* surface = raster_->Draw(raster_->Layout(runs, pixelSize, wrapWidth), pixelSize, align);
+  if (!surface) return &entry;
+  entry.width = surface->w;
+  entry.height = surface->h;
+  entry.texture = SDL_CreateTextureFromSurface(target_, surface);
+  SDL_FreeSurface(surface);
+  if (!entry.texture) {
+    Log::Error("CanvasRenderer: cannot make a texture of the text of " + text.GetSceneObject()->Path() + ": " +
+               SDL_GetError());
+    return &entry;
+  }
+  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  return &entry;
+}
+
+void CanvasRenderer::DropUnused() {
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (Object::Find(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = sprites_.erase(it);
+  }
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (Object::Find(it->first) && frame_ - it->second.lastFrame < kTextKeepFrames) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = texts_.erase(it);
+  }
+}
+
+}  // namespace engine

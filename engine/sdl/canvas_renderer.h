@@ -1,0 +1,99 @@
+#pragma once
+// Draws the scene's root canvases onto an SDL renderer: images (simple, nine-slice, or a plain
+// colour without a sprite), texts with their colour runs, and button tints. Sliders need nothing
+// of their own: their track, fill and handle are images. Every point goes through the canvas's
+// own world-to-screen mapping, so what is drawn is where the pointer hits.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/ui/text.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class Image;
+class Sprite;
+class TextRaster;
+
+class CanvasRenderer {
+ public:
+  /// Draws a graphic of a kind the renderer does not know (lines, trails, particles); returns
+  /// whether it drew it. Drawers are asked in the order they were added.
+  using GraphicDrawer = std::function<bool(CanvasRenderer& renderer, const Canvas& canvas, const Graphic& graphic)>;
+
+  /// Draws onto target, which stays the caller's.
+  explicit CanvasRenderer(SDL_Renderer* target);
+  ~CanvasRenderer();
+  CanvasRenderer(const CanvasRenderer&) = delete;
+  CanvasRenderer& operator=(const CanvasRenderer&) = delete;
+
+  /// Clears the target to black and draws every active root canvas of the running scene in
+  /// drawing order; each camera first fills its viewport with its background colour.
+  void Render();
+
+  /// Adds a drawer for graphics the renderer does not draw itself.
+  void AddGraphicDrawer(GraphicDrawer drawer) { drawers_.push_back(std::move(drawer)); }
+  /// Fills the quadrilateral of four world points (lower-left, lower-right, upper-right,
+  /// upper-left as seen on the canvas) with the colour, or with the sprite tinted by it.
+  void DrawQuad(const Canvas& canvas, const std::array<Vec3, 4>& world, Color color, const Sprite* sprite = nullptr);
+
+  /// Textures held now: one per sprite drawn, one per text control drawn recently.
+  size_t CachedTextureCount() const { return sprites_.size() + texts_.size(); }
+  /// Text images drawn (laid out and rasterised) since this renderer was made.
+  int64_t TextRasterCount() const { return textRasters_; }
+
+ private:
+  struct SpriteTexture {
+    SDL_Texture* texture = nullptr;  // null: it could not be made (reported once)
+    int width = 0, height = 0;
+    bool opaque = false;  // every pixel fully opaque: drawn untinted it needs no blending
+  };
+  struct TextTexture {
+    // What the image was drawn from.
+    std::string text;
+    bool richText = true;
+    Color tint;
+    int pixelSize = 0;
+    int wrapWidth = 0;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    // The image, its size in pixels, and the last frame it was drawn in.
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    int64_t lastFrame = 0;
+  };
+  struct ScreenMap;
+
+  void DrawImage(const ScreenMap& map, const Image& image);
+  void DrawText(const ScreenMap& map, const Text& text);
+  void DrawOther(const Canvas& canvas, const Graphic& graphic);
+  /// Draws the source rectangle (pixels) of a texture, or a colour without one, over four screen
+  /// points in the target's pixels (lower-left, lower-right, upper-right, upper-left).
+  void DrawScreenQuad(SDL_Texture* texture, int texW, int texH, const Rect& source, const std::array<Vec2, 4>& corners,
+                      Color color, bool opaque = false);
+  /// The target's size, and its pixels per screen pixel; false when there is nothing to draw on.
+  bool TargetScale(int* width, int* height, float* scaleX, float* scaleY) const;
+  SpriteTexture* TextureFor(const Sprite& sprite);
+  TextTexture* TextureFor(const Text& text, int pixelSize, int wrapWidth);
+  void DropUnused();
+
+  SDL_Renderer* target_;
+  std::unique_ptr<TextRaster> raster_;
+  std::unordered_map<ObjectId, SpriteTexture> sprites_;
+  std::unordered_map<ObjectId, TextTexture> texts_;
+  std::vector<GraphicDrawer> drawers_;
+  std::vector<std::string> unknownKinds_;  // graphic kinds reported as undrawable
+  int64_t frame_ = 0;
+  int64_t textRasters_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "engine/asset/asset_system.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/world.h"
+#include "engine/platform/platform.h"
+#include "engine/sdl/canvas_renderer.h"
+#include "engine/sdl/offscreen.h"
+#include "engine/sdl/text_raster.h"
+#include "engine/ui/button.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kBlack{0, 0, 0, 1};
+
+/// A graphic kind the renderer does not know.
+class Marker : public Graphic {
+  NOLT_COMPONENT("Marker")
+};
+
+// A PNG of w × h pixels coloured by fn(x, y), rows top to bottom.
+std::string MakePng(int w, int h, const std::function<Color(int, int)>& fn) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      Color c = fn(x, y);
+      for (float v : {c.r, c.g, c.b, c.a}) pixels.push_back(static_cast<uint8_t>(v * 255));
+    }
+  }
+  std::string out;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &out, w, h, 4, pixels.data(), w * 4);
+  return out;
+}
+
+// A 200 × 100 screen with a canvas lying over it: canvas units are screen pixels, (0, 0) the centre.
+class OffscreenTest : public ::testing::Test {
+ protected:
+  OffscreenTest() {
+    runtime.GetPlatform().SetScreenSize(200, 100);
+    root = world.CreateObject("Overlay");
+    canvas = root->AddComponent<Canvas>();
+  }
+
+  SceneObject* AddRect(const std::string& name, Vec2 pos, Vec2 size, SceneObject* parent = nullptr) {
+    SceneObject* so = world.CreateObject(name, parent ? parent : root);
+    so->AddLayout().anchoredPosition = pos;
+    so->Layout().sizeDelta = size;
+    return so;
+  }
+  Image* AddImage(const std::string& name, Vec2 pos, Vec2 size, Color color, Sprite* sprite = nullptr) {
+    auto* image = AddRect(name, pos, size)->AddComponent<Image>();
+    image->color = color;
+    image->sprite = sprite;
+    return image;
+  }
+  Sprite* MakeSprite(int w, int h, const std::function<Color(int, int)>& fn) {
+    return runtime.Assets()
+        .LoadFromMemory("Assets/Test/sprite.png", AssetKind::Sprite, MakePng(w, h, fn))
+        ->As<Sprite>();
+  }
+  void Render() {
+    Canvas::RefreshAll();
+    ASSERT_TRUE(offscreen.Render());
+  }
+  void ExpectColor(int x, int y, Color expected, const std::string& what) {
+    Color c = offscreen.PixelAt(x, y);
+    EXPECT_NEAR(c.r, expected.r, 0.03f) << what << " at " << x << "," << y;
+    EXPECT_NEAR(c.g, expected.g, 0.03f) << what << " at " << x << "," << y;
+    EXPECT_NEAR(c.b, expected.b, 0.03f) << what << " at " << x << "," << y;
+  }
+  // Screen pixels where the colour clearly dominates, within the column range [x0, x1).
+  int CountPixels(Color like, int x0 = 0, int x1 = 200) {
+    int n = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        Color c = offscreen.PixelAt(x, y);
+        if (std::abs(c.r - like.r) < 0.3f && std::abs(c.g - like.g) < 0.3f && std::abs(c.b - like.b) < 0.3f) ++n;
+      }
+    }
+    return n;
+  }
+
+  Runtime runtime;
+  World& world = runtime.GetWorld();
+  SceneObject* root = nullptr;
+  Canvas* canvas = nullptr;
+  OffscreenRenderer offscreen;
+};
+
+TEST_F(OffscreenTest, ImagesLandWhereTheLayoutPlacesThemTheRightWayUp) {
+  AddImage("plain", {-50, 0}, {40, 20}, kRed);
+  // Quadrants of 2 × 2 pixels: red top-left, green top-right, blue bottom-left, white bottom-right.
+  Sprite* quads =
+      MakeSprite(4, 4, [](int x, int y) { return y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kWhite); });
+  AddImage("quads", {50, 0}, {40, 40}, kWhite, quads);
+  Render();
+
+  ExpectColor(50, 50, kRed, "plain rectangle");
+  ExpectColor(28, 50, kBlack, "left of it");
+  ExpectColor(50, 62, kBlack, "above it");
+  ExpectColor(140, 60, kRed, "sprite top-left");
+  ExpectColor(160, 60, kGreen, "sprite top-right");
+  ExpectColor(140, 40, kBlue, "sprite bottom-left");
+  ExpectColor(160, 40, kWhite, "sprite bottom-right");
+  ExpectColor(100, 50, kBlack, "between them");
+}
+
+TEST_F(OffscreenTest, ColoursBlendTintAndHide) {
+  AddImage("base", {0, 0}, {200, 100}, kRed);
+  AddImage("glass", {-60, 0}, {40, 40}, {1, 1, 1, 0.5f});
+  Image* disabled = AddImage("disabled", {0, 0}, {40, 40}, kWhite);
+  disabled->GetSceneObject()->AddComponent<Button>()->interactable = false;
+  AddImage("pressedLater", {60, 0}, {40, 40}, kBlue)->GetSceneObject()->AddComponent<Button>();
+  AddImage("clear", {0, 40}, {40, 10}, {0, 1, 0, 0});
+  AddImage("hidden", {0, -40}, {40, 10}, kGreen)->GetSceneObject()->SetActive(false);
+  Render();
+
+  ExpectColor(40, 50, {1, 0.5f, 0.5f, 1}, "half-transparent white over red");
+  // Disabled tint (0.78, 0.78, 0.78, 0.5) on white, over red.
+  ExpectColor(100, 50, {0.89f, 0.39f, 0.39f, 1}, "disabled button");
+  ExpectColor(160, 50, kBlue, "button at rest");
+  ExpectColor(100, 90, kRed, "fully transparent image");
+  ExpectColor(100, 10, kRed, "inactive image");
+}
+
+TEST_F(OffscreenTest, NineSliceKeepsTheBordersWhileSimpleStretchesThem) {
+  // 8 × 8 sprite: a 2-pixel red frame (a quarter of its side) around blue.
+  auto framed = [](int x, int y) { return x < 2 || y < 2 || x > 5 || y > 5 ? kRed : kBlue; };
+  Image* sliced = AddImage("sliced", {-50, 0}, {80, 60}, kWhite, MakeSprite(8, 8, framed));
+  sliced->type = ImageType::Sliced;
+  AddImage("simple", {50, 0}, {80, 60}, kWhite, MakeSprite(8, 8, framed));
+  Render();
+
+  // The sliced image spans x 10..90: its frame stays 2 units wide.
+  ExpectColor(11, 50, kRed, "sliced frame");
+  ExpectColor(15, 50, kBlue, "sliced middle near the edge");
+  ExpectColor(50, 21, kRed, "sliced bottom frame");
+  ExpectColor(50, 25, kBlue, "sliced middle near the bottom");
+  // The simple one spans x 110..190: its frame is stretched to a quarter of the size.
+  ExpectColor(115, 50, kRed, "stretched frame");
+  ExpectColor(135, 50, kBlue, "stretched middle");
+}
+
+TEST_F(OffscreenTest, CameraViewportLetterboxesAndHitsAgreeWithDrawing) {
+  // A 400 × 100 screen; the camera draws a centred 16:9 band, the scaled canvas fills it.
+  runtime.GetPlatform().SetScreenSize(400, 100);
+  SceneObject* eye = world.CreateObject("UICamera");
+  eye->SetLocalPosition({0, 0, -100});
+  auto* camera = eye->AddComponent<Camera>();
+  float band = (100.0f * 16 / 9) / 400;
+  camera->viewport = {(1 - band) / 2, 0, band, 1};
+  camera->backgroundColor = kGreen;
+  root->AddComponent<CanvasScaler>()->matchWidthOrHeight = 1;
+  canvas->worldCamera = camera;
+  world.CreateObject("EventSystem")->AddComponent<EventSystem>();
+  Image* half = AddImage("half", {0, 0}, {960, 540}, kRed);  // half the 1920 × 1080 canvas
+  Render();
+
+  ExpectColor(200, 50, kRed, "image in the middle");
+  ExpectColor(150, 50, kGreen, "camera background beside it");
+  ExpectColor(30, 50, kBlack, "letterbox left");
+  ExpectColor(380, 50, kBlack, "letterbox right");
+  // Where the image is drawn is where the pointer finds it.
+  std::vector<Graphic*> hits = EventSystem::RaycastAll({240, 70});
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front(), half);
+  ExpectColor(240, 70, kRed, "hit point");
+  EXPECT_TRUE(EventSystem::RaycastAll({250, 80}).empty());
+  ExpectColor(250, 80, kGreen, "missed point");
+}
+
+TEST_F(OffscreenTest, SpriteTexturesGoWithTheirSprites) {
+  Sprite* sprite = MakeSprite(2, 2, [](int, int) { return kBlue; });
+  AddImage("img", {0, 0}, {40, 40}, kWhite, sprite);
+  Render();
+  ASSERT_NE(offscreen.Canvases(), nullptr);
+  EXPECT_EQ(offscreen.Canvases()->CachedTextureCount(), 1u);
+  ExpectColor(100, 50, kBlue, "sprite");
+
+  ASSERT_TRUE(runtime.Assets().UnloadAsset(sprite));
+  Render();
+  EXPECT_EQ(offscreen.Canvases()->CachedTextureCount(), 0u);
+  ExpectColor(100, 50, kWhite, "a missing sprite draws the plain colour");
+}
+
+TEST_F(OffscreenTest, UnknownGraphicsGoToTheDrawersOrAreReportedOnce) {
+  SceneObject* so = AddRect("marker", {0, 0}, {20, 20});
+  so->AddComponent<Marker>();
+  LogCapture log;
+  Render();
+  Render();
+  EXPECT_EQ(log.Count("nothing draws graphics of the kind Marker"), 1);
+  ExpectColor(100, 50, kBlack, "undrawn marker");
+
+  std::vector<std::string> seen;
+  offscreen.Canvases()->AddGraphicDrawer([&](CanvasRenderer& r, const Canvas& c, const Graphic& g) {
+    seen.push_back(g.GetSceneObject()->Name());
+    const SceneObject* o = g.GetSceneObject();
+    r.DrawQuad(c,
+               {o->TransformPoint({-10, -10}), o->TransformPoint({10, -10}), o->TransformPoint({10, 10}),
+                o->TransformPoint({-10, 10})},
+               kGreen);
+    return true;
+  });
+  Render();
+  EXPECT_EQ(seen, std::vector<std::string>{"marker"});
+  ExpectColor(100, 50, kGreen, "drawn marker");
+  ExpectColor(85, 50, kBlack, "beside the marker");
+}
+
+class TextDrawTest : public OffscreenTest {
+ protected:
+  void SetUp() override {
+    if (!TextRaster().HasFont()) GTEST_SKIP() << "no font with Chinese glyphs is installed";
+  }
+  Text* AddText(const std::string& content, int size, TextAnchor alignment) {
+    auto* text = AddRect("text", {0, 0}, {200, 100})->AddComponent<Text>();
+    text->SetText(content);
+    text->fontSize = size;
+    text->alignment = alignment;
+    return text;
+  }
+};
+
+TEST_F(TextDrawTest, RunsKeepTheirColoursAndTheImageIsRedrawnOnlyWhenTheTextChanges) {
+  Text* text = AddText("<color=#FF0000>红红</color><color=#00FF00>绿绿</color>", 30, TextAnchor::MiddleCenter);
+  Render();
+  EXPECT_GT(CountPixels(kRed, 0, 100), 20);
+  EXPECT_EQ(CountPixels(kRed, 105, 200), 0);
+  EXPECT_GT(CountPixels(kGreen, 100, 200), 20);
+  EXPECT_EQ(CountPixels(kGreen, 0, 95), 0);
+  const CanvasRenderer& r = *offscreen.Canvases();
+  EXPECT_EQ(r.TextRasterCount(), 1);
+
+  Render();
+  text->SetAlpha(0.5f);
+  Render();
+  EXPECT_EQ(r.TextRasterCount(), 1) << "same text, other alpha: the image is reused";
+  EXPECT_EQ(CountPixels(kRed), 0) << "half alpha darkens the glyphs";
+  EXPECT_GT(CountPixels({0.5f, 0, 0, 1}, 0, 100), 20);
+
+  text->SetText("绿");
+  Render();
+  text->fontSize = 20;
+  Render();
+  EXPECT_EQ(r.TextRasterCount(), 3);
+}
+
+TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
+  Text* text = AddText("<color=#FF0000>红</color>", 20, TextAnchor::UpperLeft);
+  for (int anchor = 0; anchor < 9; ++anchor) {
+    text->alignment = static_cast<TextAnchor>(anchor);
+    Render();
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (offscreen.PixelAt(x, y).r > 0.5f) {
+          sx += x;
+          sy += y;
+          ++n;
+        }
+      }
+    }
+    ASSERT_GT(n, 0) << "anchor " << anchor;
+    int column = static_cast<int>(sx / n) * 3 / 200, row = 2 - static_cast<int>(sy / n) * 3 / 100;
+    EXPECT_EQ(column, anchor % 3) << "anchor " << anchor;
+    EXPECT_EQ(row, anchor / 3) << "anchor " << anchor;
+  }
+}
+
+class TextLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!raster.HasFont()) GTEST_SKIP() << "no font with Chinese glyphs is installed";
+  }
+  // The lines' texts for one run of white text.
+  std::vector<std::string> Lines(const std::string& text, int wrapWidth) {
+    std::vector<std::string> out;
+    for (const TextLine& line : raster.Layout({{text, kWhite}}, kSize, wrapWidth)) {
+      std::string s;
+      for (const LinePiece& p : line.pieces) s += p.text;
+      out.push_back(s);
+      if (wrapWidth > 0) {
+        EXPECT_LE(line.width, wrapWidth) << "line \"" << s << "\"";
+      }
+    }
+    return out;
+  }
+  int Width(const std::string& text) {
+    auto lines = raster.Layout({{text, kWhite}}, kSize, 0);
+    return lines.empty() ? 0 : lines[0].width;
+  }
+
+  static constexpr int kSize = 20;
+  TextRaster raster;
+};
+
+TEST_F(TextLayoutTest, LinesBreakBetweenChineseCharactersAtSpacesAndNeverBeforeClosingPunctuation) {
+  int cjk = Width("一");
+  struct Case {
+    std::string text;
+    int wrap;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"一二三四五六", 4 * cjk, {"一二三四", "五六"}},
+      {"一二三，四五", 3 * cjk, {"一二", "三，四", "五"}},
+      {"「你好」世界", 2 * cjk, {"「你", "好」", "世界"}},
+      {"hello world again", Width("hello world"), {"hello world", "again"}},
+      {"中文English", Width("中文English") - 1, {"中文", "English"}},
+      {"a\n\nb", 0, {"a", "", "b"}},
+      {"", 100, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Lines(c.text, c.wrap), c.lines) << c.text;
+  }
+
+  std::vector<std::string> broken = Lines("abcdefghijkl", Width("abcd"));
+  EXPECT_GE(broken.size(), 3u) << "a word longer than the line breaks between its letters";
+  std::string joined;
+  for (const std::string& s : broken) joined += s;
+  EXPECT_EQ(joined, "abcdefghijkl");
+}
+
+TEST_F(TextLayoutTest, ColourChangesInsideAWordKeepItWhole) {
+  auto lines = raster.Layout({{"ab", kRed}, {"cd ef", kGreen}}, kSize, Width("abcd") + 2);
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].pieces.size(), 2u);
+  EXPECT_EQ(lines[0].pieces[0].text, "ab");
+  EXPECT_EQ(lines[0].pieces[0].color, kRed);
+  EXPECT_EQ(lines[0].pieces[1].text, "cd") << "the space at the wrap is dropped";
+  EXPECT_GT(lines[0].pieces[1].x, 0);
+  ASSERT_EQ(lines[1].pieces.size(), 1u);
+  EXPECT_EQ(lines[1].pieces[0].text, "ef");
+  EXPECT_EQ(lines[1].pieces[0].color, kGreen);
+}
+
+}  // namespace
+}  // namespace engine

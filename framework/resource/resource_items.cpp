@@ -14,7 +14,6 @@ void ResouceItem::SetRefCount(int32_t value) {
 }
 
 void AsyncCallBack::Reset() {
-  dealFinish = nullptr;
   resObj = nullptr;
   dealObjFinish = nullptr;
   param1.reset();
@@ -38,7 +37,6 @@ void ResourceObj::Reset() {
   guid = 0;
   isRecyclePoll = false;
   isSetSceneParent = false;
-  dealFinish = nullptr;
   param1.reset();
   param2.reset();
   param3.reset();

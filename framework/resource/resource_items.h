@@ -128,7 +128,9 @@ class ResourceObj {
   int64_t guid = 0;                              ///< handle of the asynchronous instantiation that made it
   bool isRecyclePoll = false;                    ///< the instance is idle in its pool
   bool isSetSceneParent = false;                 ///< put the instance under the scene node on completion
-  Manager::OnAsyncObjFinish dealFinish;          ///< the caller's completion of an asynchronous instantiation
+  // The caller's completion of an asynchronous instantiation is typed for scene objects and kept
+  // by the object manager with the pending request (ObjectManager::OnAsyncInstanceFinish); the
+  // three parameters handed back to it travel here.
   std::any param1;
   std::any param2;
   std::any param3;

@@ -14,6 +14,9 @@
 #include "engine/ui/text.h"
 #include "framework/ui/ui_manager.h"
 #include "game/service/audio_svc.h"
+#include "game/sys/player_data.h"
+#include "game/sys/plot_sys.h"
+#include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -105,14 +108,65 @@ Json Mask() {
   return {{"alpha", Decimal(mask->Alpha())}, {"blocksInput", mask->raycastTarget}};
 }
 
+/// The story window, when it is created.
+UIWnd::PlotWnd* StoryWindow() {
+  return dynamic_cast<UIWnd::PlotWnd*>(UIManager::Instance()->FindWnd(NoltFramework::UIFram::UIWndType::PlotWnd));
+}
+
+/// An ordered event map as a JSON object in map order; null before the first new game or load.
+template <class Dic>
+Json EventMap(const Dic* dic) {
+  if (!dic) return nullptr;
+  Json out = Json::object();
+  for (const auto& [id, value] : *dic) out[id] = value;
+  return out;
+}
+
+/// Where the story stands: chapter and plot ids, switches and properties, and what the story
+/// window offers the player (whether the dialogue box takes taps, the choices on screen).
+Json Story() {
+  const Sys::PlotSys* plot = Sys::PlotSys::Instance();
+  if (!plot) return nullptr;
+  Model::PlayerData* player = Model::PlayerData::Instance();
+  Json story = {{"chapter", plot->currentChapterId},
+                {"plot", plot->currentPlotId},
+                {"lastDialogue", plot->lastDialoguePlotId},
+                {"switches", EventMap(player->SwitchEventDic())},
+                {"properties", EventMap(player->PropertyEventDic())}};
+  UIWnd::PlotWnd* wnd = StoryWindow();
+  story["dialogueTakesTaps"] = wnd && wnd->DialogueTakesTaps();
+  Json choices = Json::object();
+  if (wnd) {
+    for (const auto& [button, text] : wnd->VisibleChoices()) choices[button] = text;
+  }
+  story["choices"] = std::move(choices);
+  return story;
+}
+
+/// "drag NAME X Y": the scene object NAME among the story scene node's children, dragged to the
+/// point (X, Y) of the scene node's own space.
+engine::SceneObject* ResolveDrag(std::string_view name, engine::Vec2 local, engine::Vec3* worldTarget) {
+  UIWnd::PlotWnd* wnd = StoryWindow();
+  engine::SceneObject* scene = wnd ? wnd->SceneTrs() : nullptr;
+  if (!scene) return nullptr;
+  for (engine::SceneObject* child : scene->Children()) {
+    if (child->Name() != name) continue;
+    *worldTarget = scene->TransformPoint({local.x, local.y, 0});
+    return child;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void InstallDriverHooks(engine::ScriptDriver& driver) {
   driver.SetPathResolver(ResolvePath);
+  driver.SetDragResolver(ResolveDrag);
   driver.AddDumpSection("windows", Windows);
   driver.AddDumpSection("texts", ActiveTexts);
   driver.AddDumpSection("audio", Audio);
   driver.AddDumpSection("mask", Mask);
+  driver.AddDumpSection("story", Story);
 }
 
 }  // namespace GameData::Scripts

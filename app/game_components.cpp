@@ -9,9 +9,12 @@
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
+#include "game/sys/plot_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
+#include "game/ui/plot_wnd.h"
 #include "game/ui/start_menu_wnd.h"
 #include "game/ui/tip_wnd.h"
+#include "game/ui/type_writing_wnd.h"
 
 namespace GameData::Scripts {
 
@@ -23,11 +26,14 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<Service::AudioSvc>();
   ComponentRegistry::Register<Service::TimerSvc>();
   ComponentRegistry::Register<Sys::WritePlotDataXmlSys>();
+  ComponentRegistry::Register<Sys::PlotSys>();
   NoltFramework::ResFram::OfflineData::RegisterOfflineDataComponents();
   ComponentRegistry::Register<NoltFramework::UIFram::UIListener>();
   ComponentRegistry::Register<NoltFramework::UIFram::WndBase>();
   ComponentRegistry::Register<UIWnd::StartMenuWnd>();
   ComponentRegistry::Register<UIWnd::TipWnd>();
+  ComponentRegistry::Register<UIWnd::TypeWritingWnd>();
+  ComponentRegistry::Register<UIWnd::PlotWnd>();
 
   // Windows take the application services from the scene's service components.
   NoltFramework::UIFram::WndBase::SetServiceSource([] {

@@ -19,6 +19,7 @@
 #include "game/model/characters.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
+#include "game/sys/plot_sys.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -80,6 +81,7 @@ void GameRoot::InitSvcAndSys() {
     audio->InitSvc(player->uiVolume, player->bgmVolume);
   }
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
+  if (auto* plot = Present(Sys::PlotSys::Instance(), "PlotSys")) plot->InitSys();
 }
 
 void GameRoot::InitWnd() {

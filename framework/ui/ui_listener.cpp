@@ -4,7 +4,10 @@ namespace NoltFramework::UIFram {
 
 // A callback may rebind this listener or remove it: each runs from a copy of what it needs.
 
-void UIListener::OnPointerClick(engine::PointerEventData&) {
+// A click is the primary button's: the secondary button is the story's developer skip, and a
+// right-click must not also advance what it skipped.
+void UIListener::OnPointerClick(engine::PointerEventData& eventData) {
+  if (eventData.button != engine::PointerButton::Primary) return;
   if (ObjectCallback cb = onClick) {
     std::any a = args;
     cb(a);

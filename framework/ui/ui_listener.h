@@ -22,7 +22,8 @@ class UIListener : public engine::Component, public engine::PointerHandler {
  public:
   /// Handed to onClick on every click.
   std::any args;
-  /// On a click (press and release on the object); receives args, not the pointer notice.
+  /// On a primary-button click (press and release on the object); receives args, not the pointer
+  /// notice. Secondary-button clicks are not clicks here (that button is the developer skip).
   ObjectCallback onClick;
   /// On press.
   PointerCallback onClickDown;

@@ -6,6 +6,7 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/service/audio_svc.h"
+#include "game/sys/plot_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -36,8 +37,10 @@ void StartMenuWnd::OnShow(const ParaList& paraList) {
   }
   GameRoot* root = GameRoot::Instance();
   if (engine::SceneObject* group = testBtns.Get()) group->SetActive(root && root->isEditorTest);
-  // The end-of-story notice (the tip "未完待续..." when PlotSys.currentPlotId is "end") follows
-  // here with the story flow.
+  const Sys::PlotSys* plot = Sys::PlotSys::Instance();
+  if (plot && plot->currentPlotId == "end") {
+    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("未完待续...")});
+  }
 }
 
 void StartMenuWnd::BtnStartClick() {
@@ -54,9 +57,13 @@ void StartMenuWnd::BtnStartClick() {
 
 void StartMenuWnd::BtnLoadClick() { UIManager::Instance()->ShowWnd(UIWndType::SetWnd, true); }
 
-// The story flow (PlotSys.StartGame) enters here when it lands.
 void StartMenuWnd::StartNewGame() {
-  NoltLog::LogWarn("StartMenuWnd: a new game was asked for; the story is not available yet");
+  if (Sys::PlotSys* plot = Sys::PlotSys::Instance()) {
+    plot->StartGame();
+  } else {
+    NoltLog::LogError("StartMenuWnd: the scene has no PlotSys; a new game cannot start");
+    if (GameRoot* root = GameRoot::Instance()) root->DurationShowWnd(0.5f);
+  }
 }
 
 void StartMenuWnd::Btn3Click() {

@@ -69,6 +69,9 @@ TEST_F(WndBaseInputTest, ARebindReplacesTheCallbackAndArgsStayUntilGiven) {
   wnd->OnClick(button, [&](const std::any& a) { calls.push_back("cb4:" + std::to_string(std::any_cast<int>(a))); });
   Click({0, 0});
   EXPECT_EQ(calls, (std::vector<std::string>{"cb2", "cb3:3", "cb4:3"}));
+  // The secondary button is the developer skip: it never counts as a click.
+  Click({0, 0}, engine::PointerButton::Secondary);
+  EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST_F(WndBaseInputTest, PressReleaseAndDragReachTheirCallbacksInEitherForm) {

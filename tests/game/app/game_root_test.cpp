@@ -34,6 +34,13 @@ struct Mode {
   bool developer;
 };
 
+bool Contains(const Json& list, const Json& item) {
+  for (const Json& x : list) {
+    if (x == item) return true;
+  }
+  return false;
+}
+
 class BootTest : public GameFixture, public ::testing::WithParamInterface<Mode> {};
 
 TEST_P(BootTest, OpensTheStartMenuWithItsMusicAndTheModesButtons) {
@@ -48,7 +55,8 @@ TEST_P(BootTest, OpensTheStartMenuWithItsMusicAndTheModesButtons) {
                                                      "volume": 0.1, "mute": false})"));
   EXPECT_EQ(dump["audio"]["ui"]["volume"], 0.2);
   EXPECT_EQ(dump["mask"], Json::parse(R"({"alpha": 0.0, "blocksInput": false})"));
-  EXPECT_TRUE(dump["log"].empty()) << dump["log"].dump();
+  // The boot says only that it loads the plot data: no warning, no error.
+  for (const Json& line : dump["log"]) EXPECT_EQ(line["level"], "info") << line.dump();
 
   UIManager* ui = UIManager::Instance();
   EXPECT_EQ(ui->RegisteredPath(UIWndType::TipWnd), "Assets/GameData/Prefabs/UIWnd/TipWnd.prefab");
@@ -122,11 +130,16 @@ TEST_F(GameRootTest, StartFadesToOpaqueBlockingTapsThenReleasesThemAndStartsTheG
   EXPECT_FALSE(log.Contains("SetWnd")) << "the tap during the fade reached no button";
   EXPECT_FALSE(log.Contains("a new game was asked for"));
 
-  Wait(1);
-  EXPECT_EQ(Dump()["mask"], Json::parse(R"({"alpha": 1.0, "blocksInput": false})"));
-  EXPECT_TRUE(log.Contains("a new game was asked for; the story is not available yet", LogSeverity::Warning));
-  Run("tap StartMenuWnd/btnLoad");
-  EXPECT_TRUE(log.Contains("创建窗口 Prefab 失败：SetWnd")) << "taps pass again (the settings window comes later)";
+  // The fade ends opaque and the new game begins: the chapter intro opens on the first book,
+  // and its own fade clears the mask.
+  Wait(1.1f);
+  Json started = Dump();
+  EXPECT_EQ(started["story"]["plot"], "c1-p1");
+  EXPECT_TRUE(Contains(started["windows"], Json::parse(R"({"kind": "TypeWritingWnd", "shown": true})")))
+      << started["windows"].dump();
+  EXPECT_TRUE(Contains(started["windows"], Json::parse(R"({"kind": "StartMenuWnd", "shown": false})")));
+  Wait(0.6f);
+  EXPECT_EQ(Dump()["mask"], Json::parse(R"({"alpha": 0.0, "blocksInput": false})"));
 }
 
 TEST_F(GameRootTest, FadesStartFromTheirEndsAndCompleteAlone) {

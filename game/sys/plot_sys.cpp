@@ -1,0 +1,159 @@
+#include "game/sys/plot_sys.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "app/config/path_define.h"
+#include "app/game_root.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/platform.h"
+#include "framework/resource/configer_manager.h"
+#include "framework/resource/serialize_opt.h"
+#include "framework/ui/ui_manager.h"
+#include "framework/util/nolt_log.h"
+#include "game/model/text_util.h"
+#include "game/sys/player_data.h"
+
+namespace GameData::Scripts::Sys {
+namespace {
+
+using Model::PlayerData;
+using NoltFramework::UIFram::UIManager;
+using NoltFramework::UIFram::UIWndType;
+using NoltFramework::Util::NoltLog;
+
+bool IsEditorTest() {
+  const GameRoot* root = GameRoot::Instance();
+  return root && root->isEditorTest;
+}
+
+/// A project path ("Assets/GameData/…") as a file path: asset paths start at the project root,
+/// the folder that holds the project's Assets folder.
+std::string ProjectFile(const std::string& assetPath) {
+  const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
+  if (assets.empty()) return assetPath;
+  return (std::filesystem::path(assets).parent_path() / assetPath).string();
+}
+
+}  // namespace
+
+const engine::rec::TypeDesc& PlotSys::Describe() {
+  static const engine::rec::TypeDesc& d =
+      engine::rec::RecordBuilder<PlotSys>("PlotSys").Field("currentChapterId", &PlotSys::currentChapterId).Build();
+  return d;
+}
+
+void PlotSys::InitSys() {
+  resSvc = Service::ResSvc::Instance();
+  audioSvc = Service::AudioSvc::Instance();
+  timerSvc = Service::TimerSvc::Instance();
+  RegisterWnd();
+  ImportPlotData();
+}
+
+void PlotSys::RegisterWnd() {
+  UIManager::Instance()->Register(UIWndType::PlotWnd);
+  UIManager::Instance()->Register(UIWndType::TypeWritingWnd);
+}
+
+std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
+  PlayerData* player = PlayerData::Instance();
+  if (IsEditorTest()) {
+    player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(
+        ProjectFile(Config::PathDefine::XML_PATH));
+  } else {
+    player->plotData = NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadData<Model::PlotData>(
+        Config::PathDefine::BYTE_PATH);
+  }
+  NoltLog::Log("加载剧情数据...");
+  return player->plotData;
+}
+
+void PlotSys::StartGame() {
+  PlayerData::Instance()->InitPlayerData();
+  if (!IsEditorTest()) currentChapterId = "1";
+  if (!LoadChapterData()) {
+    ReturnToStartMenu();
+    return;
+  }
+  ShowChapterIntro();
+}
+
+bool PlotSys::LoadChapterData() {
+  if (!currentChapterId.starts_with("c")) currentChapterId = "c" + currentChapterId;
+  plotsDic = GetPlotsDic(GetChapterNum());
+  return !plotsDic.empty();
+}
+
+void PlotSys::LoadNextChapter() {
+  plotsDic.clear();
+  const int32_t next = GetChapterNum() + 1;
+  plotsDic = GetPlotsDic(next);
+  currentChapterId = "c" + std::to_string(next);
+  if (plotsDic.empty()) {
+    ReturnToStartMenu();
+    return;
+  }
+  ShowChapterIntro();
+}
+
+int32_t PlotSys::GetChapterNum() const {
+  const size_t lastC = currentChapterId.rfind('c');
+  std::string_view number = currentChapterId;
+  if (lastC != std::string::npos) number.remove_prefix(lastC + 1);
+  std::optional<int32_t> value = NoltFramework::Util::TextUtil::ParseInt32(number);
+  if (!value) {
+    NoltLog::LogError("PlotSys: the chapter id \"" + currentChapterId + "\" does not end in a chapter number");
+    return 0;
+  }
+  return *value;
+}
+
+const Model::Chapter* PlotSys::GetChapter(int32_t chapterNum) {
+  PlayerData* player = PlayerData::Instance();
+  if (!player->plotData) ImportPlotData();
+  const Model::PlotData* data = player->plotData.get();
+  if (!data) {
+    NoltLog::LogError("PlotSys: no plot data is loaded; chapter " + std::to_string(chapterNum) + " cannot be read");
+    return nullptr;
+  }
+  if (chapterNum < 1 || static_cast<size_t>(chapterNum) > data->ChapterList.size()) {
+    NoltLog::LogError("PlotSys: the plot data has no chapter " + std::to_string(chapterNum) + " (it has " +
+                      std::to_string(data->ChapterList.size()) + ")");
+    return nullptr;
+  }
+  return &data->ChapterList[static_cast<size_t>(chapterNum) - 1];
+}
+
+PlotSys::PlotsDic PlotSys::GetPlotsDic(int32_t chapterNum) {
+  PlotsDic dic;
+  const Model::Chapter* chapter = GetChapter(chapterNum);
+  if (!chapter) return dic;
+  for (const Model::PlotItem& item : chapter->PlotItemList) {
+    if (!dic.emplace(item.PlotId, item).second) {
+      NoltLog::LogError("PlotSys: chapter " + std::to_string(chapterNum) + " repeats the plot id " + item.PlotId +
+                        "; its first item is kept");
+    }
+  }
+  return dic;
+}
+
+void PlotSys::LoadTypeWritingInfo(const std::string& content) {
+  UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true, {content});
+}
+
+const Model::PlotItem* PlotSys::FindPlot(const std::string& plotId) const {
+  auto it = plotsDic.find(plotId);
+  return it == plotsDic.end() ? nullptr : &it->second;
+}
+
+void PlotSys::ReturnToStartMenu() {
+  UIManager::Instance()->ShowWndAndCloseOtherWnd(UIWndType::StartMenuWnd, true);
+  GameRoot* root = GameRoot::Instance();
+  engine::Image* mask = root ? root->imgMask.Get() : nullptr;
+  if (mask && mask->Alpha() > 0) root->DurationShowWnd(0.5f);
+}
+
+void PlotSys::ShowChapterIntro() { UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true); }
+
+}  // namespace GameData::Scripts::Sys

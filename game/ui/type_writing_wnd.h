@@ -1,0 +1,74 @@
+#pragma once
+// The chapter intro: types a text onto the screen one character (UTF-16 unit) per step with a
+// typing sound, then hands over to the story window. Book mode (shown without parameters) types
+// the chapter's book page, fades in its title and waits for the player to press; title mode
+// (shown with one text) types a scene's date card, centred and slower, and goes on by itself.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "framework/ui/wnd_base.h"
+
+namespace GameData::Scripts::UIWnd {
+
+class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
+  NOLT_COMPONENT("TypeWritingWnd")
+
+ public:
+  /// Seconds per character in book mode (one per frame at frame rates below 100 per second).
+  static constexpr float kBookCharSeconds = 0.01f;
+  /// Seconds per character in title mode.
+  static constexpr float kTitleCharSeconds = 0.08f;
+
+  /// Finds the controls and binds a press on the skip button.
+  void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
+  /// Resets every state and starts typing: title mode with a parameter (its text form is typed),
+  /// book mode without (the book of the current chapter's first item; back to the start menu,
+  /// logged, when that item is not a book).
+  void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
+  /// Book mode, once everything is shown: enables the tip and hands over while the primary
+  /// pointer (or a touch) is held down.
+  void OnUpdate() override;
+
+  // --- Read-only views (tests, the driver's dump) -------------------------------------------
+  bool IsBook() const { return isBook; }
+  bool IsAllFinish() const { return isAllFinish; }
+  int32_t CurrentPos() const { return currentPos; }
+
+ private:
+  /// Starts the repeating typing task with the mode's period.
+  void StartWriting();
+  /// One typing step (the timer callback): one more character, or the end of typing. Steps of a
+  /// task other than the current typing task do nothing.
+  void Writing(int32_t tid);
+  /// Stops typing: the task deleted, the whole text shown, the sound stopped; in title mode the
+  /// hand-over follows after 0.8 seconds.
+  void FinishMainPlotWriting();
+  /// Fades the bottom title in over 2 seconds; everything is shown when it completes.
+  void ShowBottomTitle();
+  /// A press on the skip button: the whole text and the hand-over at once.
+  void BtnSkipClick();
+  /// Book mode: on to the book's next item (the start menu when that is "end"). Title mode: the
+  /// mask fades out over 1 second. Then the story window is shown, continuing the story.
+  void ShowContentFinish();
+
+  bool isBook = false;
+  engine::Ref<engine::Text> txtContent;
+  engine::Ref<engine::Text> txtBookName;
+  engine::Ref<engine::Text> txtTip;
+  engine::Ref<engine::Button> btnSkip;
+  float charPerSecond = kBookCharSeconds;
+  std::string words;
+  bool startMainPlotWrite = false;
+  int32_t currentPos = 0;
+  bool isAllFinish = false;
+  int32_t writingTid = -1;
+  /// The tip's endless blink and the bottom title's fade, stopped when the window is shown again.
+  engine::Sequence tipBling_;
+  engine::Tween titleFade_;
+};
+
+}  // namespace GameData::Scripts::UIWnd

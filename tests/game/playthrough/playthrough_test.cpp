@@ -1,0 +1,123 @@
+// Plays the game's own story through the input scripts of tests/playthrough/, one per branch,
+// from the start button back to the start menu, in both modes. A script line "# expect POINTER
+// JSON" (a comment to nolt-game) checks the member at that JSON pointer of the last dump.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/platform/platform.h"
+#include "game/app/game_fixture.h"
+#include "game/sys/story_seams.h"
+#include "tools/nolt-pack/packer.h"
+
+namespace GameData::Scripts::testing {
+namespace {
+
+constexpr const char* kScriptFolder = NOLT_SOURCE_DIR "/tests/playthrough";
+constexpr const char* kExpect = "# expect ";
+
+/// Every bundle of the project's layout (portraits and backgrounds included) in a temp folder,
+/// packed once per test run; the tables are left to the build.
+const std::string& ProjectBundles() {
+  struct Packed {
+    std::string dir;
+    Packed() {
+      std::string pattern = (std::filesystem::temp_directory_path() / "nolt-playthrough-XXXXXX").string();
+      if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+      dir = pattern;
+      Json layout = ReadProjectJson("Assets/GameData/BundleLayout.json");
+      layout.erase("tables");
+      std::ofstream(dir + "/layout.json") << layout.dump();
+      NoltTools::PackOptions options;
+      options.projectRoot = NOLT_SOURCE_DIR;
+      options.layoutFile = dir + "/layout.json";
+      options.outputDir = dir + "/bundles";
+      NoltTools::PackReport report = NoltTools::Pack(options);
+      if (!report.errors.empty()) throw std::runtime_error("packing the bundles failed: " + report.errors.front());
+      dir += "/bundles";
+    }
+    ~Packed() {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::path(dir).parent_path(), ec);
+    }
+  };
+  static Packed packed;
+  return packed.dir;
+}
+
+std::vector<std::string> Scripts() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kScriptFolder)) {
+    if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Case = std::tuple<std::string, const char*>;
+
+class PlaythroughTest : public GameFixture, public ::testing::WithParamInterface<Case> {
+ protected:
+  PlaythroughTest() {
+    Sys::SaveAndLoadSysSeam::ResetForTests();
+    runtime.GetPlatform().SetPackagedDataPath(ProjectBundles());
+  }
+  ~PlaythroughTest() override { Sys::SaveAndLoadSysSeam::ResetForTests(); }
+};
+
+TEST_P(PlaythroughTest, PlaysFromTheStartButtonBackToTheStartMenu) {
+  const auto& [name, scene] = GetParam();
+  std::ifstream script(std::string(kScriptFolder) + "/" + name + ".txt");
+  ASSERT_TRUE(script) << name;
+  Boot(scene);
+  Json lastDump;
+  int dumps = 0, checks = 0, lineNumber = 0;
+  std::string line;
+  while (std::getline(script, line)) {
+    ++lineNumber;
+    if (line.starts_with(kExpect)) {
+      const std::string check = line.substr(std::string(kExpect).size());
+      const size_t space = check.find(' ');
+      ASSERT_NE(space, std::string::npos) << "line " << lineNumber << ": " << line;
+      const Json::json_pointer pointer(check.substr(0, space));
+      ASSERT_TRUE(lastDump.contains(pointer)) << "line " << lineNumber << ": no " << check.substr(0, space);
+      EXPECT_EQ(lastDump[pointer], Json::parse(check.substr(space + 1))) << "line " << lineNumber;
+      ++checks;
+      continue;
+    }
+    ASSERT_TRUE(driver.RunLine(line)) << "line " << lineNumber << ": " << driverErr.str();
+    if (line == "dump") {
+      std::string out = driverOut.str();
+      out.pop_back();
+      lastDump = Json::parse(out.substr(out.rfind('\n') + 1));
+      ++dumps;
+    }
+  }
+  EXPECT_GE(dumps, 2) << "the choices and the end are dumped";
+  EXPECT_GE(checks, 7);
+  for (const engine::LogLine& l : log.Lines()) {
+    EXPECT_NE(l.severity, engine::LogSeverity::Error) << l.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Story, PlaythroughTest,
+                         ::testing::Combine(::testing::ValuesIn(Scripts()),
+                                            ::testing::Values(kDeveloperScene, kReleaseScene)),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name =
+                               std::get<0>(info.param) +
+                               (std::get<1>(info.param) == std::string(kDeveloperScene) ? "_Developer" : "_Release");
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace GameData::Scripts::testing

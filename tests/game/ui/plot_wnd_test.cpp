@@ -1,0 +1,345 @@
+// The story window's stepping: gates and their redirects, set-events, sounds, scripts, fades,
+// hidden events, the two special ids, the developer keys and bad data.
+#include "game/ui/plot_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "engine/platform/platform.h"
+#include "framework/ui/ui_manager.h"
+#include "game/service/audio_svc.h"
+#include "game/sys/player_data.h"
+#include "game/sys/story_seams.h"
+#include "game/ui/story_fixture.h"
+
+namespace GameData::Scripts::testing {
+namespace {
+
+using namespace story;
+using engine::LogSeverity;
+using Model::AudioType;
+using Model::EventType;
+
+class PlotWndTest : public StoryFixture {
+ protected:
+  /// The text of the dialogue box.
+  std::string DialogueText() { return TextAt("PlotWnd/btnDialogue/dialog/textDialog"); }
+  Json Story() { return Dump()["story"]; }
+};
+
+/// Records the script methods asked for and answers whether each exists.
+class FakeScriptSys : public Sys::ScriptSysSeam {
+ public:
+  FakeScriptSys() { Install(this); }
+  ~FakeScriptSys() override { Install(nullptr); }
+  bool CallScriptMethod(const std::string& methodName, const std::string& scriptText) override {
+    calls.emplace_back(methodName, scriptText);
+    return methodName == "Script";
+  }
+  std::vector<std::pair<std::string, std::string>> calls;
+};
+
+/// Counts the autosaves.
+class FakeSaves : public Sys::SaveAndLoadSysSeam {
+ public:
+  FakeSaves() { Install(this); }
+  ~FakeSaves() override { Install(nullptr); }
+  std::string Save(int32_t slot) override {
+    slots.push_back(slot);
+    return "";
+  }
+  std::vector<int32_t> slots;
+};
+
+TEST_F(PlotWndTest, TheGateShowsTheItemOrMovesTheStory) {
+  const struct {
+    const char* name;
+    EventType type;
+    const char* required;
+    const char* preset;  // the switch's value, or null for unset; for properties the amount of 勇气
+    const char* noMatch;
+    const char* shown;
+    const char* line;  // a log line the case must write ("" for none)
+    LogSeverity severity;
+  } cases[] = {
+      {"property short", EventType::Property, "3", "2", "c1-other", "c1-next", "属性值不够...", LogSeverity::Warning},
+      {"property enough", EventType::Property, "3", "3", "c1-other", "c1-gated", "需要值: 3，当前值：3",
+       LogSeverity::Warning},
+      {"property amount not a number", EventType::Property, "三", "9", "c1-other", "c1-next",
+       "is not a decimal integer", LogSeverity::Error},
+      {"SwitchBool unset", EventType::SwitchBool, "true", nullptr, "c1-other", "c1-other", "s 事件未触发",
+       LogSeverity::Warning},
+      {"SwitchBool mismatch", EventType::SwitchBool, "true", "false", "c1-other", "c1-other", "", LogSeverity::Info},
+      {"SwitchBool match", EventType::SwitchBool, "true", "true", "c1-other", "c1-gated", "", LogSeverity::Info},
+      {"SwitchValue unset", EventType::SwitchValue, "true", nullptr, "c1-other", "c1-gated", "", LogSeverity::Info},
+      {"mismatch to end", EventType::SwitchValue, "true", "false", "end", "c1-next",
+       "没有可以匹配该开关事件 s 的 Plot。该事件的目的是：开门", LogSeverity::Error},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool property = c.type == EventType::Property;
+    PlotItem gated = Line("c1-gated", "c1-next", "门开了");
+    gated.GetEvents = Gate(c.type, property ? "勇气" : "s", c.required, c.noMatch, "开门");
+    SetStory({{gated, Line("c1-next", "end", "跳过了"), Line("c1-other", "end", "另一条路")}});
+    NewGame();
+    if (property) {
+      Model::PlayerData::Instance()->AddProperty("勇气", c.preset);
+    } else if (c.preset) {
+      Model::PlayerData::Instance()->SetSwitchEvent("s", c.preset);
+    }
+    log.Clear();
+    OpenAt("c1-gated");
+    EXPECT_EQ(Plot().currentPlotId, c.shown);
+    const std::string shownText = c.shown == std::string("c1-gated")  ? "门开了"
+                                  : c.shown == std::string("c1-next") ? "跳过了"
+                                                                      : "另一条路";
+    EXPECT_NE(DialogueText().find(shownText), std::string::npos) << DialogueText();
+    if (*c.line) {
+      EXPECT_TRUE(log.Contains(c.line, c.severity));
+    }
+    if (!property && c.preset) {
+      EXPECT_FALSE(log.Contains("事件未触发")) << "only an unset switch warns so";
+    }
+  }
+}
+
+TEST_F(PlotWndTest, RedirectsChainUntilAnItemPassesItsGate) {
+  PlotItem first = Line("c1-a", "c1-x", "甲");
+  first.GetEvents = Gate(EventType::SwitchBool, "钥匙", "true", "c1-b");
+  PlotItem second = Line("c1-b", "c1-c", "乙");
+  second.GetEvents = Gate(EventType::Property, "勇气", "5");
+  SetStory({{first, second, Line("c1-c", "end", "丙"), Line("c1-x", "end", "错")}});
+  NewGame();
+  OpenAt("c1-a");
+  EXPECT_EQ(Plot().currentPlotId, "c1-c");
+  EXPECT_NE(DialogueText().find("丙"), std::string::npos);
+  EXPECT_TRUE(log.Contains("钥匙 事件未触发", LogSeverity::Warning));
+  EXPECT_TRUE(log.Contains("需要值: 5，当前值：0", LogSeverity::Warning));
+}
+
+TEST_F(PlotWndTest, SwitchesAreSetOnceAndPropertiesAddUp) {
+  PlotItem first = Line("c1-a", "c1-b", "甲");
+  first.SetEvents = Sets({SetSwitch("s", "true"), AddTo("勇气", "2")});
+  PlotItem second = Line("c1-b", "c1-c", "乙");
+  second.SetEvents = Sets({SetSwitch("s", "false"), AddTo("勇气", "-3")});
+  PlotItem hidden = Line("c1-c", "end", "丙");
+  hidden.SetEvents = Sets({SetSwitch("h", "true")}, EventType::SpecialHide);
+  SetStory({{first, second, hidden}});
+  NewGame();
+  OpenAt("c1-a");
+  Run("tap PlotWnd/btnDialogue");
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Plot().currentPlotId, "c1-c");
+  EXPECT_EQ(Switch("s"), "true");
+  EXPECT_EQ(Property("勇气"), -1);
+  EXPECT_TRUE(log.Contains("属性事件：勇气 => 2", LogSeverity::Info));
+  EXPECT_TRUE(log.Contains("属性事件：勇气 => -3", LogSeverity::Info));
+  EXPECT_EQ(Switch("h"), "<unset>") << "a hidden event waits for its target";
+  EXPECT_EQ(Story()["lastDialogue"], "c1-b");
+}
+
+TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsUntilAnItemStopsIt) {
+  auto sounded = [](PlotItem item, const char* path, AudioType type) {
+    item.AudioPath = path;
+    item.AudioType = type;
+    return item;
+  };
+  SetStory({{sounded(Line("c1-a", "c1-b", "钟"), "UI/Bell.mp3", AudioType::Ui), Line("c1-b", "c1-c", "静"),
+             sounded(Line("c1-c", "c1-d", "雨"), "UI/Rain.mp3", AudioType::LoopUi),
+             sounded(Line("c1-d", "c1-e", "钟"), "", AudioType::Ui),
+             sounded(Line("c1-e", "end", "停"), "", AudioType::StopLoopUi)}});
+  engine::AudioSource* ui = Service::AudioSvc::Instance()->uiAudio.Get();
+  auto playing = [&] { return ui->IsPlaying() ? ui->Clip()->Name() + (ui->Loop() ? " loop" : "") : "silent"; };
+  NewGame();
+  OpenAt("c1-a");
+  EXPECT_EQ(playing(), "Bell");
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(playing(), "silent") << "a one-shot sound is cut by the next item";
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(playing(), "Rain loop");
+  Run("tap PlotWnd/btnDialogue");
+  Wait(1);
+  EXPECT_EQ(playing(), "Rain loop") << "the loop goes on through later items";
+  EXPECT_EQ(Sys::SaveAndLoadSysSeam::Get().LoopUi(), "UI/Rain.mp3");
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(playing(), "silent");
+  EXPECT_EQ(Sys::SaveAndLoadSysSeam::Get().LoopUi(), "");
+}
+
+TEST_F(PlotWndTest, ScriptsRunSceneScriptFirstAndAMissingMethodIsLoggedButTheItemShows) {
+  FakeScriptSys scripts;
+  PlotItem item = Line("c1-a", "end", "修门");
+  item.Script = "  ins:危,0,0 \n";
+  item.ScriptId = "RepairTheDoor";
+  SetStory({{item}});
+  NewGame();
+  OpenAt("c1-a");
+  const std::vector<std::pair<std::string, std::string>> expected{{"Script", "ins:危,0,0"},
+                                                                  {"Script_c1_RepairTheDoor", ""}};
+  EXPECT_EQ(scripts.calls, expected);
+  EXPECT_TRUE(log.Contains("加载场景动画和事件错误：调用 Script_c1_RepairTheDoor为空...", LogSeverity::Error));
+  EXPECT_NE(DialogueText().find("修门"), std::string::npos);
+}
+
+TEST_F(PlotWndTest, ShowFadesTheMaskBackEvenForAnItemTheGateRejectsAndHideFadesBeforeTheNextItem) {
+  PlotItem faded = Line("c1-a", "c1-b", "甲");
+  faded.Show = 1.5f;
+  faded.Hide = 1;
+  PlotItem rejected = Line("c1-b", "c1-c", "乙");
+  rejected.Show = 1;
+  rejected.GetEvents = Gate(EventType::Property, "勇气", "1");
+  SetStory({{faded, rejected, Line("c1-c", "end", "丙")}});
+  NewGame();
+  OpenAt("c1-a");
+  EXPECT_EQ(Dump()["mask"], Json::parse(R"({"alpha": 1.0, "blocksInput": true})"));
+  Wait(1.5f);
+  EXPECT_EQ(Dump()["mask"]["alpha"], 0.0);
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Plot().currentPlotId, "c1-a") << "the story waits for the fade to the mask";
+  Wait(1);
+  EXPECT_EQ(Plot().currentPlotId, "c1-c");
+  Json mask = Dump()["mask"];
+  EXPECT_GT(mask["alpha"].get<float>(), 0.9f) << "the rejected item's fade has just begun";
+  EXPECT_EQ(mask["blocksInput"], true);
+  Wait(1);
+  EXPECT_EQ(Dump()["mask"]["alpha"], 0.0);
+}
+
+TEST_F(PlotWndTest, AHiddenEventWaitsForItsTargetOnAnItemOrAChoice) {
+  PlotItem secret = Line("c1-a", "c1-b", "门缝里有光");
+  secret.SetEvents = Sets({SetSwitch("铜铃", "true"), AddTo("细心", "1")}, EventType::SpecialHide);
+  PlotItem option =
+      Choices("c1-b", {Choice("甲", "c1-c"), Choice("丙", "c1-c"), Choice("乙", "c1-d", EventType::SpecialHide)});
+  option.Option->SelectList[2].SetEvents = Sets({SetSwitch("画线", "true")});
+  SetStory({{secret, option, Line("c1-c", "end", "明路"), Line("c1-d", "c1-e", "暗路"),
+             Choices("c1-e", {Choice("丁", "c1-c"), Choice("戊", "c1-c")})}});
+  NewGame();
+  OpenAt("c1-a");
+  EXPECT_EQ(Switch("铜铃"), "<unset>");
+  Wnd()->TriggerHideEvent();
+  EXPECT_EQ(Switch("铜铃"), "true");
+  EXPECT_EQ(Property("细心"), 1);
+  EXPECT_TRUE(log.Contains("触发隐藏事件...", LogSeverity::Warning));
+  EXPECT_EQ(Story()["choices"], Json::parse(R"({"btnSelect1": "甲", "btnSelect2": "丙"})"));
+
+  Wnd()->TriggerHideEvent();
+  EXPECT_EQ(Plot().currentPlotId, "c1-d") << "the hidden choice is taken";
+  EXPECT_EQ(Switch("画线"), "true");
+  EXPECT_EQ(Story()["dialogueTakesTaps"], true);
+  Run("tap PlotWnd/btnDialogue");
+  log.Clear();
+  Wnd()->TriggerHideEvent();
+  EXPECT_EQ(Plot().currentPlotId, "c1-e") << "an option whose last choice is ordinary ignores the target";
+  EXPECT_FALSE(log.Contains("触发隐藏事件..."));
+}
+
+TEST_F(PlotWndTest, NextFadesOutForTwoSecondsIntoTheNextChaptersIntro) {
+  PlotItem last = Line("c1-a", "next-任意", "第一章完");
+  last.SetEvents = Sets({SetSwitch("c1-走过", "true")});
+  SetStory({{last}, {Page("c2-p1", "end", "第二卷", "第二章")}});
+  NewGame();
+  OpenAt("c1-a");
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_TRUE(log.Contains("此章节结束，加载下一章节", LogSeverity::Info));
+  Wait(1.9f);
+  EXPECT_EQ(Plot().currentChapterId, "c1");
+  Wait(0.2f);
+  EXPECT_EQ(Plot().currentChapterId, "c2");
+  EXPECT_EQ(Plot().currentPlotId, "c2-p1");
+  ASSERT_NE(Intro(), nullptr);
+  EXPECT_TRUE(Intro()->IsBook());
+  EXPECT_EQ(Switch("c1-走过"), "true") << "switches carry over between chapters";
+}
+
+TEST_F(PlotWndTest, EndClosesTheStoryAndTheStartMenuSaysToBeContinued) {
+  SetStory({{Line("c1-a", "end", "完")}});
+  NewGame();
+  OpenAt("c1-a");
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_TRUE(log.Contains("游戏结束", LogSeverity::Warning));
+  app.Step();
+  Json dump = Dump();
+  EXPECT_EQ(dump["windows"], Json::parse(R"([{"kind": "StartMenuWnd", "shown": true},
+                                             {"kind": "TipWnd", "shown": true}])"));
+  EXPECT_EQ(dump["texts"]["TipWnd/txtTip"], "未完待续...");
+}
+
+TEST_F(PlotWndTest, BadDataLogsOneErrorAndReturnsToTheStartMenu) {
+  PlotItem noPayload(Model::PlotType::Narrator, "c1-empty", "end");
+  noPayload.Narrator.reset();
+  PlotItem circle = Line("c1-loop", "end", "圈");
+  circle.GetEvents = Gate(EventType::SwitchBool, "无", "true", "c1-loop");
+  const struct {
+    const char* start;
+    const char* error;
+  } cases[] = {{"c1-nowhere", "the plot id \"c1-nowhere\" names no item of c1"},
+               {"c1-empty", "the Narrator item c1-empty has no Narrator payload"},
+               {"c1-loop", "steps nested at c1-loop"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    SetStory({{noPayload, circle}});
+    NewGame();
+    log.Clear();
+    OpenAt(c.start);
+    app.Step();
+    EXPECT_TRUE(log.Contains(c.error, LogSeverity::Error));
+    EXPECT_EQ(Dump()["windows"], Json::parse(R"([{"kind": "StartMenuWnd", "shown": true}])"));
+  }
+}
+
+TEST_F(PlotWndTest, DeveloperSkipWalksToTheLastItemBeforeAnOptionAndTheCKeyCopiesTheItem) {
+  PlotItem gated = Line("c1-b", "c1-c", "乙");
+  gated.GetEvents = Gate(EventType::SwitchBool, "s", "true", "c1-x");
+  PlotItem passed = Line("c1-c", "c1-d", "丙");
+  passed.SetEvents = Sets({AddTo("勇气", "1")});
+  SetStory({{Line("c1-a", "c1-b", "甲"), gated, passed, Line("c1-d", "c1-o", "（丁走了）"),
+             Choices("c1-o", {Choice("好", "end")}), Line("c1-x", "end", "错")}});
+  NewGame();
+  Model::PlayerData::Instance()->SetSwitchEvent("s", "true");
+  OpenAt("c1-a");
+  app.MovePointer({960, 700});  // over no control: the secondary click reaches only the skip
+  Run("rclick");
+  EXPECT_TRUE(log.Contains("跳过剧情...", LogSeverity::Warning));
+  EXPECT_EQ(Plot().currentPlotId, "c1-d");
+  EXPECT_NE(DialogueText().find("丁走了"), std::string::npos);
+  EXPECT_EQ(Property("勇气"), 0) << "passed items are not applied";
+  Run("key c");
+  EXPECT_EQ(engine::Runtime::Get().GetPlatform().GetClipboardText(), "丁走了");
+}
+
+TEST_F(PlotWndTest, ALoadShowsTheSavedDialogueUnderItsChoicesOrHidesChoicesLeftOnScreen) {
+  SetStory({{Line("c1-a", "c1-o", "要走哪边？"), Choices("c1-o", {Choice("左", "c1-b"), Choice("右", "c1-b")}),
+             Line("c1-b", "end", "走了")}});
+  NewGame();
+  OpenAt("c1-b");
+  Plot().currentPlotId = "c1-o";
+  Wnd()->LoadPlotByLoadGame(*Plot().CurrentPlot(), std::string("c1-a"));
+  EXPECT_NE(DialogueText().find("要走哪边？"), std::string::npos);
+  EXPECT_EQ(Story()["choices"].size(), 2u);
+  Plot().currentPlotId = "c1-b";
+  Wnd()->LoadPlotByLoadGame(*Plot().CurrentPlot(), std::nullopt);
+  EXPECT_EQ(Story()["choices"], Json::object());
+  EXPECT_EQ(Story()["dialogueTakesTaps"], true);
+}
+
+TEST_F(PlotWndTest, TapsOnTheBoxWhileChoicesShowOnlyAutosave) {
+  FakeSaves saves;
+  SetStory({{Choices("c1-o", {Choice("左", "c1-b")}), Line("c1-b", "end", "走了")}});
+  NewGame();
+  OpenAt("c1-o");
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(saves.slots, std::vector<int32_t>{0});
+  EXPECT_EQ(Plot().currentPlotId, "c1-o");
+  EXPECT_EQ(Story()["dialogueTakesTaps"], false);
+  Run("tap PlotWnd/btnDialogue/Option/btnSelect1");
+  EXPECT_EQ(Plot().currentPlotId, "c1-b");
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(saves.slots, (std::vector<int32_t>{0, 0}));
+}
+
+}  // namespace
+}  // namespace GameData::Scripts::testing

@@ -199,15 +199,19 @@ bool NoltTimer::ReplaceTimeTask(int32_t tid, TaskCallback callback, float delay,
   float ms = ConvertDelay(delay, timeUnit);
   double now = GetUTCMilliseconds();
   nowTime_.store(now);
-  TimeTask task(tid, std::move(callback), now + ms, ms, count);
-  auto same = [tid](const TimeTask& t) { return t.tid == tid; };
-  if (auto it = std::find_if(taskTimeLst_.begin(), taskTimeLst_.end(), same); it != taskTimeLst_.end()) {
-    NoteListChanged(&taskTimeLst_, static_cast<size_t>(it - taskTimeLst_.begin()), false);
+  return ReplaceTask(taskTimeLst_, tmpTimeLst_, lockTime_, TimeTask(tid, std::move(callback), now + ms, ms, count));
+}
+
+template <class Task>
+bool NoltTimer::ReplaceTask(std::vector<Task>& active, std::vector<Task>& waiting, std::mutex& waitingLock, Task task) {
+  auto same = [tid = task.tid](const Task& t) { return t.tid == tid; };
+  if (auto it = std::find_if(active.begin(), active.end(), same); it != active.end()) {
+    NoteListChanged(&active, static_cast<size_t>(it - active.begin()), false);
     *it = std::move(task);
     return true;
   }
-  std::lock_guard lock(lockTime_);
-  if (auto it = std::find_if(tmpTimeLst_.begin(), tmpTimeLst_.end(), same); it != tmpTimeLst_.end()) {
+  std::lock_guard lock(waitingLock);
+  if (auto it = std::find_if(waiting.begin(), waiting.end(), same); it != waiting.end()) {
     *it = std::move(task);
     return true;
   }
@@ -234,19 +238,8 @@ void NoltTimer::DelFrameTask(int32_t tid) {
 
 bool NoltTimer::ReplaceFrameTask(int32_t tid, TaskCallback callback, int32_t delay, int32_t count) {
   std::lock_guard tick(tickMutex_);
-  FrameTask task(tid, std::move(callback), WrappingAdd(frameCounter_.load(), delay), delay, count);
-  auto same = [tid](const FrameTask& t) { return t.tid == tid; };
-  if (auto it = std::find_if(taskFrameLst_.begin(), taskFrameLst_.end(), same); it != taskFrameLst_.end()) {
-    NoteListChanged(&taskFrameLst_, static_cast<size_t>(it - taskFrameLst_.begin()), false);
-    *it = std::move(task);
-    return true;
-  }
-  std::lock_guard lock(lockFrame_);
-  if (auto it = std::find_if(tmpFrameLst_.begin(), tmpFrameLst_.end(), same); it != tmpFrameLst_.end()) {
-    *it = std::move(task);
-    return true;
-  }
-  return false;
+  return ReplaceTask(taskFrameLst_, tmpFrameLst_, lockFrame_,
+                     FrameTask(tid, std::move(callback), WrappingAdd(frameCounter_.load(), delay), delay, count));
 }
 
 void NoltTimer::Reset() {

@@ -149,6 +149,10 @@ class NoltTimer {
   double ConvertDelay(double delay, TimeUnit unit);
   float ConvertDelay(float delay, TimeUnit unit);
   void NoteListChanged(const void* list, size_t index, bool wholeList);
+  /// Puts task in place of the task with its id: in the active list, else in the waiting list
+  /// (under waitingLock). False when neither holds it.
+  template <class Task>
+  bool ReplaceTask(std::vector<Task>& active, std::vector<Task>& waiting, std::mutex& waitingLock, Task task);
   void StartSystemTimer(int32_t interval);
   void RunSystemTimer(int32_t interval);
   void StopSystemTimer();

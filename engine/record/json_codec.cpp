@@ -289,14 +289,7 @@ class JsonReader {
   std::string error_;
 };
 
-bool Report(const std::string& line, std::string* error) {
-  if (error) {
-    *error = line;
-  } else {
-    Log::Error("JSON: " + line);
-  }
-  return false;
-}
+bool Report(const std::string& line, std::string* error) { return ReportFailure("JSON: ", line, error); }
 
 /// Depth of the deepest bracket nesting in text, stopping once past limit.
 int NestingDepth(std::string_view text, int limit) {

@@ -78,4 +78,13 @@ std::string FormatReal(F value) {
 std::string FormatFloat(float value) { return FormatReal(value); }
 std::string FormatDouble(double value) { return FormatReal(value); }
 
+bool ReportFailure(std::string_view logPrefix, const std::string& line, std::string* error) {
+  if (error) {
+    *error = line;
+  } else {
+    Log::Error(std::string(logPrefix) + line);
+  }
+  return false;
+}
+
 }  // namespace engine::rec

@@ -388,6 +388,10 @@ class FieldValue {
   void* value_ = nullptr;
 };
 
+/// The codecs' failure rule: the line goes to *error when the caller passes one (the caller then
+/// reports it in its own words), else it is logged as an error after logPrefix. Always false.
+bool ReportFailure(std::string_view logPrefix, const std::string& line, std::string* error);
+
 /// Copies every described field of src into dst (for types that are not copyable as a whole, such as
 /// components). Properties go through their getter and setter; uncopyable nested records field by field.
 void CopyFields(const TypeDesc& type, const void* src, void* dst);

@@ -406,14 +406,7 @@ class XmlReader {
   std::string error_;
 };
 
-bool Report(const std::string& line, std::string* error) {
-  if (error) {
-    *error = line;
-  } else {
-    Log::Error("XML: " + line);
-  }
-  return false;
-}
+bool Report(const std::string& line, std::string* error) { return ReportFailure("XML: ", line, error); }
 
 struct StringWriter : pugi::xml_writer {
   std::string text;

@@ -31,9 +31,6 @@ bool ReadRecord(const Document& document, const rec::TypeDesc& type, void* out, 
 /// Reads a payload and fills *out from its root object, as above.
 bool ReadRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void* out, std::string* error = nullptr);
 
-/// The error rule above: *error when given, else the log.
-void Report(const std::string& line, std::string* error);
-
 template <class T>
 bool ReadRecord(std::span<const uint8_t> bytes, T& out, std::string* error = nullptr) {
   return ReadRecord(bytes, rec::TypeOf<T>(), &out, error);

@@ -280,19 +280,11 @@ class Binder {
 
 }  // namespace
 
-void Report(const std::string& line, std::string* error) {
-  if (error) {
-    *error = line;
-  } else {
-    Log::Error(line);
-  }
-}
-
 bool ReadRecord(const Document& document, const rec::TypeDesc& type, void* out, std::string* error) {
   Binder binder(document);
   std::shared_ptr<void> temp = type.ops.make && type.ops.assign ? type.ops.make() : nullptr;
   if (!binder.Root(type, temp ? temp.get() : out)) {
-    Report(binder.Error(), error);
+    rec::ReportFailure("", binder.Error(), error);
     return false;
   }
   if (temp) type.ops.assign(out, temp.get());
@@ -303,7 +295,7 @@ bool ReadRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void*
   std::string why;
   std::optional<Document> doc = Parse(bytes, why);
   if (!doc) {
-    Report(why, error);
+    rec::ReportFailure("", why, error);
     return false;
   }
   return ReadRecord(*doc, type, out, error);

@@ -412,7 +412,7 @@ std::optional<Document> RecordDocument(const rec::TypeDesc& type, const void* re
   Builder builder;
   std::optional<Document> doc = builder.Run(type, record);
   if (!doc) {
-    Report(builder.Error(), error);
+    rec::ReportFailure("", builder.Error(), error);
   }
   return doc;
 }

@@ -1,5 +1,6 @@
 #include "tools/nolt-pack/packer.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -55,8 +56,9 @@ bool WriteIfChanged(const fs::path& path, const std::string& bytes, std::string*
   if (ReadFile(path, &old) && old == bytes) return false;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
+  // A name of this process's own, so packers running side by side (parallel tests) never share it.
   fs::path tmp = path;
-  tmp += ".tmp";
+  tmp += "." + std::to_string(::getpid()) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -70,10 +70,17 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
 }
 
 void PlotSys::StartGame() {
-  PlayerData::Instance()->InitPlayerData();
+  PlayerData* player = PlayerData::Instance();
+  player->InitPlayerData();
   if (!IsEditorTest()) currentChapterId = "1";
   if (!LoadChapterData()) {
     ReturnToStartMenu();
+    // The player sees failures only through the tip: say the story could not be read, and
+    // from which file, rather than bounce back to the menu without a word.
+    if (!player->plotData) {
+      const std::string& source = IsEditorTest() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
+      UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("读取 PlotData 失败：") + source});
+    }
     return;
   }
   ShowChapterIntro();

@@ -6,7 +6,8 @@
 // Bad data never stops the game: a chapter that the plot data lacks or an intro without its book
 // logs one error line and the game returns to the start menu (ReturnToStartMenu); a chapter id
 // without a number logs an error and counts as chapter 0 (which no plot data has); a plot id
-// repeated in a chapter logs an error and keeps the first item.
+// repeated in a chapter logs an error and keeps the first item. A new game without plot data also
+// shows the tip "读取 PlotData 失败：" with the file that could not be read.
 #include <cstdint>
 #include <memory>
 #include <string>

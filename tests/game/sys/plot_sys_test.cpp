@@ -123,6 +123,9 @@ TEST_F(PlotSysTest, DeveloperModeReadsTheXmlFileAndWithoutOneANewGameGoesBackToT
   app.Step();
   EXPECT_TRUE(log.Contains("no plot data is loaded; chapter 1 cannot be read", LogSeverity::Error));
   EXPECT_TRUE(Shown(UIWndType::StartMenuWnd));
+  // The player is told, through the tip, which file could not be read.
+  EXPECT_TRUE(Shown(UIWndType::TipWnd));
+  EXPECT_EQ(Dump()["texts"]["TipWnd/txtTip"], "读取 PlotData 失败：Assets/GameData/Data/Xml/PlotData.xml");
 }
 
 }  // namespace

@@ -153,19 +153,13 @@ int32_t NoltTimer::GetMonth() const { return GetLocalDateTime().tm_mon + 1; }
 int32_t NoltTimer::GetDay() const { return GetLocalDateTime().tm_mday; }
 int32_t NoltTimer::GetWeek() const { return GetLocalDateTime().tm_wday; }
 
-double NoltTimer::ConvertDelay(double delay, TimeUnit unit) {
-  switch (unit) {
-    case TimeUnit::Millisecond: return delay;
-    case TimeUnit::Second: return delay * 1000;
-    case TimeUnit::Minute: return delay * 1000 * 60;
-    case TimeUnit::Hour: return delay * 1000 * 60 * 60;
-    case TimeUnit::Day: return delay * 1000 * 60 * 60 * 24;
-  }
-  LogFailure("Add Task TimeUnit Type Error...");
-  return delay;
-}
+double NoltTimer::ConvertDelay(double delay, TimeUnit unit) { return ConvertIn(delay, unit); }
 
-float NoltTimer::ConvertDelay(float delay, TimeUnit unit) {
+// Replacing a task keeps the single-precision arithmetic of its float delay.
+float NoltTimer::ConvertDelay(float delay, TimeUnit unit) { return ConvertIn(delay, unit); }
+
+template <class T>
+T NoltTimer::ConvertIn(T delay, TimeUnit unit) {
   switch (unit) {
     case TimeUnit::Millisecond: return delay;
     case TimeUnit::Second: return delay * 1000;

@@ -148,6 +148,9 @@ class NoltTimer {
   void LogFailure(const std::string& text);
   double ConvertDelay(double delay, TimeUnit unit);
   float ConvertDelay(float delay, TimeUnit unit);
+  /// Milliseconds of delay in unit, in T's own arithmetic; an unknown unit is logged and kept as is.
+  template <class T>
+  T ConvertIn(T delay, TimeUnit unit);
   void NoteListChanged(const void* list, size_t index, bool wholeList);
   /// Puts task in place of the task with its id: in the active list, else in the waiting list
   /// (under waitingLock). False when neither holds it.

@@ -1,0 +1,31 @@
+#pragma once
+// Whole-file reads with a size limit and whole-file writes that replace the old file atomically.
+// Every file the project writes goes through WriteFileAtomic, so a crash, a full disk or a power
+// loss at any instant leaves either the old file or the new one, never a torn one.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// How hard WriteFileAtomic works to make the new file survive a power loss.
+enum class Durability {
+  /// Flush the file and its folder to the disk before returning (saves, tables, bundles).
+  Flush,
+  /// Leave flushing to the system (benchmarks, scratch files). Still atomic against crashes.
+  NoFlush,
+};
+
+/// Writes bytes to a temporary file in path's folder, flushes it, renames it over path and
+/// flushes the folder. An existing file keeps its permission bits. On failure the old file is
+/// untouched, no temporary is left behind, false is returned and *error (when given) says
+/// "cannot write \"path\": reason" with the system's reason.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                     Durability durability = Durability::Flush);
+
+/// Reads the whole regular file at path into *out. Refuses folders, devices, pipes and files
+/// larger than maxBytes (so an endless device or a huge file cannot exhaust memory). On failure
+/// returns false and *error (when given) says "cannot read \"path\": reason".
+bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out, std::string* error = nullptr);
+
+}  // namespace engine

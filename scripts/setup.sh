@@ -9,7 +9,7 @@ packages=(
   libfontconfig-dev fonts-wqy-microhei
   libstb-dev libpugixml-dev nlohmann-json3-dev libbox2d-dev libzip-dev zlib1g-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth graphviz tmux
 )
 
 missing=()

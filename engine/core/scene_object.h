@@ -43,6 +43,8 @@ class SceneObject final : public Object {
   /// Activates or deactivates the object; components below get OnEnable / OnDisable (and Awake
   /// the first time) as their hierarchy state changes.
   void SetActive(bool active);
+  /// Whether Destroy was requested for this object (its children go with it at the end of the frame).
+  bool IsDestroying() const { return destroying_; }
 
   // --- Hierarchy ----------------------------------------------------------------------------
   SceneObject* Parent() const { return parent_; }

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
+#include "engine/fx/effect_components.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
@@ -41,6 +42,7 @@ Runtime::Runtime(RuntimeOptions options) {
   RegisterUIComponents();
   RegisterAudioComponents();
   RegisterPhysicsComponents();
+  RegisterEffectComponents();
 }
 
 Runtime::~Runtime() {

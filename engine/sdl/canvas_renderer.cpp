@@ -216,12 +216,19 @@ void CanvasRenderer::DrawQuad(const Canvas& canvas, const std::array<Vec3, 4>& w
 
 void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
                               const Sprite* sprite) {
-  if (vertices.empty() || indices.size() < 3) return;
   SDL_Texture* texture = nullptr;
   if (sprite) {
     SpriteTexture* tex = TextureFor(*sprite);
     if (!tex || !tex->texture) return;
     texture = tex->texture;
+  }
+  DrawMesh(vertices, indices, texture);
+}
+
+void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
+                              SDL_Texture* texture) {
+  if (vertices.empty() || indices.size() < 3) return;
+  if (texture) {
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);

@@ -70,6 +70,10 @@ class CanvasRenderer {
   /// Draws triangles (index triples into vertices, in the target's pixels) blended over what is
   /// there: in their vertex colours, or the sprite tinted by them.
   void DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, const Sprite* sprite = nullptr);
+  /// The same with a texture of the caller's, made on Target().
+  void DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, SDL_Texture* texture);
+  /// The SDL renderer drawn on (for drawers that make textures of their own).
+  SDL_Renderer* Target() const { return target_; }
 
   /// Textures held now: one per sprite drawn, one per text control drawn recently.
   size_t CachedTextureCount() const { return sprites_.size() + texts_.size(); }

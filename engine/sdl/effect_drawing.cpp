@@ -1,9 +1,16 @@
 #include "engine/sdl/effect_drawing.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particle_emitter.h"
@@ -19,7 +26,6 @@ using Vertex = CanvasRenderer::MeshVertex;
 constexpr float kFeather = 1.0f;
 // A ribbon's corners reach out at most this many half widths (sharp turns would spike).
 constexpr float kMaxMiter = 2.0f;
-constexpr float kPi = 3.14159265358979f;
 
 struct Mesh {
   std::vector<Vertex> vertices;
@@ -103,27 +109,63 @@ void AppendRibbon(std::vector<Node> nodes, bool closed, Mesh& mesh) {
   }
 }
 
-/// A round dot with a fading rim.
-void AppendDot(Vec2 centre, float radius, Color color, Mesh& mesh) {
-  float inner = std::max(radius - kFeather / 2, 0.0f);
-  if (radius * 2 < kFeather) color.a *= radius * 2 / kFeather;
-  float outer = inner + kFeather;
-  int segments = std::clamp(static_cast<int>(outer * 2), 8, 32);
-  int c = static_cast<int>(mesh.vertices.size());
-  mesh.vertices.push_back({centre, color, {}});
-  for (int i = 0; i < segments; ++i) {
-    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-    Vec2 dir{std::cos(a), std::sin(a)};
-    mesh.vertices.push_back({centre + dir * inner, color, {}});
-    mesh.vertices.push_back({centre + dir * outer, Transparent(color), {}});
+/// Round dots with a one-pixel fading rim, made once per size: a particle is drawn as the dot
+/// nearest its size above, a single quad (a fan of triangles would cost the software renderer
+/// dozens of blended triangles per particle).
+class DotTextures {
+ public:
+  explicit DotTextures(SDL_Renderer* target) : target_(target) {}
+  ~DotTextures() {
+    for (auto& [size, texture] : textures_) {
+      if (texture) SDL_DestroyTexture(texture);
+    }
   }
-  for (int i = 0; i < segments; ++i) {
-    int j = (i + 1) % segments;
-    int in0 = c + 1 + 2 * i, out0 = in0 + 1, in1 = c + 1 + 2 * j, out1 = in1 + 1;
-    mesh.Triangle(c, in0, in1);
-    mesh.Quad(in0, out0, out1, in1);
+  DotTextures(const DotTextures&) = delete;
+  DotTextures& operator=(const DotTextures&) = delete;
+
+  /// The smallest dot size (pixels across) at least this large.
+  static int SizeFor(float diameter) {
+    for (int size : kSizes) {
+      if (static_cast<float>(size) >= diameter) return size;
+    }
+    return kSizes[std::size(kSizes) - 1];
   }
-}
+  /// The dot of that size; null (reported once) when it cannot be made.
+  SDL_Texture* Get(int size) {
+    auto [it, made] = textures_.try_emplace(size, nullptr);
+    if (made) it->second = Make(size);
+    return it->second;
+  }
+
+ private:
+  static constexpr int kSizes[] = {3, 4, 6, 8, 11, 16, 22, 32, 45, 64, 90, 128};
+
+  SDL_Texture* Make(int size) {
+    std::vector<uint32_t> argb(static_cast<size_t>(size) * size);
+    float r = static_cast<float>(size) / 2;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
+        float alpha = std::clamp(r - d + 0.5f - kFeather / 2, 0.0f, 1.0f);
+        argb[static_cast<size_t>(y) * size + x] = static_cast<uint32_t>(alpha * 255 + 0.5f) << 24 | 0xffffffu;
+      }
+    }
+    SDL_Texture* texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
+    if (!texture || SDL_UpdateTexture(texture, nullptr, argb.data(), size * 4) != 0) {
+      if (!reported_) Log::Error(std::string("Particles: cannot make the dot texture: ") + SDL_GetError());
+      reported_ = true;
+      if (texture) SDL_DestroyTexture(texture);
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+  }
+
+  SDL_Renderer* target_;
+  std::map<int, SDL_Texture*> textures_;
+  bool reported_ = false;
+};
 
 /// A sprite over a square, top-left first.
 void AppendSprite(Vec2 centre, float half, Color color, Mesh& mesh) {
@@ -168,29 +210,42 @@ void DrawTrail(CanvasRenderer& renderer, const CanvasRenderer::ScreenMap& map, c
   renderer.DrawMesh(mesh.vertices, mesh.indices);
 }
 
-void DrawParticles(CanvasRenderer& renderer, const CanvasRenderer::ScreenMap& map, const ParticleEmitter& emitter) {
+void DrawParticles(CanvasRenderer& renderer, const CanvasRenderer::ScreenMap& map, const ParticleEmitter& emitter,
+                   DotTextures& dots) {
   if (emitter.ParticleCount() == 0) return;
   const Sprite* sprite = emitter.sprite.Get();
   float pixels = PixelsPerUnit(map, emitter.GetSceneObject()->Position());
+  // Runs of particles drawn with the same image go out together, in birth order.
   Mesh mesh;
+  int runSize = 0;
+  auto flush = [&] {
+    if (sprite) {
+      renderer.DrawMesh(mesh.vertices, mesh.indices, sprite);
+    } else if (SDL_Texture* dot = dots.Get(runSize)) {
+      renderer.DrawMesh(mesh.vertices, mesh.indices, dot);
+    }
+    mesh = {};
+  };
   for (const ParticleEmitter::Particle& p : emitter.Particles()) {
     Color color = emitter.ColorOf(p);
-    float half = emitter.WorldSize(p) * pixels / 2;
-    if (color.a <= 0 || half <= 0) continue;
-    Vec2 at = map.ToTarget(emitter.WorldPosition(p));
-    if (sprite) {
-      AppendSprite(at, half, color, mesh);
-    } else {
-      AppendDot(at, half, color, mesh);
-    }
+    float diameter = emitter.WorldSize(p) * pixels;
+    if (color.a <= 0 || diameter <= 0) continue;
+    int size = sprite ? 0 : DotTextures::SizeFor(diameter);
+    if (size != runSize && !mesh.vertices.empty()) flush();
+    runSize = size;
+    // A dot smaller than its smallest image fades instead of shrinking further.
+    float shown = sprite ? diameter : std::max(diameter, static_cast<float>(DotTextures::SizeFor(0)));
+    if (!sprite) color.a *= std::min(1.0f, diameter / shown);
+    AppendSprite(map.ToTarget(emitter.WorldPosition(p)), shown / 2, color, mesh);
   }
-  renderer.DrawMesh(mesh.vertices, mesh.indices, sprite);
+  if (!mesh.vertices.empty()) flush();
 }
 
 }  // namespace
 
 void AddEffectDrawers(CanvasRenderer& renderer) {
-  renderer.AddGraphicDrawer([](CanvasRenderer& r, const Canvas& canvas, const Graphic& graphic) {
+  auto dots = std::make_shared<DotTextures>(renderer.Target());
+  renderer.AddGraphicDrawer([dots](CanvasRenderer& r, const Canvas& canvas, const Graphic& graphic) {
     const auto* line = dynamic_cast<const LineRenderer*>(&graphic);
     const auto* trail = dynamic_cast<const TrailRenderer*>(&graphic);
     const auto* emitter = dynamic_cast<const ParticleEmitter*>(&graphic);
@@ -199,7 +254,7 @@ void AddEffectDrawers(CanvasRenderer& renderer) {
     if (!r.MapOf(canvas, &map)) return true;
     if (line) DrawLine(r, map, *line);
     if (trail) DrawTrail(r, map, *trail);
-    if (emitter) DrawParticles(r, map, *emitter);
+    if (emitter) DrawParticles(r, map, *emitter, *dots);
     return true;
   });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing of the effects on a canvas renderer: lines and trails as ribbons, particles as round
-// dots (or their sprite). Edges fade out over one target pixel, so they look smooth on any
-// renderer, the software one included.
+// dots (or their sprite), one quad each. Edges fade out over one target pixel, so they look
+// smooth on any renderer, the software one included.
 
 namespace engine {
 

@@ -56,19 +56,12 @@ struct Bench {
     item->obj = asset;
     item->guid = asset->GetInstanceId();
     item->clear = false;
-    rm.ResetForTests();
     rm.SetRefrenceResouceItemDic({{item->crc, item}});
-    om.ResetForTests();
     engine::World& world = runtime.GetWorld();
     recycle = world.CreateObject("RecyclePoolTrs");
     recycle->SetActive(false);
     om.Init(recycle, world.CreateObject("SceneTrs"));
   }
-  ~Bench() {
-    om.ResetForTests();
-    rm.ResetForTests();
-  }
-
   engine::Runtime runtime;
   Manager::ResourceManager& rm = *Manager::ResourceManager::Instance();
   Manager::ObjectManager& om = *Manager::ObjectManager::Instance();

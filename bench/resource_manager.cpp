@@ -71,15 +71,11 @@ class BenchWorld {
     WriteZip(dir_ + "/bench", entries);
     std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(config);
     WriteZip(dir_ + "/assetbundleconfig", {{"assetbundleconfig.bytes", std::string(bytes.begin(), bytes.end())}});
-    rm.ResetForTests();
-    abm.ResetForTests();
     abm.LoadAssetBundleConfig();
     host = runtime.GetWorld().CreateObject("ResSvc")->AddComponent<Host>();
     rm.Init(host);
   }
   ~BenchWorld() {
-    rm.ResetForTests();
-    abm.ResetForTests();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

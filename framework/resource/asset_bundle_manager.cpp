@@ -124,11 +124,4 @@ void AssetBundleManager::RecycleBundleItem(std::unique_ptr<AssetBundleItem> reco
   assetBundleItemPool_->Recycle(std::move(record));
 }
 
-void AssetBundleManager::ResetForTests() {
-  resouceItemDic_.clear();
-  for (auto& [crc, record] : assetBundleItemDic_) RecycleBundleItem(std::move(record));
-  assetBundleItemDic_.clear();
-  configBundle_.Reset();
-}
-
 }  // namespace NoltFramework::ResFram::Manager

@@ -50,9 +50,6 @@ class AssetBundleManager : public Util::Singleton<AssetBundleManager> {
   /// The packaged data folder followed by "/": bundle files are opened at ABLoadPath() + name.
   std::string ABLoadPath() const;
 
-  /// Test-only: drops the index, the bundle records and the configuration bundle handle without
-  /// touching the engine, so each test case starts as the process does.
-  void ResetForTests();
 
   /// Name of the configuration bundle and of the text asset inside it.
   static constexpr const char* abConfigABName = GameData::Scripts::Config::ResFrameConfig::ABCONFIG_ABNAME;

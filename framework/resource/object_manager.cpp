@@ -289,14 +289,4 @@ size_t ObjectManager::PooledCount(uint32_t crc) const {
   return it == objectPoolDic_.end() ? 0 : it->second.size();
 }
 
-void ObjectManager::ResetForTests() {
-  objectPoolDic_.clear();
-  for (auto& [id, record] : resourceObjDic_) Recycle(std::move(record));
-  resourceObjDic_.clear();
-  for (auto& [guid, pending] : asyncResObjs_) Recycle(std::move(pending.record));
-  asyncResObjs_.clear();
-  recyclePoolTrs_.Reset();
-  sceneTrs_.Reset();
-}
-
 }  // namespace NoltFramework::ResFram::Manager

@@ -457,7 +457,7 @@ void ResourceManager::ClearCache() {
   for (const ItemPtr& item : clearable) DestoryResouceItem(item, true);
 }
 
-// --- Views and test support --------------------------------------------------------------------
+// --- Views --------------------------------------------------------------------------------------
 
 void ResourceManager::SetRefrenceResouceItemDic(ItemTable table) {
   refrenceResouceItemDic_ = std::move(table);
@@ -472,18 +472,6 @@ void ResourceManager::SetRefrenceResouceItemDic(ItemTable table) {
 const std::deque<AsyncLoadResParam*>& ResourceManager::LoadingAssetList(LoadResPriority priority) const {
   static const Queue kNone;
   return IsQueue(priority) ? loadingAssetList_[static_cast<size_t>(priority)] : kNone;
-}
-
-void ResourceManager::ResetForTests() {
-  if (routineId_ && startMono_) engine::StopRoutine(routineId_);
-  routineId_ = 0;
-  startMono_.Reset();
-  delivering_ = false;
-  DropPendingRequests();
-  noRefrenceResouceIteMapList_.Clear();
-  refrenceResouceItemDic_.clear();
-  guid_ = 0;
-  isLoadFormAssetBundle_ = GameData::Scripts::Config::ResFrameConfig::loadFormAB;
 }
 
 }  // namespace NoltFramework::ResFram::Manager

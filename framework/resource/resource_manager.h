@@ -124,9 +124,6 @@ class ResourceManager : public Util::Singleton<ResourceManager> {
   /// ResFrameConfig::loadFormAB as it was when the manager was made.
   bool IsLoadFormAssetBundle() const { return isLoadFormAssetBundle_; }
 
-  /// Test-only: stops the routine and returns every table, queue and counter to the state of a new
-  /// manager (the flag is copied again), so each test case starts as the process does.
-  void ResetForTests();
 
  private:
   using Queue = std::deque<Item::AsyncLoadResParam*>;

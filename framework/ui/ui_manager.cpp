@@ -240,6 +240,4 @@ void UIManager::ForgetDeadWindows() {
   std::erase_if(preWndDic_, [](const auto& entry) { return !entry.second; });
 }
 
-void UIManager::ResetForTests() { *this = UIManager(); }
-
 }  // namespace NoltFramework::UIFram

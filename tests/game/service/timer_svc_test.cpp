@@ -19,12 +19,10 @@ using TimeUnit = TimerSvc::TimeUnit;
 class TimerSvcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NoltLog::ResetForTests();
     NoltLog::InitEngine();
     runtime.GetClock().SetWallSource([this] { return now.load(); });
     svc = runtime.GetWorld().CreateObject("TimerSvc")->AddComponent<TimerSvc>();
   }
-  void TearDown() override { NoltLog::ResetForTests(); }
   // One frame at the given wall time (milliseconds after the start).
   void FrameAt(int64_t ms) {
     now = 1700000000000LL + ms;

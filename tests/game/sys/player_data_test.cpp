@@ -20,15 +20,7 @@ using Severity = engine::LogSeverity;
 
 class PlayerDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    NoltLog::ResetForTests();
-    NoltLog::InitEngine();
-    *PlayerData::Instance() = PlayerData();
-  }
-  void TearDown() override {
-    *PlayerData::Instance() = PlayerData();
-    NoltLog::ResetForTests();
-  }
+  void SetUp() override { NoltLog::InitEngine(); }
   /// Installs a character table of these characters.
   void Table(std::vector<Character> list) {
     auto table = std::make_shared<Characters>();

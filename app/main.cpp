@@ -7,7 +7,7 @@
 
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"

@@ -11,7 +11,7 @@
 #include "engine/asset/asset.h"
 #include "engine/asset/asset_system.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "framework/resource/object_manager.h"
 #include "framework/resource/offline_data.h"

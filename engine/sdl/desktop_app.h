@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 union SDL_Event;
 struct SDL_Renderer;

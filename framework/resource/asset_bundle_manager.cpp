@@ -2,7 +2,7 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "framework/util/crc32.h"

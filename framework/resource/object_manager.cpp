@@ -5,7 +5,7 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/offline_data.h"

@@ -8,7 +8,7 @@
 #include "engine/asset/asset_system.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/object_manager.h"

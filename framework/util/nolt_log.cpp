@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/date_util.h"
 
 namespace NoltFramework::Util {

@@ -12,7 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 
 namespace NoltFramework::Util {

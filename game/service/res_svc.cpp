@@ -5,7 +5,7 @@
 #include "app/config/path_define.h"
 #include "app/game_root.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/asset_bundle_manager.h"

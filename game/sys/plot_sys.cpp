@@ -5,7 +5,7 @@
 
 #include "app/config/path_define.h"
 #include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/serialize_opt.h"

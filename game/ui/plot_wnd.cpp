@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "framework/ui/ui_manager.h"

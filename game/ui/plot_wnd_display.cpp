@@ -7,7 +7,7 @@
 
 #include "app/config/img_const.h"
 #include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/object_manager.h"
 #include "framework/util/nolt_log.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"

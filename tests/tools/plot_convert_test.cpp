@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/sys/player_data.h"
 #include "tools/nolt-plot/plot_check.h"

@@ -12,7 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/resource_items.h"
 #include "framework/resource/resource_manager.h"

@@ -4,7 +4,7 @@
 
 #include "app/config/path_define.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 
 namespace GameData::Scripts::Config {

@@ -5,7 +5,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "framework/util/nolt_log.h"
 #include "game/service/timer_svc.h"

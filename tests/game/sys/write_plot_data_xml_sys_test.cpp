@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/xml_codec.h"
 #include "framework/util/nolt_log.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/config/res_frame_config.h"
+#include "framework/resource/res_frame_config.h"
 #include "engine/asset/asset_bundle.h"
 #include "framework/resource/resource_items.h"
 #include "framework/util/class_object_pool.h"
@@ -52,7 +52,7 @@ class AssetBundleManager : public Util::Singleton<AssetBundleManager> {
 
 
   /// Name of the configuration bundle and of the text asset inside it.
-  static constexpr const char* abConfigABName = GameData::Scripts::Config::ResFrameConfig::ABCONFIG_ABNAME;
+  static constexpr const char* abConfigABName = ResFrameConfig::ABCONFIG_ABNAME;
 
  private:
   engine::AssetBundle* LoadAssetBundle(const std::string& name);

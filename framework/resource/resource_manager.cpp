@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/config/res_frame_config.h"
+#include "framework/resource/res_frame_config.h"
 #include "engine/asset/asset_bundle.h"
 #include "engine/asset/asset_system.h"
 #include "engine/core/clock.h"
@@ -46,7 +46,7 @@ void DestroySceneObject(engine::SceneObject* object) {
 }  // namespace
 
 ResourceManager::ResourceManager()
-    : isLoadFormAssetBundle_(GameData::Scripts::Config::ResFrameConfig::loadFormAB),
+    : isLoadFormAssetBundle_(ResFrameConfig::LoadFormAB()),
       asyncLoadResParamPool_(kRequestPoolSize),
       asyncCallBackPool_(kCallBackPoolSize) {}
 

@@ -45,7 +45,7 @@ class ResourceManager : public Util::Singleton<ResourceManager> {
   /// Size at which the list of unreferenced items is trimmed by half.
   static constexpr int32_t MAXCACHECOUNT = 500;
 
-  /// Copies ResFrameConfig::loadFormAB and makes the request (50) and callback (100) pools.
+  /// Copies ResFrameConfig::LoadFormAB() and makes the request (50) and callback (100) pools.
   ResourceManager();
 
   /// Starts the loading routine on mono (stopping one started before); false (logged by the
@@ -121,7 +121,7 @@ class ResourceManager : public Util::Singleton<ResourceManager> {
   const std::unordered_map<uint32_t, std::unique_ptr<Item::AsyncLoadResParam>>& LoadingAssetDic() const {
     return loadingAssetDic_;
   }
-  /// ResFrameConfig::loadFormAB as it was when the manager was made.
+  /// ResFrameConfig::LoadFormAB() as it was when the manager was made.
   bool IsLoadFormAssetBundle() const { return isLoadFormAssetBundle_; }
 
 

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/config/res_frame_config.h"
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
 #include "engine/platform/platform.h"
@@ -64,7 +63,6 @@ Json ReadProjectJson(const std::string& relativePath) {
 
 GameFixture::GameFixture()
     : runtime(app.GetRuntime()), world(runtime.GetWorld()), driver(app, driverOut, driverErr) {
-  Config::ResFrameConfig::loadFormAB = false;
   RegisterGameComponents();
   engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/config/path_define.h"
+#include "game/config/path_define.h"
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"

@@ -1,4 +1,4 @@
-#include "app/config/path_define.h"
+#include "game/config/path_define.h"
 
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"

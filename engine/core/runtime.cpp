@@ -60,6 +60,8 @@ Runtime& Runtime::Get() {
 bool Runtime::Exists() { return g_runtime != nullptr; }
 
 void Runtime::Frame(float dt) {
+  // Memory of objects destroyed at once from any callback of the frame is released at its end.
+  World::TreeLock lock(*world_);
   clock_->Advance(dt);
   assets_->Tick();
   EventSystem::ProcessCurrent(*input_);

@@ -39,7 +39,7 @@ class Component : public Object {
   /// Enabled, awake and on an object active in the hierarchy.
   bool IsActiveAndEnabled() const;
   /// Whether Destroy was requested for the component or its object.
-  bool IsDestroying() const { return destroying_; }
+  bool IsDestroying() const { return destroying_ || destroyQueued_; }
 
  protected:
   Component() = default;

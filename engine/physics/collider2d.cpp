@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"

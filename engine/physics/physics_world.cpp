@@ -12,7 +12,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
@@ -66,14 +66,6 @@ bool UsableShape(const std::vector<b2Vec2>& outline) {
     twiceArea += p.x * q.y - q.x * p.y;
   }
   return std::fabs(twiceArea) / 2 >= kMinEdge * kMinEdge;
-}
-
-// Whether the object or one of its ancestors is to be destroyed at the end of the frame.
-bool Leaving(const SceneObject* so) {
-  for (; so; so = so->Parent()) {
-    if (so->IsDestroying()) return true;
-  }
-  return false;
 }
 
 bool OnLayer(int32_t mask, int layer) {
@@ -173,7 +165,7 @@ struct PhysicsWorld::Impl {
   void SyncCollider(ColliderRec& rec) {
     Collider2D& collider = *rec.collider;
     const SceneObject* so = collider.GetSceneObject();
-    if (Leaving(so)) {
+    if (so->IsDestroying()) {
       Detach(rec);
       return;
     }
@@ -309,7 +301,7 @@ struct PhysicsWorld::Impl {
     auto* collider = dynamic_cast<Collider2D*>(Object::Find(id));
     if (!collider) return nullptr;
     auto it = colliderIndex.find(collider);
-    if (it == colliderIndex.end() || !it->second->fixture || Leaving(collider->GetSceneObject())) return nullptr;
+    if (it == colliderIndex.end() || !it->second->fixture || collider->GetSceneObject()->IsDestroying()) return nullptr;
     return collider;
   }
 
@@ -328,7 +320,7 @@ struct PhysicsWorld::Impl {
     }
     for (const Ref<Component>& ref : receivers) {
       Component* receiver = ref.Get();
-      if (!receiver || !receiver->IsActiveAndEnabled() || !InWorld(selfId)) continue;
+      if (!receiver || !receiver->IsActiveAndEnabled() || receiver->IsDestroying() || !InWorld(selfId)) continue;
       Collider2D* other = InWorld(otherId);
       if (!other) return;
       receiver->OnTriggerEnter2D(other);
@@ -344,7 +336,7 @@ struct PhysicsWorld::Impl {
         ColliderRec* rec = RecOf(fixture);
         if (best && best->order < rec->order) return true;
         const SceneObject* so = rec->collider->GetSceneObject();
-        if (OnLayer(mask, so->Layer()) && !Leaving(so) && fixture->TestPoint(point)) best = rec;
+        if (OnLayer(mask, so->Layer()) && !so->IsDestroying() && fixture->TestPoint(point)) best = rec;
         return true;
       }
     } query;
@@ -408,7 +400,7 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
     float fraction = 1;
     float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2& n, float f) override {
       const SceneObject* so = Impl::RecOf(fixture)->collider->GetSceneObject();
-      if (!OnLayer(mask, so->Layer()) || Leaving(so)) return -1;
+      if (!OnLayer(mask, so->Layer()) || so->IsDestroying()) return -1;
       if (!hit || f < fraction) {
         hit = fixture;
         point = p;

@@ -1,6 +1,6 @@
 #include "engine/physics/rigidbody2d.h"
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/physics/physics_world.h"
 #include "engine/record/record.h"
 

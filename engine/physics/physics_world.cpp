@@ -161,8 +161,10 @@ struct PhysicsWorld::Impl {
     rec.shape.clear();
   }
 
-  /// Puts the collider on the right body, where its object stands, with its shape now.
-  void SyncCollider(ColliderRec& rec) {
+  /// Puts the collider on the right body, where its object stands, with its shape now. A shape
+  /// without area is reported only when asked (at the physics step: code that adds a collider
+  /// often sizes it right after).
+  void SyncCollider(ColliderRec& rec, bool reportFlat = false) {
     Collider2D& collider = *rec.collider;
     const SceneObject* so = collider.GetSceneObject();
     if (so->IsDestroying()) {
@@ -199,7 +201,7 @@ struct PhysicsWorld::Impl {
       shape[i] = b2MulT(frame, b2Vec2(w.x, w.y));
     }
     bool changed = !SameShape(shape, rec.shape);
-    if (!changed && (rec.fixture || rec.reportedFlat)) {
+    if (!changed && (rec.fixture || rec.reportedFlat || !reportFlat)) {
       if (rec.fixture && rec.fixture->IsSensor() != collider.isTrigger) rec.fixture->SetSensor(collider.isTrigger);
       return;
     }
@@ -207,6 +209,7 @@ struct PhysicsWorld::Impl {
     rec.fixture = nullptr;
     rec.shape = shape;
     if (!UsableShape(shape)) {
+      if (!reportFlat) return;
       if (!rec.reportedFlat) {
         Log::Warning(std::string(collider.TypeName()) + " on " + so->Path() +
                      ": its shape is too small or flat for the physics world; it takes no part until it has an area");
@@ -226,15 +229,15 @@ struct PhysicsWorld::Impl {
     rec.fixture = body->CreateFixture(&def);
   }
 
-  void Sync() {
+  void Sync(bool reportFlat) {
     for (auto& body : bodies) SyncBody(*body);
-    for (auto& collider : colliders) SyncCollider(*collider);
+    for (auto& collider : colliders) SyncCollider(*collider, reportFlat);
     syncedFrame = Runtime::Exists() ? Runtime::Get().GetClock().FrameCount() : syncedFrame;
   }
 
   /// Queries see the colliders as of the last sync; the first query of a frame syncs them.
   void SyncForQuery() {
-    if (!Runtime::Exists() || Runtime::Get().GetClock().FrameCount() != syncedFrame) Sync();
+    if (!Runtime::Exists() || Runtime::Get().GetClock().FrameCount() != syncedFrame) Sync(false);
   }
 
   /// Dynamic bodies carry their objects to where the simulation put them.
@@ -363,7 +366,7 @@ int32_t PhysicsWorld::LayerMask(std::initializer_list<int> layers) {
 }
 
 void PhysicsWorld::Step(float dt) {
-  impl_->Sync();
+  impl_->Sync(true);
   impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
   impl_->WriteBack();
   // Box2D's world is unlocked again: handlers may change anything, the world included.
@@ -374,7 +377,7 @@ void PhysicsWorld::Step(float dt) {
   }
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+void PhysicsWorld::SyncTransforms() { impl_->Sync(false); }
 
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, int32_t layerMask) {
   if (!Finite(origin) || !Finite(direction) || std::isnan(distance)) {

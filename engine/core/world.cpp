@@ -130,7 +130,7 @@ void World::EndLoad() {
   pendingWake_.clear();
   for (auto& ref : pending) {
     Component* c = ref.Get();
-    if (c && !c->awake_ && !c->destroying_ && !c->owner_->sealed_ && c->owner_->ActiveInHierarchy()) Wake(c);
+    if (c && !c->awake_ && !c->destroying_ && c->owner_->ActiveInHierarchy()) Wake(c);
   }
 }
 
@@ -166,8 +166,7 @@ void World::NotifyDisable(Component* c) {
 }
 
 void World::ComponentActivity(Component* c) {
-  // A component whose object is being destroyed gets its OnDisable from the destroy itself.
-  if (c->destroying_ || c->owner_->sealed_) return;
+  if (c->destroying_) return;
   TreeLock lock(*this);
   bool active = c->owner_->ActiveInHierarchy();
   if (!c->awake_) {
@@ -299,7 +298,9 @@ void World::TearDown(const std::vector<SceneObject*>& tops) {
   }
   for (SceneObject* so : doomed) {
     if (so->Retired()) continue;
-    for (auto& c : so->components_) RetireObject(c.get());
+    for (auto& c : so->components_) {
+      if (!c->Retired()) RetireObject(c.get());
+    }
     RetireObject(so);
     --objectCount_;
   }
@@ -313,10 +314,12 @@ void World::DestroyComponentNow(Component* c) {
   if (c->Retired()) return;
   TreeLock lock(*this);
   RunDestroyNotices(c);
-  SceneObject* owner = c->owner_;
-  // On an object being destroyed, the component goes with it.
-  if (owner->sealed_ || c->Retired()) return;
+  if (c->Retired()) return;  // its notices destroyed its object, and it went along
   RetireObject(c);
+  SceneObject* owner = c->owner_;
+  // On an object being destroyed the component stays in the list, which the destroy walks; its
+  // memory goes with the object.
+  if (owner->sealed_) return;
   auto& list = owner->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
   if (it == list.end()) return;

@@ -146,8 +146,8 @@ Component* World::OnComponentAttached(Component* c) {
   return c->Retired() ? nullptr : c;
 }
 
+// Callers hold the lock: Awake may destroy c at once.
 void World::Wake(Component* c) {
-  TreeLock lock(*this);
   c->awake_ = true;
   c->Awake();
   if (c->enabled_ && !c->destroying_ && c->owner_->ActiveInHierarchy()) NotifyEnable(c);
@@ -299,7 +299,7 @@ void World::TearDown(const std::vector<SceneObject*>& tops) {
   for (SceneObject* so : doomed) {
     if (so->Retired()) continue;
     for (auto& c : so->components_) {
-      if (!c->Retired()) RetireObject(c.get());
+      if (!c->Retired()) RetireComponent(c.get());
     }
     RetireObject(so);
     --objectCount_;
@@ -315,7 +315,7 @@ void World::DestroyComponentNow(Component* c) {
   TreeLock lock(*this);
   RunDestroyNotices(c);
   if (c->Retired()) return;  // its notices destroyed its object, and it went along
-  RetireObject(c);
+  RetireComponent(c);
   SceneObject* owner = c->owner_;
   // On an object being destroyed the component stays in the list, which the destroy walks; its
   // memory goes with the object.
@@ -342,7 +342,12 @@ void World::RetireObject(Object* o) {
   }
   if (--notifyingListeners_ == 0) std::erase_if(destroyListeners_, [](auto& p) { return !p.second; });
   o->Retire();
-  releasePending_ = true;  // components_ holds a Ref that now reads null
+}
+
+void World::RetireComponent(Component* c) {
+  RetireObject(c);
+  // components_ still holds its Ref, now null; the list is compacted once a quarter is such.
+  if (++deadComponents_ * 4 >= components_.size()) releasePending_ = true;
 }
 
 void World::Bury(std::unique_ptr<Object> dead) {
@@ -352,7 +357,10 @@ void World::Bury(std::unique_ptr<Object> dead) {
 
 void World::ReleaseDead() {
   releasePending_ = false;
-  std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
+  if (deadComponents_ * 4 >= components_.size()) {
+    std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
+    deadComponents_ = 0;
+  }
   // Freeing runs destructors, which may destroy more; those land in a fresh list.
   while (!graveyard_.empty()) {
     std::vector<std::unique_ptr<Object>> dead = std::move(graveyard_);

@@ -60,6 +60,9 @@ class Component : public Object {
   friend class World;
   friend class PhysicsWorld;
 
+  /// Destroyed or asked to be: component look-ups no longer return it.
+  bool Discarded() const { return destroying_ || destroyQueued_; }
+
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awake_ = false;

@@ -244,7 +244,7 @@ void World::Destroy(Object* object) {
     if (so->world_ != this || so->destroyRequested_ || so->sealed_) return;
     so->destroyRequested_ = true;
   } else if (auto* c = dynamic_cast<Component*>(object)) {
-    if (c->owner_->world_ != this || c->destroying_ || c->destroyQueued_ || c->owner_->sealed_) return;
+    if (c->owner_->world_ != this || c->Discarded() || c->owner_->sealed_) return;
     c->destroyQueued_ = true;
   } else {
     Log::Warning("Destroy: object " + std::to_string(object->GetInstanceId()) + " is not part of the scene");

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/clock.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/record/record.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {
@@ -78,6 +78,18 @@ TEST_F(WorldTest, DestroyIsDeferredToFrameEndAndRefsReadNull) {
   EXPECT_FALSE(refRec);
   EXPECT_EQ(events, (std::vector<std::string>{"a.Update", "a.FixedUpdate", "a.OnDisable", "a.OnDestroy"}));
   EXPECT_EQ(world.Find("a"), nullptr);
+}
+
+TEST_F(WorldTest, AComponentWhoseDestroyIsQueuedIsNoLongerFoundSoANewOneCanBeAdded) {
+  SceneObject* a = world.CreateObject("a");
+  auto* first = a->AddComponent<Recorder>();
+  world.Destroy(first);
+  EXPECT_TRUE(first->IsDestroying());
+  EXPECT_EQ(a->GetComponent<Recorder>(), nullptr);
+  auto* second = a->GetOrAddComponent<Recorder>();
+  EXPECT_NE(second, first);
+  runtime.Frame(0.016f);
+  EXPECT_EQ(a->GetComponent<Recorder>(), second) << "the new one outlives the flush";
 }
 
 TEST_F(WorldTest, InactiveObjectsWakeOnFirstActivationAndFindReachesThem) {
@@ -250,7 +262,7 @@ TEST_F(WorldTest, DestroyingALoneComponentLeavesItsObjectAndSiblings) {
   world.Destroy(first);
   EXPECT_TRUE(first->IsDestroying());
   EXPECT_FALSE(second->IsDestroying());
-  EXPECT_EQ(so->GetComponent<Recorder>(), first);
+  EXPECT_EQ(so->GetComponent<Recorder>(), second);  // a replacement may be looked up or added at once
   runtime.Frame(1.0f / 60);
   EXPECT_EQ(events,
             (Events{"so.Update", "so.Update", "so.FixedUpdate", "so.FixedUpdate", "so.OnDisable", "so.OnDestroy"}));

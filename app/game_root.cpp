@@ -3,20 +3,20 @@
 #include <string>
 #include <utility>
 
-#include "game/config/path_define.h"
-#include "framework/resource/res_frame_config.h"
 #include "engine/core/log.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_tweens.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/object_manager.h"
+#include "framework/resource/res_frame_config.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
+#include "game/model/characters.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
-#include "game/model/characters.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"

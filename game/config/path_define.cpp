@@ -1,8 +1,8 @@
 #include "game/config/path_define.h"
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 
 namespace GameData::Scripts::Config {
 namespace {

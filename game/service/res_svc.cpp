@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
-#include "game/config/path_define.h"
-#include "game/sys/game_shell.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/object_manager.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
+#include "game/sys/game_shell.h"
 
 namespace GameData::Scripts::Config::Enum {
 

@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <utility>
 
-#include "game/config/path_define.h"
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
 #include "game/model/text_util.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 
 namespace GameData::Scripts::Sys {

@@ -1,8 +1,8 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
-#include "game/config/path_define.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 

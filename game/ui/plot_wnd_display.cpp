@@ -5,15 +5,15 @@
 #include <string>
 #include <utility>
 
-#include "game/config/img_const.h"
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/object_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/img_const.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/story_seams.h"

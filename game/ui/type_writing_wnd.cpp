@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
+#include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/plot_wnd.h"
 

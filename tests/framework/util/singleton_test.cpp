@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "framework/util/singleton.h"
 

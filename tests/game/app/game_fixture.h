@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
+#include "engine/runtime/runtime.h"
 
 namespace GameData::Scripts::testing {
 

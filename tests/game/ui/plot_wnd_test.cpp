@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"

@@ -56,11 +56,10 @@ void ResSvc::OnDestroy() { engine::SetSceneAssetResolver(nullptr); }
 engine::AudioClip* ResSvc::LoadAudio(const std::string& name) {
   const std::string path = std::string(Config::PathDefine::SOUNDS_PATH) + name;
   if (GameShell::EditorTestOn()) {
-    // Asset paths start at the project root, the folder that holds the project's Assets folder.
-    const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
-    std::filesystem::path project = std::filesystem::path(assets).parent_path();
     std::error_code ec;
-    if (!std::filesystem::exists(project / path, ec)) NoltLog::LogError("声音资源不存在：" + path);
+    if (!std::filesystem::exists(engine::Runtime::Get().GetPlatform().ProjectFile(path), ec)) {
+      NoltLog::LogError("声音资源不存在：" + path);
+    }
   }
   return ResourceManager::Instance()->LoadResource<engine::AudioClip>(path);
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "engine/record/xml_codec.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
@@ -199,13 +200,6 @@ TEST_F(PlotConverterTest, PassesGatesSetEventsAndChoicesThrough) {
   EXPECT_FALSE(items[1].Dialog.has_value());
 }
 
-/// Changes the working directory for one test and restores it.
-struct WorkingDirectory {
-  explicit WorkingDirectory(const fs::path& dir) : saved(fs::current_path()) { fs::current_path(dir); }
-  ~WorkingDirectory() { fs::current_path(saved); }
-  fs::path saved;
-};
-
 TEST_F(PlotConverterTest, ExportWritesTheXmlAndReloadsThePlotData) {
   fs::create_directories(folder / "Assets/GameData/Data/Xml");
   std::ofstream(folder / "Assets/GameData/Data/Xml/Plot.xml")
@@ -213,10 +207,8 @@ TEST_F(PlotConverterTest, ExportWritesTheXmlAndReloadsThePlotData) {
            <Plot PlotType="B" Name="书">$red$序$end$</Plot><Plot Name="危澜">你好</Plot></Chapter></PlotText>)";
   auto* sys = runtime.GetWorld().CreateObject("WritePlotDataXmlSys")->AddComponent<WritePlotDataXmlSys>();
   ASSERT_EQ(WritePlotDataXmlSys::Instance(), sys);
-  {
-    WorkingDirectory cwd(folder);
-    EXPECT_TRUE(sys->ExportPlotData());
-  }
+  runtime.GetPlatform().SetDataPath((folder / "Assets").string());
+  EXPECT_TRUE(sys->ExportPlotData());
   fs::path written = folder / "Assets/GameData/Data/Xml/PlotData.xml";
   std::ifstream in(written, std::ios::binary);
   std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -332,6 +332,8 @@ TEST_F(TextLayoutTest, LinesBreakBetweenChineseCharactersAtSpacesAndNeverBeforeC
       {"hello world again", Width("hello world"), {"hello world", "again"}},
       {"中文English", Width("中文English") - 1, {"中文", "English"}},
       {"a\n\nb", 0, {"a", "", "b"}},
+      // Malformed bytes are no characters: an overlong line feed does not break the line.
+      {"a\xC0\x8A" "b", 0, {"a\xC0\x8A" "b"}},
       {"", 100, {}},
   };
   for (const Case& c : cases) {

@@ -71,6 +71,7 @@ TEST(TextUtilTest, CountsAndCutsInUtf16Units) {
   EXPECT_EQ(TextUtil::Utf16Length("危险"), 2u);
   EXPECT_EQ(TextUtil::Utf16Length(mixed), 5u);
   EXPECT_EQ(TextUtil::Utf16Length("a\xFF" "b"), 3u);  // a malformed byte counts as one unit
+  EXPECT_EQ(TextUtil::Utf16Length("\xC0\xAF"), 2u) << "an overlong form is two malformed bytes, as the renderer reads it";
 
   EXPECT_EQ(TextUtil::Utf16Substring(mixed, 0, 2), "a中");
   EXPECT_EQ(TextUtil::Utf16Substring(mixed, 1), "中\xF0\x9F\x98\x80" "b");

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/log.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_tweens.h"
@@ -33,14 +32,14 @@ using NoltFramework::Util::NoltLog;
 /// The scene's component of a boot step, or null with the line that says the step was skipped.
 template <class T>
 T* Present(T* instance, const char* name) {
-  if (!instance) engine::Log::Error(std::string("GameRoot: the scene has no ") + name + "; its boot step was skipped");
+  if (!instance) NoltLog::LogError(std::string("GameRoot: the scene has no ") + name + "; its boot step was skipped");
   return instance;
 }
 
 /// The node at path under the root, or null with the line that names the missing node.
 engine::SceneObject* RequiredNode(engine::SceneObject* root, const char* path) {
   engine::SceneObject* node = root->Find(path);
-  if (!node) engine::Log::Error(std::string("GameRoot: the scene has no node \"") + path + "\" under the root");
+  if (!node) NoltLog::LogError(std::string("GameRoot: the scene has no node \"") + path + "\" under the root");
   return node;
 }
 
@@ -49,7 +48,7 @@ template <class T>
 T* RequiredComponent(engine::SceneObject* node, const char* path, const char* kind) {
   if (!node) return nullptr;
   T* component = node->GetComponent<T>();
-  if (!component) engine::Log::Error(std::string("GameRoot: \"") + path + "\" has no " + kind);
+  if (!component) NoltLog::LogError(std::string("GameRoot: \"") + path + "\" has no " + kind);
   return component;
 }
 
@@ -129,7 +128,7 @@ void GameRoot::OnDestroy() {
 void GameRoot::DurationHideWnd(std::function<void()> onComplete, float time) {
   engine::Image* mask = imgMask.Get();
   if (!mask) {
-    engine::Log::Error("GameRoot.DurationHideWnd: there is no fade mask; the fade was skipped");
+    NoltLog::LogError("GameRoot.DurationHideWnd: there is no fade mask; the fade was skipped");
     if (onComplete) onComplete();
     return;
   }
@@ -149,7 +148,7 @@ bool GameRoot::IsMaskShown() const {
 void GameRoot::DurationShowWnd(float time) {
   engine::Image* mask = imgMask.Get();
   if (!mask) {
-    engine::Log::Error("GameRoot.DurationShowWnd: there is no fade mask; the fade was skipped");
+    NoltLog::LogError("GameRoot.DurationShowWnd: there is no fade mask; the fade was skipped");
     return;
   }
   mask->SetAlpha(1);

@@ -4,10 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "engine/core/log.h"
 #include "engine/core/utf8.h"
-#include "engine/ui/text.h"
-#include "engine/ui/ui_tweens.h"
 
 namespace NoltFramework::Util {
 namespace {
@@ -28,17 +25,6 @@ bool IsWhiteSpace(char32_t cp) {
   if ((cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680) return true;
   if (cp >= 0x2000 && cp <= 0x200A) return true;
   return cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
-}
-
-engine::Tween Fade(engine::Text* text, float alpha, float duration, std::function<void()> onComplete,
-                   const char* operation) {
-  if (!text) {
-    engine::Log::Error(std::string("TextUtil.") + operation + ": no text control; nothing faded");
-    return {};
-  }
-  engine::Tween tween = engine::DoFade(text, alpha, duration);
-  if (onComplete) tween.OnComplete(std::move(onComplete));
-  return tween;
 }
 
 }  // namespace
@@ -68,24 +54,6 @@ std::string TextUtil::SetTextColor(std::string_view text, TextColor color) {
   }
   if (!tag) return std::string(text);
   return tag + std::string(text) + ColorEnd;
-}
-
-engine::Tween TextUtil::DurationColorShow(engine::Text* text, float duration, std::function<void()> onComplete) {
-  return Fade(text, 1, duration, std::move(onComplete), "DurationColorShow");
-}
-
-engine::Tween TextUtil::DurationColorHide(engine::Text* text, float duration, std::function<void()> onComplete) {
-  return Fade(text, 0, duration, std::move(onComplete), "DurationColorHide");
-}
-
-engine::Sequence TextUtil::TextBling(engine::Text* text) {
-  if (!text) {
-    engine::Log::Error("TextUtil.TextBling: no text control; nothing blinks");
-    return {};
-  }
-  engine::Sequence blink = engine::NewSequence();
-  blink.Append(engine::DoFade(text, 1, 1)).Append(engine::DoFade(text, 0, 1)).SetLoops(-1);
-  return blink;
 }
 
 std::string TextUtil::Trim(std::string_view text) {

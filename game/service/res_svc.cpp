@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
@@ -45,7 +44,7 @@ void ResSvc::InitSvc() {
   engine::SceneObject* recyclePoolTrs = so->Find("RecyclePoolTrs");
   engine::SceneObject* sceneTrs = so->Find("SceneTrs");
   if (!recyclePoolTrs || !sceneTrs) {
-    engine::Log::Error("ResSvc.InitSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
+    NoltLog::LogError("ResSvc.InitSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
   }
   ObjectManager::Instance()->Init(recyclePoolTrs, sceneTrs);
   engine::SetSceneAssetResolver(ResolveThroughResourceManager);

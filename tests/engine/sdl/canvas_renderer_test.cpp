@@ -4,14 +4,6 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include "engine/asset/asset_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -27,6 +19,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "tests/support/png_writer.h"
 
 namespace engine {
 namespace {
@@ -40,18 +33,11 @@ class Marker : public Graphic {
 
 // A PNG of w × h pixels coloured by fn(x, y), rows top to bottom.
 std::string MakePng(int w, int h, const std::function<Color(int, int)>& fn) {
-  std::vector<uint8_t> pixels;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      Color c = fn(x, y);
-      for (float v : {c.r, c.g, c.b, c.a}) pixels.push_back(static_cast<uint8_t>(v * 255));
-    }
-  }
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-      &out, w, h, 4, pixels.data(), w * 4);
-  return out;
+  return nolt::testing::MakePng(w, h, [&fn](int x, int y) {
+    const Color c = fn(x, y);
+    auto byte = [](float v) { return static_cast<uint8_t>(v * 255); };
+    return nolt::testing::Rgba{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+  });
 }
 
 // A 200 × 100 screen with a canvas lying over it: canvas units are screen pixels, (0, 0) the centre.

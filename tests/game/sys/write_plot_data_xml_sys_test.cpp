@@ -1,7 +1,6 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/sys/player_data.h"
+#include "tests/support/temp_dir.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
@@ -35,12 +35,6 @@ class PlotConverterTest : public ::testing::Test {
     auto table = std::make_shared<Model::Characters>();
     table->characterList = {{"慕遥", {"慕", "0", "", {}}}, {"危澜", {"危", "1", "", {}}}};
     Model::PlayerData::Instance()->SetCharacters(table);
-    std::string pattern = (fs::temp_directory_path() / "nolt-plotconv-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    fs::remove_all(folder);
   }
 
   /// The plot data of an authoring document whose root holds the given chapters.
@@ -58,7 +52,8 @@ class PlotConverterTest : public ::testing::Test {
 
   engine::Runtime runtime;
   engine::LogCapture log;
-  fs::path folder;
+  nolt::testing::TempDir temp{"nolt-plotconv"};
+  fs::path folder{temp.Path()};
 };
 
 TEST_F(PlotConverterTest, IdAndKindRules) {

@@ -88,7 +88,7 @@ TEST_F(PlotConvertTest, UnreadableInputsFailWithoutWriting) {
 TEST_F(PlotConvertTest, TheProjectStoryConvertsCleanly) {
   ConvertOptions shipped;
   shipped.projectRoot = NOLT_SOURCE_DIR;
-  if (!fs::exists(fs::path(shipped.projectRoot) / shipped.input)) GTEST_SKIP() << "no plot text in the project";
+  ASSERT_TRUE(fs::exists(fs::path(shipped.projectRoot) / shipped.input)) << "the project's plot text is missing";
   shipped.output = Path("PlotData.xml").string();
   ASSERT_EQ(RunConvert(shipped, out), 0) << out.str();
   std::ostringstream report;

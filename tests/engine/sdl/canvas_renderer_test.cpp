@@ -26,6 +26,10 @@ namespace {
 
 constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kBlack{0, 0, 0, 1};
 
+// Text tests need a font with Chinese glyphs; a missing one is a broken setup, not a reason to skip.
+constexpr const char* kNoFont =
+    "no font with Chinese glyphs is installed: run scripts/setup.sh (it installs fonts-wqy-microhei)";
+
 /// A graphic kind the renderer does not know.
 class Marker : public Graphic {
   NOLT_COMPONENT("Marker")
@@ -219,7 +223,7 @@ TEST_F(OffscreenTest, UnknownGraphicsGoToTheDrawersOrAreReportedOnce) {
 class TextDrawTest : public OffscreenTest {
  protected:
   void SetUp() override {
-    if (!TextRaster().HasFont()) GTEST_SKIP() << "no font with Chinese glyphs is installed";
+    ASSERT_TRUE(TextRaster().HasFont()) << kNoFont;
   }
   Text* AddText(const std::string& content, int size, TextAnchor alignment) {
     auto* text = AddRect("text", {0, 0}, {200, 100})->AddComponent<Text>();
@@ -280,7 +284,7 @@ TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
 class TextLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!raster.HasFont()) GTEST_SKIP() << "no font with Chinese glyphs is installed";
+    ASSERT_TRUE(raster.HasFont()) << kNoFont;
   }
   // The lines' texts for one run of white text.
   std::vector<std::string> Lines(const std::string& text, int wrapWidth) {

@@ -68,6 +68,8 @@ InstanceSlots& Runtime::CurrentSlots() {
 }
 
 void Runtime::Frame(float dt) {
+  // Memory of objects destroyed at once from any callback of the frame is released at its end.
+  World::TreeLock lock(*world_);
   clock_->Advance(dt);
   assets_->Tick();
   EventSystem::ProcessCurrent(*input_);

@@ -12,12 +12,15 @@
 namespace GameData::Scripts::testing {
 namespace {
 
-/// The window templates, interface images, sounds and the character table, packed once per run.
+/// The window and scripted-object templates, interface and effect images, sounds and the
+/// character table, packed once per run.
 const std::string& BundleDir() {
   static const PackedBundles packed(
       {{"bundles",
         {{{"name", "uiwnd"}, {"paths", {"Assets/GameData/Prefabs/UIWnd"}}},
+         {{"name", "prefabs"}, {"paths", {"Assets/GameData/Prefabs"}}},
          {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
+         {{"name", "effect"}, {"paths", {"Assets/GameData/Images/Effect"}}},
          {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
          {{"name", "sounds"}, {"paths", {"Assets/GameData/Sounds"}}},
          {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}},

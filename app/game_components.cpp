@@ -10,8 +10,10 @@
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 #include "game/ui/plot_wnd.h"
+#include "game/ui/set_wnd.h"
 #include "game/ui/start_menu_wnd.h"
 #include "game/ui/tip_wnd.h"
 #include "game/ui/type_writing_wnd.h"
@@ -27,6 +29,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<Service::TimerSvc>();
   ComponentRegistry::Register<Sys::WritePlotDataXmlSys>();
   ComponentRegistry::Register<Sys::PlotSys>();
+  ComponentRegistry::Register<Sys::SaveAndLoadSys>();
   NoltFramework::ResFram::OfflineData::RegisterOfflineDataComponents();
   ComponentRegistry::Register<NoltFramework::UIFram::UIListener>();
   ComponentRegistry::Register<NoltFramework::UIFram::WndBase>();
@@ -34,6 +37,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<UIWnd::TipWnd>();
   ComponentRegistry::Register<UIWnd::TypeWritingWnd>();
   ComponentRegistry::Register<UIWnd::PlotWnd>();
+  ComponentRegistry::Register<UIWnd::SetWnd>();
 
   // Windows take the application services from the scene's service components.
   NoltFramework::UIFram::WndBase::SetServiceSource([] {

@@ -20,6 +20,7 @@
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -82,6 +83,7 @@ void GameRoot::InitSvcAndSys() {
   }
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
   if (auto* plot = Present(Sys::PlotSys::Instance(), "PlotSys")) plot->InitSys();
+  if (auto* saves = Present(Sys::SaveAndLoadSys::Instance(), "SaveAndLoadSys")) saves->InitSys();
 }
 
 void GameRoot::InitWnd() {

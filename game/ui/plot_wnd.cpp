@@ -15,6 +15,7 @@
 #include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/story_seams.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -167,10 +168,10 @@ void PlotWnd::Sounds(const PlotItem& item) {
     if (!item.AudioPath.empty()) NoltLog::LogError("PlotWnd: no AudioSvc; " + item.AudioPath + " is not played");
     return;
   }
-  Sys::SaveAndLoadSysSeam& save = Sys::SaveAndLoadSysSeam::Get();
-  if (save.LoopUi().empty()) audio->StopUIAudio();
+  Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance();
+  if (!saves || saves->loopUi.empty()) audio->StopUIAudio();
   if (item.AudioType == AudioType::StopLoopUi) {
-    save.SetLoopUi("");
+    if (saves) saves->loopUi.clear();
     audio->StopUIAudio();
   }
   if (item.AudioPath.empty()) return;
@@ -179,7 +180,7 @@ void PlotWnd::Sounds(const PlotItem& item) {
       audio->PlayUIAudio(item.AudioPath, false);
       break;
     case AudioType::LoopUi:
-      save.SetLoopUi(item.AudioPath);
+      if (saves) saves->loopUi = item.AudioPath;
       audio->PlayUIAudio(item.AudioPath, true);
       break;
     case AudioType::Bgm:
@@ -258,7 +259,10 @@ void PlotWnd::OnUpdate() {
   }
 }
 
+// A load over a running story starts from empty boxes: a narration left on screen would cover
+// the restored item. A saved narration is shown again (the settings window can save during one).
 void PlotWnd::LoadPlotByLoadGame(const PlotItem& item, const std::optional<std::string>& lastDialoguePlot) {
+  SetActive(btnNarrator.Get(), false);
   switch (item.PlotType) {
     case PlotType::Option:
       LoadPlot(lastDialoguePlot);
@@ -270,9 +274,12 @@ void PlotWnd::LoadPlotByLoadGame(const PlotItem& item, const std::optional<std::
       }
       LoadPlot();
       break;
+    case PlotType::Narrator:
+      SetActive(btnDialogue.Get(), false);
+      LoadPlot();
+      break;
     case PlotType::Scene:
     case PlotType::Book:
-    case PlotType::Narrator:
       break;
   }
 }

@@ -10,12 +10,14 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/object_manager.h"
+#include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/story_seams.h"
 #include "game/ui/plot_wnd.h"
 
@@ -120,7 +122,11 @@ void PlotWnd::OnShow(const ParaList& paraList) {
 }
 
 void PlotWnd::ClickBtnDialogue() {
-  Sys::SaveAndLoadSysSeam::Get().Save(0);
+  if (Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance()) {
+    saves->Save(0);
+  } else {
+    NoltLog::LogError("PlotWnd: the scene has no SaveAndLoadSys; the autosave was skipped");
+  }
   const engine::Button* box = btnDialogue.Get();
   if (!box || !box->interactable) return;
   PlotSys* plot = PlotSys::Instance();
@@ -191,7 +197,9 @@ void PlotWnd::OnClickBtnSelect(int32_t index) {
   LoadPlot();
 }
 
-void PlotWnd::ClickTxtSet() { Sys::SetWndSeam::Get().ShowSetWnd(); }
+void PlotWnd::ClickTxtSet() {
+  NoltFramework::UIFram::UIManager::Instance()->ShowWnd(NoltFramework::UIFram::UIWndType::SetWnd, true);
+}
 
 void PlotWnd::ClickBtnNpc() {
   engine::SceneObject* scene = uiSceneTrs.Get();
@@ -297,7 +305,11 @@ void PlotWnd::LoadSceneImg(const std::string& sceneBgPath, const std::string& sc
   SetText(txtSceneName.Get(), sceneName);
   if (!sceneDate.empty()) SetText(txtDate.Get(), sceneDate);
   if (Service::AudioSvc* audio = audioSvc.Get()) {
-    audio->PlayBgmMusic(sceneBgm, true);
+    if (sceneBgm.empty()) {
+      audio->StopBGMusic();
+    } else {
+      audio->PlayBgmMusic(sceneBgm, true);
+    }
   } else {
     NoltLog::LogError("PlotWnd: no AudioSvc; the saved scene's music " + sceneBgm + " is not played");
   }

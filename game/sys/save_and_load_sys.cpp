@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/config/path_define.h"
+#include "game/config/path_define.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
 #include "engine/record/json_codec.h"
@@ -14,7 +14,7 @@
 #include "framework/util/nolt_log.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
-#include "game/sys/story_seams.h"
+#include "game/sys/script_sys.h"
 #include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts::Sys {
@@ -230,11 +230,11 @@ std::string SaveAndLoadSys::SceneGoOf(const engine::SceneObject* sceneTrs) {
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     const engine::SceneObject* child = *it;
     const std::string& name = child->Name();
-    if (name == "LineRender" || name.starts_with("EF_")) continue;
+    if (name == ScriptSys::LINE_RENDER || name.starts_with("EF_")) continue;
     std::string token = name;
     const engine::SceneObject* ring = child->Find("Around");
     if (ring && ring->ActiveSelf()) token += "+";
-    const bool target = token == ScriptSysSeam::POINT_TARGET;
+    const bool target = token == ScriptSys::POINT_TARGET;
     const engine::Vec3 local = child->LocalPosition();
     const engine::Vec2 at = child->HasLayout() ? child->Layout().anchoredPosition : engine::Vec2{local.x, local.y};
     token += "," + Coordinate(at.x) + "," + Coordinate(at.y);

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "app/config/img_const.h"
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "game/config/img_const.h"
+#include "game/sys/game_shell.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/object_manager.h"
 #include "framework/ui/ui_manager.h"
@@ -18,7 +18,7 @@
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/save_and_load_sys.h"
-#include "game/sys/story_seams.h"
+#include "game/sys/script_sys.h"
 #include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -88,7 +88,12 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   txtSet = GetText("TopInfo/txtSet");
   uiSceneTrs = GetGo("Scene/SceneTrs");
   uiRecyclePoolTrs = GetGo("Scene/RecyclePoolTrs");
-  Sys::ScriptSysSeam::Get().SetSceneNodes(uiSceneTrs.Get(), uiRecyclePoolTrs.Get());
+  if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance()) {
+    scripts->sceneTrs = uiSceneTrs;
+    scripts->uiRecyclePoolTrs = uiRecyclePoolTrs;
+  } else {
+    NoltLog::LogError("PlotWnd: the scene has no ScriptSys; scene scripts and set pieces will not run");
+  }
 
   OnClick(txtSet ? txtSet->GetSceneObject() : nullptr, [this](const std::any&) { ClickTxtSet(); });
   OnClick(btnNpc.Get(), [this](const std::any&) { ClickBtnNpc(); });
@@ -100,8 +105,7 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   }
 
   NoltFramework::ResFram::Manager::ObjectManager::Instance()->Init(uiRecyclePoolTrs.Get(), uiSceneTrs.Get());
-  const GameRoot* root = GameRoot::Instance();
-  SetActive(btnNpc.Get(), root && root->isEditorTest);
+  SetActive(btnNpc.Get(), GameShell::EditorTestOn());
 }
 
 void PlotWnd::OnShow(const ParaList& paraList) {
@@ -119,6 +123,20 @@ void PlotWnd::OnShow(const ParaList& paraList) {
     return;
   }
   sceneGo = paraList.size() > 1 ? NoltFramework::UIFram::ParaToText(paraList[1]) : "";
+}
+
+void PlotWnd::OnClose() {
+  WndBase::OnClose();
+  ClearUiSceneTrs();
+  Service::ResSvc* res = resSvc.Get();
+  engine::SceneObject* home = res ? res->ResetObjectNodes() : nullptr;
+  if (engine::SceneObject* recycle = uiRecyclePoolTrs.Get(); recycle && home) {
+    for (engine::SceneObject* idle : recycle->Children()) idle->SetParent(home, true);
+  }
+  if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance(); scripts && scripts->sceneTrs == uiSceneTrs.Get()) {
+    scripts->sceneTrs.Reset();
+    scripts->uiRecyclePoolTrs.Reset();
+  }
 }
 
 void PlotWnd::ClickBtnDialogue() {
@@ -162,7 +180,7 @@ void PlotWnd::LeaveItem(std::function<void()> before) {
     }
     wnd->GoTo(std::string(left->NextPlotId));
   };
-  GameRoot* root = GameRoot::Instance();
+  GameShell* root = GameShell::Current();
   if (hide == 0 || !root) {
     advance();
   } else {
@@ -210,7 +228,7 @@ void PlotWnd::ClickBtnNpc() {
       const engine::Vec2 at = child->HasLayout() ? child->Layout().anchoredPosition : engine::Vec2{local.x, local.y};
       text += "|" + child->Name() + "," + std::to_string(static_cast<int32_t>(at.x)) + "," +
               std::to_string(static_cast<int32_t>(at.y));
-      if (child->Name() == Sys::ScriptSysSeam::POINT_TARGET) {
+      if (child->Name() == Sys::ScriptSys::POINT_TARGET) {
         const engine::Vec2 size = child->RectSize();
         text += "," + std::to_string(static_cast<int32_t>(size.x)) + "," + std::to_string(static_cast<int32_t>(size.y));
       }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/config/path_define.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
 #include "engine/core/scene_object.h"
@@ -20,6 +19,7 @@
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
+#include "game/sys/script_sys.h"
 #include "game/ui/story_fixture.h"
 
 namespace GameData::Scripts::testing {
@@ -210,7 +210,9 @@ TEST_F(SaveAndLoadSysTest, ALoadRestoresTheWholeStoryState) {
   Sounds().SetVolume(0.75f);
   Saves().loopUi = "UI/Rain.mp3";
   audio->PlayUIAudio("UI/Rain.mp3", true);
-  Stand("危", -150, 40);
+  Sys::ScriptSys* scripts = Sys::ScriptSys::Instance();
+  scripts->Script("ins:危+,-150,40|PointTarget,10,-200,300,120");
+  ASSERT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "ins:PointTarget,10,-200,300,120|危+,-150,40");
   ASSERT_TRUE(Saves().Save(1));  // on c1-a, a dialogue
   Run("tap PlotWnd/btnDialogue");
   Run("tap PlotWnd/btnDialogue");  // the option c1-o under c1-b; slot 0 holds c1-b
@@ -226,6 +228,7 @@ TEST_F(SaveAndLoadSysTest, ALoadRestoresTheWholeStoryState) {
   Saves().loopUi.clear();
   audio->PlayUIAudio("UI/Bell.mp3", false);
   OpenAt("c2-p1");
+  scripts->Script("rel:危|PointTarget;ins:兵,5,5");
 
   ASSERT_TRUE(Saves().Load(2));
   EXPECT_EQ(Plot().currentChapterId, "c1");
@@ -249,11 +252,16 @@ TEST_F(SaveAndLoadSysTest, ALoadRestoresTheWholeStoryState) {
   EXPECT_EQ(TextAt("PlotWnd/TopInfo/txtScenceName"), "营地");
   EXPECT_EQ(TextAt("PlotWnd/TopInfo/txtDate"), "霜降前三日");
   EXPECT_EQ(Wnd()->currentSceneImgPath, "营地");
+  EXPECT_EQ(Saved().ArchiveList.at(2).CurrentPlot.SceneGo, "ins:危+,-150,40") << "the taps cleared the target";
+  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "ins:危+,-150,40") << "the saved objects stand again, alone";
 
   // A slot on a dialogue puts the choices away; one without a looping sound stops the channel.
   Saves().loopUi.clear();
   ASSERT_TRUE(Saves().Load(1));
   EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  // "ins" stands its items in text order, so the saved last-to-first listing comes back in
+  // reverse sibling order.
+  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "ins:危+,-150,40|PointTarget,10,-200,300,120");
   EXPECT_NE(DialogueText().find("先歇一晚。"), std::string::npos);
   EXPECT_EQ(Dump()["story"]["choices"], Json::object());
   EXPECT_EQ(Dump()["story"]["dialogueTakesTaps"], true);

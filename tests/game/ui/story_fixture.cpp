@@ -105,8 +105,9 @@ void StoryFixture::NewGame() {
 
 void StoryFixture::OpenAt(const std::string& plotId) {
   Plot().currentPlotId = plotId;
-  Plot().plotWnd = dynamic_cast<UIWnd::PlotWnd*>(NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(
-      NoltFramework::UIFram::UIWndType::PlotWnd, true, {false}));
+  NoltFramework::UIFram::WndBase* shown = NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(
+      NoltFramework::UIFram::UIWndType::PlotWnd, true, {false});
+  Plot().plotWnd = dynamic_cast<UIWnd::PlotWnd*>(shown);
 }
 
 UIWnd::PlotWnd* StoryFixture::Wnd() {

@@ -24,7 +24,7 @@ using namespace story;
 using Sys::SaveAndLoadSys;
 
 constexpr int kKills = 200;
-constexpr int kEntries = 200;
+constexpr int kEntries = 60;
 
 class SaveCrashTest : public StoryFixture {};
 
@@ -42,10 +42,15 @@ TEST_F(SaveCrashTest, AKilledSaverLeavesTheOldFileOrTheNewOneNeverATornOne) {
   for (int slot = 0; slot < SaveAndLoadSys::kSlotCount; ++slot) ASSERT_TRUE(saves.Save(slot));
   const std::string folder = persistent / "SAVE DATA";
 
+  // Kills land anywhere in the first two saves of a child, whatever a save costs on this build.
+  const auto timed = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(saves.Save(i % SaveAndLoadSys::kSlotCount));
+  const auto saveMicroseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed).count() / 5;
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 6000);
+  std::uniform_int_distribution<int64_t> delayMicroseconds(0, 2 * saveMicroseconds);
   const auto start = std::chrono::steady_clock::now();
   int kills = 0;
   for (; kills < kKills; ++kills) {
@@ -82,8 +87,8 @@ TEST_F(SaveCrashTest, AKilledSaverLeavesTheOldFileOrTheNewOneNeverATornOne) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().filename() != "SaveData.json") ++leftovers;
   }
-  std::cout << "[ crash    ] " << kills << " kills in " << seconds << " s; " << leftovers
-            << " temporary files left by killed saves\n";
+  std::cout << "[ crash    ] " << kills << " kills in " << seconds << " s (a save takes " << saveMicroseconds
+            << " us); " << leftovers << " kills stopped a save in the middle of its write\n";
   RecordProperty("kills", kills);
   EXPECT_EQ(kills, kKills);
 }

@@ -152,7 +152,7 @@ class Game {
     std::vector<double> enterMs;
     std::vector<int> enterFrames;
     Clock::duration stepping{};
-    int64_t taps = 0, choices = 0, frames = 0;
+    int64_t taps = 0, choices = 0, offeredTotal = 0, frames = 0;
     bool entering = true;
     auto enterStart = Clock::now();
     int enterFrameStart = 0;
@@ -207,6 +207,7 @@ class Game {
         ++taps;
       } else {
         ++choices;
+        offeredTotal += static_cast<int64_t>(offered.size());
       }
       if (plot && plot->currentPlotId.starts_with("next-")) {
         entering = true;
@@ -219,6 +220,7 @@ class Game {
             {"play_ms", Ms(Clock::now() - playStart)},
             {"taps", taps},
             {"choices", choices},
+            {"offered_total", offeredTotal},
             {"frames", frames},
             {"stepping_ms", steppingMs},
             {"enter_chapter_ms", Median(enterMs)},

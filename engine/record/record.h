@@ -32,6 +32,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/record/boxed.h"
 
 namespace engine::rec {
 
@@ -139,6 +140,8 @@ template <class U>
 struct Comparable<std::vector<U>> : Comparable<U> {};
 template <class U>
 struct Comparable<std::optional<U>> : Comparable<U> {};
+template <class U>
+struct Comparable<Boxed<U>> : Comparable<U> {};
 
 template <class T>
 TypeOps BasicOps() {
@@ -177,6 +180,11 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class U>
 struct IsOptional<std::optional<U>> : std::true_type {
+  using Item = U;
+};
+/// A Boxed<U> is described as an Optional of U: the same meaning in every encoding.
+template <class U>
+struct IsOptional<Boxed<U>> : std::true_type {
   using Item = U;
 };
 template <class T>

@@ -43,10 +43,10 @@ struct Target {
   Role role = Value;
 };
 
-/// A target waiting for an object not read yet; entries are reused once their object is read.
+/// A target waiting for an object not read yet.
 struct Waiting {
   Target target;
-  int32_t next = -1;  ///< another target waiting for the same object, or the next free entry
+  int32_t next = -1;  ///< another target waiting for the same object
 };
 
 bool IsUnsignedPrimitive(PrimitiveType t) {
@@ -164,30 +164,19 @@ class Decoder : ByteReader {
     return true;
   }
 
-  /// Gives the waiting entries from `first` back for reuse.
+  /// The targets from `first` have their object.
   void Release(int32_t first) {
-    while (first >= 0) {
-      const int32_t next = pending_[first].next;
-      pending_[first].next = free_;
-      free_ = first;
-      --waiting_;
-      first = next;
-    }
+    for (; first >= 0; first = pending_[first].next) --waiting_;
   }
 
-  /// Makes t wait for the object id; it is read into t when it comes.
+  /// Makes t wait for the object id; it is read into t when it comes. Entries are not reused:
+  /// objects come in the order they were first referred to, so the table is read front to back.
   void Wait(int32_t id, const Target& t) {
     uint32_t& state = StateOf(id);
     const int32_t next = state >= 2 ? static_cast<int32_t>(state - 2) : -1;
-    int32_t entry = free_;
-    if (entry >= 0) {
-      free_ = pending_[entry].next;
-      pending_[entry] = {t, next};
-    } else {
-      entry = static_cast<int32_t>(pending_.size());
-      pending_.push_back({t, next});
-    }
-    StateOf(id) = static_cast<uint32_t>(entry) + 2;
+    const auto entry = static_cast<int32_t>(pending_.size());
+    pending_.push_back({t, next});
+    state = static_cast<uint32_t>(entry) + 2;
     ++waiting_;
     lastWait_ = entry;
   }
@@ -762,7 +751,6 @@ class Decoder : ByteReader {
   std::unordered_map<int32_t, uint32_t> farIds_;
   std::vector<int32_t> emptyArrays_;
   std::vector<Waiting> pending_;
-  int32_t free_ = -1;   ///< first reusable entry of pending_
   size_t waiting_ = 0;  ///< targets still waiting
   int32_t lastWait_ = -1;
   bool emptyItems_ = false;  ///< the last list-items reference named an empty array read before

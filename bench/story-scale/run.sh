@@ -5,7 +5,7 @@
 # game and the peer side by side, one measure a process, alternating the two sides. Every result
 # is one JSON line in build/story-scale/results.jsonl; report.py turns them into the table and the
 # charts (docs/performance.md, docs/performance/*.svg).
-#   SIZES="1000 10000" REPEAT=5 bench/story-scale/run.sh
+#   SIZES="1000 10000" REPEAT=5 bench/story-scale/run.sh    (RESULTS=FILE writes elsewhere)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -13,7 +13,7 @@ SIZES="${SIZES:-1000 10000 100000 1000000}"
 REPEAT="${REPEAT:-3}"
 BUILD="${BUILD:-build}"
 OUT="$BUILD/story-scale"
-RESULTS="$OUT/results.jsonl"
+RESULTS="${RESULTS:-$OUT/results.jsonl}"
 INK="bench/story-scale/ink"
 
 [ -f "$BUILD/build.ninja" ] || make build BUILD="$BUILD" JOBS=4
@@ -43,8 +43,11 @@ for n in $SIZES; do
   echo "== $n items" >&2
   record ours "$n" "$BUILD/bench/story-scale/story-gen" --items "$n" --out "$project" --repeat "$REPEAT"
   # The peer compiles its source to the JSON it plays (the counterpart of the pack).
+  # At a million items one compile takes minutes and gigabytes: it is timed once.
+  compiles=$REPEAT
+  [ "$n" -lt 1000000 ] || compiles=1
   record peer "$n" node --max-old-space-size=16384 "$INK/ink_bench.js" --project "$project" --measure compile \
-    --repeat "$REPEAT"
+    --repeat "$compiles"
   record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure load-xml --repeat "$REPEAT"
   record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure load-binary --repeat "$REPEAT"
   for r in $(seq "$REPEAT"); do

@@ -83,6 +83,7 @@ std::vector<double> Timed(int repeat, F&& run) {
 
 Json LoadXml(int repeat) {
   PlayerData* player = PlayerData::Instance();
+  const Json before = Memory();
   std::vector<double> ms = Timed(repeat, [&] {
     player->plotData.reset();
     player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<PlotData>(PathDefine::XML_PATH);
@@ -90,11 +91,13 @@ Json LoadXml(int repeat) {
   Json loaded = Memory();
   const bool ok = player->plotData != nullptr;
   player->plotData.reset();
-  return {{"ok", ok}, {"load_ms", Median(ms)}, {"runs_ms", ms}, {"loaded", loaded}, {"after_free", Memory()}};
+  return {{"ok", ok}, {"load_ms", Median(ms)}, {"runs_ms", ms}, {"before", before}, {"loaded", loaded},
+          {"after_free", Memory()}};
 }
 
 Json LoadBinary(int repeat) {
   PlayerData* player = PlayerData::Instance();
+  const Json before = Memory();
   std::vector<double> readMs, decodeMs;
   bool ok = true;
   for (int r = 0; r < repeat; ++r) {
@@ -116,6 +119,7 @@ Json LoadBinary(int repeat) {
           {"load_ms", Median(decodeMs)},
           {"runs_ms", decodeMs},
           {"file_read_ms", Median(readMs)},
+          {"before", before},
           {"loaded", loaded},
           {"after_free", Memory()}};
 }

@@ -505,17 +505,28 @@ class Decoder : ByteReader {
     return Members(c, streamDepth, [&](size_t i) { return static_cast<int>(i) == number ? value : Target{}; });
   }
 
-  const std::vector<const FieldDesc*>& FieldsOf(ClassMeta& c, const TypeDesc& type) {
+  /// The fields the members of c fill in a record of type; null when two members fill one field
+  /// (read in stream order, a later member would undo a value that is still waiting).
+  const std::vector<const FieldDesc*>* FieldsOf(ClassMeta& c, const TypeDesc& type) {
     for (const auto& [bound, fields] : c.binds) {
-      if (bound == &type) return fields;
+      if (bound == &type) return fields.empty() && !c.info.memberNames.empty() ? nullptr : &fields;
     }
-    c.binds.emplace_back(&type, MemberFields(c.info, type));
-    return c.binds.back().second;
+    std::vector<const FieldDesc*> fields = MemberFields(c.info, type);
+    std::vector<const FieldDesc*> filled;
+    for (const FieldDesc* f : fields) {
+      if (f) filled.push_back(f);
+    }
+    std::sort(filled.begin(), filled.end());
+    if (std::adjacent_find(filled.begin(), filled.end()) != filled.end()) fields.clear();
+    c.binds.emplace_back(&type, std::move(fields));
+    return FieldsOf(c, type);
   }
 
   bool RecordObject(ClassMeta& c, int streamDepth, const Target& t) {
     if (t.depth >= kMaxRecordDepth) return false;
-    const std::vector<const FieldDesc*>& fields = FieldsOf(c, *t.type);
+    const std::vector<const FieldDesc*>* found = FieldsOf(c, *t.type);
+    if (!found) return false;
+    const std::vector<const FieldDesc*>& fields = *found;
     for (size_t i = 0; i < fields.size(); ++i) {
       const FieldDesc* f = fields[i];
       bool ok;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "engine/record/nrbf/nrbf_binding.h"
@@ -114,6 +117,24 @@ TEST(NrbfDecoder, NeverAcceptsWhatTheDocumentReaderRefuses) {
       EXPECT_EQ(WriteRecord(*decoded), WriteRecord(*reference)) << "byte " << i << " = " << int(value);
     }
   }
+}
+
+// The fuzz target's seeds, one of them a payload whose class names one member twice (a record
+// waiting for a later object, then the same field again): read as the document reader reads them.
+TEST(NrbfDecoder, ReadsTheFuzzSeedsAsTheDocumentReaderDoes) {
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(NOLT_SOURCE_DIR) + "/fuzz/corpus/nrbf")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++seeds;
+    std::optional<Table> decoded = Decoded<Table>(bytes);
+    if (!decoded) continue;
+    std::optional<Table> reference = ThroughDocument<Table>(bytes);
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(WriteRecord(*decoded), WriteRecord(*reference));
+  }
+  EXPECT_GE(seeds, 7);
 }
 
 }  // namespace

@@ -112,27 +112,37 @@ def table(runs, sizes):
 
 
 def growth(runs, sizes):
-    """Slope of log(cost) against log(items) from the smallest to the largest size measured."""
-    out = ["\n#### Growth with story size (slope of log cost against log size; 1.00 is linear)\n",
-           "| cost | ours | peer |", "| --- | ---: | ---: |"]
+    """How each cost grows: the slope of log(cost) against log(items) between the two largest
+    sizes (1.00 is linear; fixed costs such as the first images decoded pull the small sizes
+    down), and the cost each further item adds there."""
+    out = ["\n#### Growth with story size, between the two largest stories\n",
+           "Slope of log cost against log size (1.00: linear) and what one more item costs.\n",
+           "| cost | ours: slope | ours: per item | peer: slope | peer: per item |",
+           "| --- | ---: | ---: | ---: | ---: |"]
     rows = defaultdict(dict)
+    units = {}
     for n in sizes:
         for name, unit, ours, peer, higher in costs(runs, n):
             if unit == "items/s":
-                ours = n / ours if ours else None  # the whole play-through's time
-                peer = n / peer if peer else None
+                ours = n / ours * 1000 if ours else None  # the whole play-through, in ms
+                peer = n / peer * 1000 if peer else None
                 name = name.replace("Step through", "Play through")
+                unit = "ms"
             rows[name][n] = (ours, peer)
+            units[name] = unit
     for name, by_size in rows.items():
         cells = []
         for side in (0, 1):
-            pts = [(n, v[side]) for n, v in by_size.items() if v[side]]
-            if len(pts) >= 2 and pts[-1][0] > pts[0][0]:
-                (n0, c0), (n1, c1) = pts[0], pts[-1]
-                cells.append(f"{math.log(c1 / c0) / math.log(n1 / n0):.2f}")
+            pts = [(n, v[side]) for n, v in sorted(by_size.items()) if v[side]]
+            if len(pts) >= 2:
+                (n0, c0), (n1, c1) = pts[-2], pts[-1]
+                per = (c1 - c0) / (n1 - n0)
+                unit = units[name]
+                per_text = f"{per * 1000:.2f} µs" if unit == "ms" else f"{per * 1e3:.2f} KB" if unit == "MB" else f"{per:.3g}"
+                cells += [f"{math.log(c1 / c0) / math.log(n1 / n0):.2f}", per_text]
             else:
-                cells.append("—")
-        out.append(f"| {name} | {cells[0]} | {cells[1]} |")
+                cells += ["—", "—"]
+        out.append(f"| {name} | " + " | ".join(cells) + " |")
     return "\n".join(out)
 
 

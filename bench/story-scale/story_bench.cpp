@@ -24,7 +24,7 @@
 #include "app/game_components.h"
 #include "bench/story-scale/story_model.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/headless/headless_app.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"

@@ -10,6 +10,8 @@
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
 #include "game/model/text_util.h"
+#include "game/sys/scene_script.h"
+#include "game/sys/script_sys.h"
 
 namespace NoltTools {
 namespace {
@@ -22,6 +24,7 @@ using GameData::Scripts::Model::PlotItem;
 using GameData::Scripts::Model::PlotType;
 using GameData::Scripts::Model::SetEvents;
 using NoltFramework::Util::TextUtil;
+namespace SceneScript = GameData::Scripts::Sys::SceneScript;
 
 constexpr size_t kVisibleChoices = 3;
 
@@ -122,8 +125,29 @@ class ChapterCheck {
     return false;
   }
 
+  /// The plot ids the item's scene script makes tappable objects jump to (type + "-" + name).
+  static std::vector<std::string> ListenerTargets(const PlotItem& item) {
+    std::vector<std::string> targets;
+    for (const auto& command : SceneScript::Parse(item.Script)) {
+      if (command.kind != SceneScript::Kind::InsUIListener) continue;
+      for (const std::string& name : SceneScript::Items(command.argument)) targets.push_back(command.type + "-" + name);
+    }
+    return targets;
+  }
+
+  void CheckScripts(const PlotItem& item) {
+    for (const std::string& problem : SceneScript::Check(item.Script)) Error(item.PlotId, "scene script: " + problem);
+    for (const std::string& target : ListenerTargets(item)) Target(item, target, "the scene script's tap target");
+    if (item.ScriptId.empty()) return;
+    const std::string method = "Script_" + id_ + "_" + item.ScriptId;
+    if (!GameData::Scripts::Sys::ScriptSys::HasMethod(method)) {
+      Error(item.PlotId, "ScriptId \"" + item.ScriptId + "\" names no set piece of this chapter (" + method + ")");
+    }
+  }
+
   void CheckItem(const PlotItem& item) {
     if (!HasPayload(item)) Error(item.PlotId, "a " + KindName(item) + " item without its " + KindName(item) + " payload");
+    CheckScripts(item);
     if (item.PlotType != PlotType::Option) Target(item, item.NextPlotId, "NextPlotId");
     if (item.GetEvents) CheckGate(item, *item.GetEvents, "", true);
     if (item.SetEvents) CheckSets(item, *item.SetEvents, "");
@@ -147,6 +171,7 @@ class ChapterCheck {
     std::vector<std::string> next;
     if (item.PlotType != PlotType::Option) next.push_back(item.NextPlotId);
     if (item.GetEvents) next.push_back(item.GetEvents->NoMatchNextPlotId);
+    for (std::string& target : ListenerTargets(item)) next.push_back(std::move(target));
     if (item.PlotType == PlotType::Option && item.Option) {
       for (const auto& select : item.Option->SelectList) next.push_back(select.NextPlotId);
     }

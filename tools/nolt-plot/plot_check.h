@@ -3,7 +3,9 @@
 // next ids, no-match ids and choice targets that name an item of their chapter (or "end", or a
 // "next-" id with a chapter after it), unique plot ids, a "-p1" book opening every chapter, the
 // payload of each item's kind, property amounts that are 32-bit integers, at most three visible
-// choices, and (as warnings) items that no path from the chapter's start reaches.
+// choices, scene scripts whose commands would be skipped or do nothing, tap targets of scripts and
+// set pieces (ScriptId) that name nothing, and (as warnings) items that no path from the chapter's
+// start reaches (a scene script's tap target counts as a path).
 #include <optional>
 #include <ostream>
 #include <string>

@@ -679,13 +679,15 @@ class Decoder : ByteReader {
       size = count;
       depth = t.depth + 1;
     }
+    // The count is checked against the bytes left and the item budget before anything is sized.
+    const bool primitives = element.binary == BinaryType::Primitive;
+    if (primitives ? count > Left() / MinPrimitiveSize(element.primitive) : count > itemBudget_) return false;
+    if (!primitives) itemBudget_ -= count;
     if (list) listType->ops.listResize(list, size);
     auto itemTarget = [&](size_t i) {
       return list && i < size ? Target{listType->element, listType->ops.listAt(list, i), depth} : Target{};
     };
-    if (element.binary == BinaryType::Primitive) {
-      const size_t each = MinPrimitiveSize(element.primitive);
-      if (count > Left() / each) return false;
+    if (primitives) {
       std::string text;
       for (size_t i = 0; i < count; ++i) {
         uint64_t bits;
@@ -696,8 +698,6 @@ class Decoder : ByteReader {
       }
       return true;
     }
-    if (count > itemBudget_) return false;
-    itemBudget_ -= count;
     for (size_t i = 0; i < count;) {
       if (Left() == 0) return false;
       const uint8_t item = data_[pos_];

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -73,6 +73,18 @@ TEST_F(WorldTest, DestroyIsDeferredToFrameEndAndRefsReadNull) {
   EXPECT_FALSE(refRec);
   EXPECT_EQ(events, (std::vector<std::string>{"a.Update", "a.OnDisable", "a.OnDestroy"}));
   EXPECT_EQ(world.Find("a"), nullptr);
+}
+
+TEST_F(WorldTest, AComponentWhoseDestroyIsQueuedIsNoLongerFoundSoANewOneCanBeAdded) {
+  SceneObject* a = world.CreateObject("a");
+  auto* first = a->AddComponent<Recorder>();
+  world.Destroy(first);
+  EXPECT_TRUE(first->IsDestroying());
+  EXPECT_EQ(a->GetComponent<Recorder>(), nullptr);
+  auto* second = a->GetOrAddComponent<Recorder>();
+  EXPECT_NE(second, first);
+  runtime.Frame(0.016f);
+  EXPECT_EQ(a->GetComponent<Recorder>(), second) << "the new one outlives the flush";
 }
 
 TEST_F(WorldTest, InactiveObjectsWakeOnFirstActivationAndFindReachesThem) {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/path_define.h"
+#include "game/config/path_define.h"
 #include "app/game_root.h"
 #include "app/game_components.h"
 #include "bench/story-scale/story_model.h"
@@ -148,6 +148,20 @@ class Game {
     return Shown(UIWndType::StartMenuWnd) ? Ms(Clock::now() - start) : -1;
   }
 
+  /// A table the game refused at boot (over the engine's asset cap) read from its file by the
+  /// same decoder, so the play-through can still be measured; the result says so.
+  bool InstallPlotDataFromFile() {
+    PlayerData* player = PlayerData::Instance();
+    if (player->plotData) return false;
+    std::string bytes;
+    if (!engine::ReadFileLimited(PathDefine::BYTE_PATH, size_t{4} << 30, &bytes)) return false;
+    auto data = std::make_shared<PlotData>();
+    const auto* begin = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!engine::nrbf::ReadRecord(std::span<const uint8_t>(begin, bytes.size()), *data)) return false;
+    player->plotData = std::move(data);
+    return true;
+  }
+
   /// Plays from the start menu to "end". Fills the stepping and chapter-entry figures.
   Json Play() {
     using GameData::Scripts::Sys::PlotSys;
@@ -156,7 +170,7 @@ class Game {
     std::vector<double> enterMs;
     std::vector<int> enterFrames;
     Clock::duration stepping{};
-    int64_t taps = 0, choices = 0, offeredTotal = 0, frames = 0;
+    int64_t taps = 0, choices = 0, offeredTotal = 0, frames = 0, starts = 0;
     bool entering = true;
     auto enterStart = Clock::now();
     int enterFrameStart = 0;
@@ -164,8 +178,9 @@ class Game {
     for (int64_t guard = 0; guard < int64_t{200} * 1000 * 1000; ++guard) {
       PlotSys* plot = PlotSys::Instance();
       if (Shown(UIWndType::StartMenuWnd)) {
-        if (plot && plot->currentPlotId == "end") break;
-        if (!Click(UIWndType::StartMenuWnd, "btnStart")) break;  // again while the menu still fades in
+        // Start again while the menu still fades in; a game that never starts ends the run.
+        if ((plot && plot->currentPlotId == "end") || ++starts > 600) break;
+        if (!Click(UIWndType::StartMenuWnd, "btnStart")) break;
         frames += 2;
         continue;
       }
@@ -306,6 +321,7 @@ int main(int argc, char** argv) {
     result["booted"] = Memory();
     if (measure == "play") {
       result["autosave"] = autosave;
+      result["table_from_file"] = game.InstallPlotDataFromFile();
       result.update(game.Play());
       result["played"] = Memory();
     }

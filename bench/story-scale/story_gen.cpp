@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/config/path_define.h"
+#include "game/config/path_define.h"
 #include "bench/story-scale/story_model.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_io.h"

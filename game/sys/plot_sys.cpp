@@ -1,17 +1,16 @@
 #include "game/sys/plot_sys.h"
 
-#include <filesystem>
 #include <utility>
 
-#include "game/config/path_define.h"
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
 #include "game/model/text_util.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 
 namespace GameData::Scripts::Sys {
@@ -21,14 +20,6 @@ using Model::PlayerData;
 using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
-
-/// A project path ("Assets/GameData/…") as a file path: asset paths start at the project root,
-/// the folder that holds the project's Assets folder.
-std::string ProjectFile(const std::string& assetPath) {
-  const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
-  if (assets.empty()) return assetPath;
-  return (std::filesystem::path(assets).parent_path() / assetPath).string();
-}
 
 }  // namespace
 
@@ -55,7 +46,7 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
   PlayerData* player = PlayerData::Instance();
   if (GameShell::EditorTestOn()) {
     player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(
-        ProjectFile(Config::PathDefine::XML_PATH));
+        engine::Runtime::Get().GetPlatform().ProjectFile(Config::PathDefine::XML_PATH));
   } else {
     player->plotData = NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadData<Model::PlotData>(
         Config::PathDefine::BYTE_PATH);

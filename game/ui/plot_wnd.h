@@ -111,8 +111,6 @@ class PlotWnd : public NoltFramework::UIFram::WndBase {
  private:
   /// Applies a set-event list: properties added to, switches set once.
   static void ApplySetEvents(const Model::SetEvents& setEvents);
-  /// Whether the property is at least the decimal value (an error line and false when it is not a number).
-  static bool PropertyReaches(int32_t current, const std::string& value, const std::string& id);
   /// Whether a choice's gate lets it be offered: one of its events that holds is enough.
   static bool ChoiceOffered(const Model::Select& choice);
   /// Moves to nextPlotId and arrives there.

@@ -5,19 +5,20 @@
 #include <string>
 #include <utility>
 
-#include "game/config/img_const.h"
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/object_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/img_const.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/sys/story_seams.h"
+#include "game/ui/plot_gate.h"
 #include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -41,17 +42,19 @@ void ShowSprite(Service::ResSvc* res, engine::Image* image, const char* folder, 
 
 bool PlotWnd::ChoiceOffered(const Model::Select& choice) {
   if (!choice.GetEvents) return true;
-  Model::PlayerData* player = Model::PlayerData::Instance();
   for (const Model::GetEvent& event : choice.GetEvents->GetEventList) {
-    if (event.EventType == EventType::Property) {
-      const int32_t* current = player->PropertyEventDic() ? player->PropertyEventDic()->Find(event.Id) : nullptr;
-      if (!current) continue;
-      if (PropertyReaches(*current, event.Value, event.Id)) return true;
-      NoltLog::LogWarn("属性值不够...");
-      continue;
+    switch (ExamineGateEvent(event).finding) {
+      case GateFinding::PropertyEnough:
+      case GateFinding::SwitchMatch:
+        return true;
+      case GateFinding::PropertyShort:
+        NoltLog::LogWarn("属性值不够...");
+        break;
+      case GateFinding::PropertyUnset:
+      case GateFinding::SwitchUnset:
+      case GateFinding::SwitchMismatch:
+        break;
     }
-    const std::string* value = player->SwitchEventDic() ? player->SwitchEventDic()->Find(event.Id) : nullptr;
-    if (value && *value == event.Value) return true;
   }
   return false;
 }

@@ -12,10 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
+#include "tests/support/temp_dir.h"
+#include "engine/runtime/runtime.h"
 
 namespace GameData::Scripts::testing {
 
@@ -27,6 +28,19 @@ inline constexpr const char* kDeveloperScene = "Assets/GameData/Scenes/GameDev.s
 
 /// A project file's JSON document (a scene or a template), read from the source tree.
 Json ReadProjectJson(const std::string& relativePath);
+
+/// The project's content packed by a bundle layout into bundles in a temp folder, which lives as
+/// long as the object (tests keep one for the whole run). Throws when the packer reports errors.
+class PackedBundles {
+ public:
+  explicit PackedBundles(const Json& layout);
+  /// The folder of the bundles.
+  const std::string& Dir() const { return bundles_; }
+
+ private:
+  nolt::testing::TempDir folder_{"nolt-bundles"};
+  std::string bundles_;
+};
 
 class GameFixture : public ::testing::Test {
  protected:

@@ -49,24 +49,35 @@ def rate(items, ms):
     return items / (ms / 1000.0) if ms else None
 
 
+def refused(runs, n):
+    """Whether the game refused the story's table at boot (over the engine's asset cap): its
+    play-through then read the table from its file, and boot figures do not include it."""
+    return any(d.get("table_from_file") for d in runs.get(("ours", n, "play"), []))
+
+
+REFUSED = "refused¹"
+
+
 # Each cost: its name, unit, how to read ours and the peer's from the runs, whether more is better.
 def costs(runs, n):
     ours_play = pick(runs, "ours", n, "play", "stepping_ms")
     peer_play = pick(runs, "peer", n, "play", "stepping_ms")
+    boot = REFUSED if refused(runs, n) else pick(runs, "ours", n, "boot", "boot_ms")
+    booted = REFUSED if refused(runs, n) else pick(runs, "ours", n, "boot", "booted", "rss_mb")
     return [
         ("Load the story (binary table / compiled JSON) into the runtime", "ms",
          pick(runs, "ours", n, "load-binary", "load_ms"), pick(runs, "peer", n, "play", "load_ms"), False),
         ("Load the story from PlotData.xml (developer mode)", "ms",
          pick(runs, "ours", n, "load-xml", "load_ms"), None, False),
-        ("Boot to the start menu, headless (reads the table)", "ms", pick(runs, "ours", n, "boot", "boot_ms"), None, False),
+        ("Boot to the start menu, headless (reads the table)", "ms", boot, None, False),
         ("Enter a chapter (fade, intro skipped, first line; frames run flat out)", "ms",
          pick(runs, "ours", n, "play", "enter_chapter_ms"), None, False),
         ("Step through the story without the autosave", "items/s", rate(n, ours_play), rate(n, peer_play), True),
         ("Step through the story with the autosave seam (no save system yet)", "items/s",
          rate(n, pick(runs, "ours", n, "play-autosave", "stepping_ms")), None, True),
         ("Save the story state", "ms", None, pick(runs, "peer", n, "play", "save_ms"), False),
-        ("Resident memory, story loaded (before play)", "MB",
-         pick(runs, "ours", n, "boot", "booted", "rss_mb"), pick(runs, "peer", n, "play", "loaded", "rss_mb"), False),
+        ("Resident memory, story loaded (before play)", "MB", booted, pick(runs, "peer", n, "play", "loaded", "rss_mb"),
+         False),
         ("Peak resident memory, story loaded and played through", "MB",
          pick(runs, "ours", n, "play", "played", "peak_mb"), pick(runs, "peer", n, "play", "played", "peak_mb"), False),
         ("Pack (nolt-pack, clean) / compile (inkjs compiler)", "ms",
@@ -83,6 +94,8 @@ def mb(b):
 def fmt(v, unit):
     if v is None:
         return "—"
+    if isinstance(v, str):
+        return v
     if unit == "items/s":
         return f"{v:,.0f}"
     if v >= 100:
@@ -93,7 +106,7 @@ def fmt(v, unit):
 
 
 def ratio(ours, peer, higher_better):
-    if ours is None or peer is None or ours == 0 or peer == 0:
+    if not isinstance(ours, (int, float)) or not isinstance(peer, (int, float)) or ours == 0 or peer == 0:
         return "—"
     # Always "how many times better ours is" (above 1: ours is better).
     r = ours / peer if higher_better else peer / ours
@@ -108,6 +121,10 @@ def table(runs, sizes):
         out.append("| --- | --- | ---: | ---: | ---: |")
         for name, unit, ours, peer, higher in costs(runs, n):
             out.append(f"| {name} | {unit} | {fmt(ours, unit)} | {fmt(peer, unit)} | {ratio(ours, peer, higher)} |")
+        if refused(runs, n):
+            out.append(f"\n¹ The packed table ({fmt(mb(pick(runs, 'ours', n, 'generate', 'table_bytes')), 'MB')} MB) is over "
+                       "the engine's 256 MiB asset cap: the game boots without it and cannot start a game. The "
+                       "play-through read it from its file with the same decoder instead.")
     return "\n".join(out)
 
 
@@ -133,7 +150,7 @@ def growth(runs, sizes):
     for name, by_size in rows.items():
         cells = []
         for side in (0, 1):
-            pts = [(n, v[side]) for n, v in sorted(by_size.items()) if v[side]]
+            pts = [(n, v[side]) for n, v in sorted(by_size.items()) if isinstance(v[side], (int, float)) and v[side]]
             if len(pts) >= 2:
                 (n0, c0), (n1, c1) = pts[-2], pts[-1]
                 per = (c1 - c0) / (n1 - n0)
@@ -191,16 +208,17 @@ def chart(path, title, unit, series):
                    % (colour, " ".join(f"{px(n):.1f},{py(v):.1f}" for n, v in s)))
         for n, v in s:
             svg.append(f'<circle cx="{px(n):.1f}" cy="{py(v):.1f}" r="3.5" fill="{colour}"/>')
-        # The linear guide through the side's smallest point: cost proportional to size.
-        n0, v0 = s[0]
-        n1 = s[-1][0]
+        # The linear guide through the side's largest story, back to the smallest size its value
+        # stays on the chart: where the line runs parallel to it, cost grows in proportion to size.
+        n1, v1 = s[-1]
+        n0 = max(s[0][0], n1 * 10 ** y0 / v1)
         if n1 > n0:
-            svg.append(f'<line x1="{px(n0):.1f}" y1="{py(v0):.1f}" x2="{px(n1):.1f}" y2="{py(v0 * n1 / n0):.1f}" '
+            svg.append(f'<line x1="{px(n0):.1f}" y1="{py(v1 * n0 / n1):.1f}" x2="{px(n1):.1f}" y2="{py(v1):.1f}" '
                        f'stroke="{colour}" stroke-dasharray="4 4" stroke-opacity="0.6"/>')
         ly = top + 20 + 36 * i
         svg.append(f'<line x1="{w - right + 12}" y1="{ly}" x2="{w - right + 36}" y2="{ly}" stroke="{colour}" stroke-width="2"/>')
         svg.append(f'<text x="{w - right + 42}" y="{ly + 4}">{name}</text>')
-        svg.append(f'<text x="{w - right + 42}" y="{ly + 18}" fill="#777" font-size="10">dashed: linear</text>')
+        svg.append(f'<text x="{w - right + 42}" y="{ly + 18}" fill="#777" font-size="10">dashed: ∝ size</text>')
     svg.append("</svg>")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(svg) + "\n")

@@ -16,6 +16,10 @@ OUT="$BUILD/story-scale"
 RESULTS="${RESULTS:-$OUT/results.jsonl}"
 INK="bench/story-scale/ink"
 
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "run.sh: the ink peer needs Node.js and npm (on Debian: apt-get install nodejs npm)" >&2
+  exit 1
+fi
 [ -f "$BUILD/build.ninja" ] || make build BUILD="$BUILD" JOBS=4
 cmake --build "$BUILD" -j 4 --target story-gen story-bench
 (cd "$INK" && npm ci --no-audit --no-fund --silent)

@@ -19,6 +19,7 @@
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
 
 namespace GameData::Scripts {
@@ -88,6 +89,7 @@ void GameRoot::InitSvcAndSys() {
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
   if (auto* scripts = Present(Sys::ScriptSys::Instance(), "ScriptSys")) scripts->InitSys();
   if (auto* plot = Present(Sys::PlotSys::Instance(), "PlotSys")) plot->InitSys();
+  if (auto* saves = Present(Sys::SaveAndLoadSys::Instance(), "SaveAndLoadSys")) saves->InitSys();
 }
 
 void GameRoot::InitWnd() {

@@ -15,8 +15,8 @@
 #include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
-#include "game/sys/story_seams.h"
 #include "game/ui/plot_gate.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -131,10 +131,10 @@ void PlotWnd::Sounds(const PlotItem& item) {
     if (!item.AudioPath.empty()) NoltLog::LogError("PlotWnd: no AudioSvc; " + item.AudioPath + " is not played");
     return;
   }
-  Sys::SaveAndLoadSysSeam& save = Sys::SaveAndLoadSysSeam::Get();
-  if (save.LoopUi().empty()) audio->StopUIAudio();
+  Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance();
+  if (!saves || saves->loopUi.empty()) audio->StopUIAudio();
   if (item.AudioType == AudioType::StopLoopUi) {
-    save.SetLoopUi("");
+    if (saves) saves->loopUi.clear();
     audio->StopUIAudio();
   }
   if (item.AudioPath.empty()) return;
@@ -143,7 +143,7 @@ void PlotWnd::Sounds(const PlotItem& item) {
       audio->PlayUIAudio(item.AudioPath, false);
       break;
     case AudioType::LoopUi:
-      save.SetLoopUi(item.AudioPath);
+      if (saves) saves->loopUi = item.AudioPath;
       audio->PlayUIAudio(item.AudioPath, true);
       break;
     case AudioType::Bgm:
@@ -209,7 +209,10 @@ void PlotWnd::OnUpdate() {
   }
 }
 
+// A load over a running story starts from empty boxes: a narration left on screen would cover
+// the restored item. A saved narration is shown again (the settings window can save during one).
 void PlotWnd::LoadPlotByLoadGame(const PlotItem& item, const std::optional<std::string>& lastDialoguePlot) {
+  SetActive(btnNarrator.Get(), false);
   switch (item.PlotType) {
     case PlotType::Option:
       LoadPlot(lastDialoguePlot);
@@ -221,9 +224,12 @@ void PlotWnd::LoadPlotByLoadGame(const PlotItem& item, const std::optional<std::
       }
       LoadPlot();
       break;
+    case PlotType::Narrator:
+      SetActive(btnDialogue.Get(), false);
+      LoadPlot();
+      break;
     case PlotType::Scene:
     case PlotType::Book:
-    case PlotType::Narrator:
       break;
   }
 }

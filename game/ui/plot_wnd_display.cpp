@@ -8,6 +8,7 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "framework/resource/object_manager.h"
+#include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/img_const.h"
 #include "game/model/text_util.h"
@@ -16,8 +17,8 @@
 #include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
-#include "game/sys/story_seams.h"
 #include "game/ui/plot_gate.h"
 #include "game/ui/plot_wnd.h"
 
@@ -142,7 +143,11 @@ void PlotWnd::OnClose() {
 }
 
 void PlotWnd::ClickBtnDialogue() {
-  Sys::SaveAndLoadSysSeam::Get().Save(0);
+  if (Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance()) {
+    saves->Save(0);
+  } else {
+    NoltLog::LogError("PlotWnd: the scene has no SaveAndLoadSys; the autosave was skipped");
+  }
   const engine::Button* box = btnDialogue.Get();
   if (!box || !box->interactable) return;
   PlotSys* plot = PlotSys::Instance();
@@ -213,7 +218,9 @@ void PlotWnd::OnClickBtnSelect(int32_t index) {
   LoadPlot();
 }
 
-void PlotWnd::ClickTxtSet() { Sys::SetWndSeam::Get().ShowSetWnd(); }
+void PlotWnd::ClickTxtSet() {
+  NoltFramework::UIFram::UIManager::Instance()->ShowWnd(NoltFramework::UIFram::UIWndType::SetWnd, true);
+}
 
 void PlotWnd::ClickBtnNpc() {
   engine::SceneObject* scene = uiSceneTrs.Get();
@@ -319,7 +326,11 @@ void PlotWnd::LoadSceneImg(const std::string& sceneBgPath, const std::string& sc
   SetText(txtSceneName.Get(), sceneName);
   if (!sceneDate.empty()) SetText(txtDate.Get(), sceneDate);
   if (Service::AudioSvc* audio = audioSvc.Get()) {
-    audio->PlayBgmMusic(sceneBgm, true);
+    if (sceneBgm.empty()) {
+      audio->StopBGMusic();
+    } else {
+      audio->PlayBgmMusic(sceneBgm, true);
+    }
   } else {
     NoltLog::LogError("PlotWnd: no AudioSvc; the saved scene's music " + sceneBgm + " is not played");
   }

@@ -55,6 +55,7 @@ GameFixture::GameFixture()
   engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
   platform.SetPackagedDataPath(BundleDir());
+  platform.SetPersistentDataPath(persistent.Path());
   InstallDriverHooks(driver);
 }
 

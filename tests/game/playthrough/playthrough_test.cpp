@@ -13,7 +13,7 @@
 
 #include "engine/platform/platform.h"
 #include "game/app/game_fixture.h"
-#include "game/sys/story_seams.h"
+#include "tools/nolt-pack/packer.h"
 
 namespace GameData::Scripts::testing {
 namespace {
@@ -45,11 +45,7 @@ using Case = std::tuple<std::string, const char*>;
 
 class PlaythroughTest : public GameFixture, public ::testing::WithParamInterface<Case> {
  protected:
-  PlaythroughTest() {
-    Sys::SaveAndLoadSysSeam::ResetForTests();
-    runtime.GetPlatform().SetPackagedDataPath(ProjectBundles());
-  }
-  ~PlaythroughTest() override { Sys::SaveAndLoadSysSeam::ResetForTests(); }
+  PlaythroughTest() { runtime.GetPlatform().SetPackagedDataPath(ProjectBundles()); }
 };
 
 TEST_P(PlaythroughTest, PlaysFromTheStartButtonBackToTheStartMenu) {

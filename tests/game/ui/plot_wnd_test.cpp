@@ -13,7 +13,7 @@
 #include "framework/ui/ui_manager.h"
 #include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"
-#include "game/sys/story_seams.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/ui/story_fixture.h"
 
 namespace GameData::Scripts::testing {
@@ -37,17 +37,6 @@ class PlotWndTest : public StoryFixture {
   Json Story() { return Dump()["story"]; }
 };
 
-/// Counts the autosaves.
-class FakeSaves : public Sys::SaveAndLoadSysSeam {
- public:
-  FakeSaves() { Install(this); }
-  ~FakeSaves() override { Install(nullptr); }
-  std::string Save(int32_t slot) override {
-    slots.push_back(slot);
-    return "";
-  }
-  std::vector<int32_t> slots;
-};
 
 TEST_F(PlotWndTest, RedirectsChainUntilAnItemPassesItsGate) {
   PlotItem first = Line("c1-a", "c1-x", "甲");
@@ -106,10 +95,10 @@ TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsUntilAnItemStopsIt) {
   Run("tap PlotWnd/btnDialogue");
   Wait(1);
   EXPECT_EQ(playing(), "Rain loop") << "the loop goes on through later items";
-  EXPECT_EQ(Sys::SaveAndLoadSysSeam::Get().LoopUi(), "UI/Rain.mp3");
+  EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->loopUi, "UI/Rain.mp3");
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(playing(), "silent");
-  EXPECT_EQ(Sys::SaveAndLoadSysSeam::Get().LoopUi(), "");
+  EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->loopUi, "");
 }
 
 TEST_F(PlotWndTest, ScriptsRunSceneScriptFirstAndAMissingMethodIsLoggedButTheItemShows) {
@@ -276,18 +265,23 @@ TEST_F(PlotWndTest, ALoadShowsTheSavedDialogueUnderItsChoicesOrHidesChoicesLeftO
 }
 
 TEST_F(PlotWndTest, TapsOnTheBoxWhileChoicesShowOnlyAutosave) {
-  FakeSaves saves;
   SetStory({{Choices("c1-o", {Choice("左", "c1-b")}), Line("c1-b", "end", "走了")}});
   NewGame();
   OpenAt("c1-o");
+  auto slot0 = [] {
+    std::optional<Model::SaveData> saved = Sys::SaveAndLoadSys::Instance()->ReadSaveData();
+    return saved && saved->ArchiveList.size() == 1 ? saved->ArchiveList[0].CurrentPlot.PlotId : "<none>";
+  };
+  EXPECT_EQ(slot0(), "<none>");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(saves.slots, std::vector<int32_t>{0});
+  EXPECT_EQ(slot0(), "c1-o");
   EXPECT_EQ(Plot().currentPlotId, "c1-o");
   EXPECT_EQ(Story()["dialogueTakesTaps"], false);
   Run("tap PlotWnd/btnDialogue/Option/btnSelect1");
   EXPECT_EQ(Plot().currentPlotId, "c1-b");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(saves.slots, (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(slot0(), "c1-b") << "the autosave comes before the tap moves the story on";
+  EXPECT_EQ(Plot().currentPlotId, "end");
 }
 
 }  // namespace

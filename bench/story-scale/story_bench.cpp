@@ -35,7 +35,6 @@
 #include "framework/ui/wnd_base.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
-#include "game/sys/story_seams.h"
 #include "game/ui/plot_wnd.h"
 #include "game/ui/type_writing_wnd.h"
 
@@ -124,11 +123,22 @@ Json LoadBinary(int repeat) {
           {"after_free", Memory()}};
 }
 
-/// The autosave on every dialogue tap, switched off: a save system that writes nothing. This is
-/// the one place the benchmark touches saving; "with the autosave" runs the game's own.
-struct NoAutosave : GameData::Scripts::Sys::SaveAndLoadSysSeam {
-  std::string Save(int32_t) override { return ""; }
-};
+/// The scene without its save system, for playing "without the autosave": the story window then
+/// skips the save on every dialogue tap (with its one error line), as the game does when the
+/// scene lacks SaveAndLoadSys. This is the one place the benchmark touches saving.
+void DropSaveSystem(Json& node) {
+  if (node.is_object()) {
+    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+      auto& list = *it;
+      for (auto c = list.begin(); c != list.end();) {
+        c = c->is_object() && c->value("type", "") == "SaveAndLoadSys" ? list.erase(c) : c + 1;
+      }
+    }
+    for (auto& [key, value] : node.items()) DropSaveSystem(value);
+  } else if (node.is_array()) {
+    for (auto& value : node) DropSaveSystem(value);
+  }
+}
 
 class Game {
  public:
@@ -140,10 +150,15 @@ class Game {
     GameData::Scripts::RegisterGameComponents();
   }
 
-  /// Loads the release scene and runs frames until the start menu is up; the milliseconds.
-  double Boot() {
+  /// Loads the release scene (without its save system unless withSaves) and runs frames until the
+  /// start menu is up; the milliseconds.
+  double Boot(bool withSaves) {
     const auto start = Clock::now();
-    if (!engine::LoadSceneFile(app_.GetRuntime().GetWorld(), "Assets/GameData/Scenes/Game.scene")) return -1;
+    std::ifstream file("Assets/GameData/Scenes/Game.scene");
+    Json scene = Json::parse(file, nullptr, false);
+    if (scene.is_discarded()) return -1;
+    if (!withSaves) DropSaveSystem(scene);
+    if (engine::LoadScene(app_.GetRuntime().GetWorld(), scene, "Game.scene").empty()) return -1;
     for (int frame = 0; frame < 600 && !Shown(UIWndType::StartMenuWnd); ++frame) app_.Step();
     return Shown(UIWndType::StartMenuWnd) ? Ms(Clock::now() - start) : -1;
   }
@@ -314,10 +329,8 @@ int main(int argc, char** argv) {
   } else if (measure == "load-binary") {
     result.update(LoadBinary(repeat));
   } else if (measure == "boot" || measure == "play") {
-    NoAutosave noAutosave;
-    if (!autosave) GameData::Scripts::Sys::SaveAndLoadSysSeam::Install(&noAutosave);
     Game game(root);
-    result["boot_ms"] = game.Boot();
+    result["boot_ms"] = game.Boot(autosave);
     result["booted"] = Memory();
     if (measure == "play") {
       result["autosave"] = autosave;
@@ -325,7 +338,6 @@ int main(int argc, char** argv) {
       result.update(game.Play());
       result["played"] = Memory();
     }
-    GameData::Scripts::Sys::SaveAndLoadSysSeam::Install(nullptr);
   } else {
     std::cerr << "story-bench: unknown measure \"" << measure << "\"\n";
     return 1;

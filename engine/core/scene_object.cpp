@@ -54,6 +54,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  world_->StructureChanged();
   return owned;
 }
 
@@ -103,13 +104,9 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 }
 
 int SceneObject::SiblingIndex() const {
-  if (!parent_) {
-    auto roots = world_->Roots();
-    auto it = std::find(roots.begin(), roots.end(), this);
-    return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
-  }
-  for (size_t i = 0; i < parent_->children_.size(); ++i) {
-    if (parent_->children_[i].get() == this) return static_cast<int>(i);
+  const auto& siblings = parent_ ? parent_->children_ : world_->roots_;
+  for (size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i].get() == this) return static_cast<int>(i);
   }
   return 0;
 }

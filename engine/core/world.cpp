@@ -17,9 +17,17 @@ void CollectTree(SceneObject* so, std::vector<SceneObject*>& out) {
   for (size_t i = 0; i < so->ChildCount(); ++i) CollectTree(so->Child(i), out);
 }
 
+// The source of structure versions, shared by every world of the process so none repeats.
+uint64_t NextStructureVersion() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 }  // namespace
 
-World::World() = default;
+World::World() : structureVersion_(NextStructureVersion()) {}
+
+void World::StructureChanged() { structureVersion_ = NextStructureVersion(); }
 
 World::~World() { Clear(); }
 
@@ -54,6 +62,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
   SceneObject* raw = owned.get();
   ++objectCount_;
+  StructureChanged();
   if (parent) {
     raw->parent_ = parent;
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -65,6 +74,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void World::Adopt(std::unique_ptr<SceneObject> root, int index) {
+  StructureChanged();
   root->parent_ = nullptr;
   if (index < 0 || index >= static_cast<int>(roots_.size())) {
     roots_.push_back(std::move(root));
@@ -78,6 +88,7 @@ std::unique_ptr<SceneObject> World::Release(SceneObject* root) {
   if (it == roots_.end()) return nullptr;
   auto owned = std::move(*it);
   roots_.erase(it);
+  StructureChanged();
   return owned;
 }
 
@@ -136,6 +147,7 @@ void World::EndLoad() {
 
 Component* World::OnComponentAttached(Component* c) {
   TreeLock lock(*this);
+  StructureChanged();
   components_.push_back(c);
   if (loadDepth_ > 0) {
     pendingWake_.push_back(c);
@@ -149,6 +161,7 @@ Component* World::OnComponentAttached(Component* c) {
 // Callers hold the lock: Awake may destroy c at once.
 void World::Wake(Component* c) {
   c->awake_ = true;
+  StructureChanged();
   c->Awake();
   if (c->enabled_ && !c->destroying_ && c->owner_->ActiveInHierarchy()) NotifyEnable(c);
 }
@@ -156,12 +169,14 @@ void World::Wake(Component* c) {
 void World::NotifyEnable(Component* c) {
   if (c->enabledNotified_) return;
   c->enabledNotified_ = true;
+  StructureChanged();
   c->OnEnable();
 }
 
 void World::NotifyDisable(Component* c) {
   if (!c->enabledNotified_) return;
   c->enabledNotified_ = false;
+  StructureChanged();
   c->OnDisable();
 }
 
@@ -190,6 +205,7 @@ void World::HierarchyActivityChanged(SceneObject* top) {
     bool now = parentActive && so->activeSelf_;
     if (now == so->activeInHierarchy_) continue;
     so->activeInHierarchy_ = now;
+    StructureChanged();
     for (auto& c : so->components_) changed.emplace_back(c.get());
     for (auto it = so->children_.rbegin(); it != so->children_.rend(); ++it) stack.emplace_back(it->get(), now);
   }
@@ -331,11 +347,13 @@ void World::DestroyComponentNow(Component* c) {
 void World::RunDestroyNotices(Component* c) {
   if (c->destroying_) return;
   c->destroying_ = true;
+  StructureChanged();
   NotifyDisable(c);
   if (c->awake_) c->OnDestroy();
 }
 
 void World::RetireObject(Object* o) {
+  StructureChanged();
   ++notifyingListeners_;
   for (size_t i = 0; i < destroyListeners_.size(); ++i) {
     if (destroyListeners_[i].second) destroyListeners_[i].second(o);

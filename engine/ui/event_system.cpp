@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/clock.h"
 #include "engine/core/scene_object.h"
@@ -19,27 +20,66 @@ std::vector<Ref<EventSystem>>& EnabledSystems() {
   return systems;
 }
 
-std::vector<Ref<Component>> HandlersOn(const SceneObject* so) {
-  std::vector<Ref<Component>> out;
-  for (Component* c : so->Components()) {
-    if (dynamic_cast<PointerHandler*>(c) && c->IsActiveAndEnabled()) out.emplace_back(c);
-  }
-  return out;
+PointerHandler* ActiveHandler(Component* c) {
+  auto* handler = dynamic_cast<PointerHandler*>(c);
+  return handler && c->IsActiveAndEnabled() ? handler : nullptr;
 }
 
-// Calls one notice on every active handler of target; handlers removed by an earlier one are skipped.
+bool HasActiveHandler(const SceneObject* so) {
+  for (size_t i = 0; i < so->ComponentCount(); ++i) {
+    if (ActiveHandler(so->ComponentAt(i))) return true;
+  }
+  return false;
+}
+
+// Calls one notice on every active handler that target has when the notice starts: handlers
+// removed or switched off by an earlier one are skipped, handlers added wait for the next notice.
+// The list lives on the stack (objects with more handlers than it holds spill to the heap), so
+// routing a tap allocates nothing.
 void Deliver(SceneObject* target, void (PointerHandler::*notice)(PointerEventData&), PointerEventData& data) {
   if (!target) return;
-  for (const Ref<Component>& ref : HandlersOn(target)) {
-    Component* c = ref.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
-    (dynamic_cast<PointerHandler*>(c)->*notice)(data);
+  constexpr size_t kOnStack = 8;
+  std::array<Ref<Component>, kOnStack> onStack;
+  std::vector<Ref<Component>> spilled;
+  size_t count = 0;
+  for (size_t i = 0; i < target->ComponentCount(); ++i) {
+    Component* c = target->ComponentAt(i);
+    if (!ActiveHandler(c)) continue;
+    if (count < kOnStack) {
+      onStack[count] = c;
+    } else {
+      spilled.emplace_back(c);
+    }
+    ++count;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    Component* c = (k < kOnStack ? onStack[k] : spilled[k - kOnStack]).Get();
+    if (PointerHandler* handler = c ? ActiveHandler(c) : nullptr) (handler->*notice)(data);
+  }
+}
+
+// Calls visit with every active raycast-target graphic under a screen point, topmost first,
+// until it returns false. Walks the canvases' kept draw orders: nothing is allocated.
+template <class Visit>
+void VisitHits(Vec2 screen, Visit&& visit) {
+  const std::vector<Canvas*>& canvases = Canvas::RootCanvases();
+  for (auto canvas = canvases.rbegin(); canvas != canvases.rend(); ++canvas) {
+    if (!(*canvas)->CoversScreenPoint(screen)) continue;
+    Vec3 world = (*canvas)->ScreenToWorld(screen);
+    const std::vector<Graphic*>& graphics = (*canvas)->GraphicsInDrawOrder();
+    for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
+      if ((*g)->raycastTarget && (*g)->ContainsWorldPoint(world) && !visit(*g)) return;
+    }
   }
 }
 
 SceneObject* TopHit(Vec2 screen) {
-  std::vector<Graphic*> hits = EventSystem::RaycastAll(screen);
-  return hits.empty() ? nullptr : hits.front()->GetSceneObject();
+  SceneObject* hit = nullptr;
+  VisitHits(screen, [&](Graphic* g) {
+    hit = g->GetSceneObject();
+    return false;
+  });
+  return hit;
 }
 
 }  // namespace
@@ -63,21 +103,16 @@ void EventSystem::OnDisable() {
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screen) {
   std::vector<Graphic*> hits;
-  std::vector<Canvas*> canvases = Canvas::RootCanvases();
-  for (auto canvas = canvases.rbegin(); canvas != canvases.rend(); ++canvas) {
-    if (!(*canvas)->CoversScreenPoint(screen)) continue;
-    Vec3 world = (*canvas)->ScreenToWorld(screen);
-    std::vector<Graphic*> graphics = (*canvas)->GraphicsInDrawOrder();
-    for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-      if ((*g)->raycastTarget && (*g)->ContainsWorldPoint(world)) hits.push_back(*g);
-    }
-  }
+  VisitHits(screen, [&](Graphic* g) {
+    hits.push_back(g);
+    return true;
+  });
   return hits;
 }
 
 SceneObject* EventSystem::HandlerTarget(SceneObject* object) {
   for (SceneObject* p = object; p; p = p->Parent()) {
-    if (!HandlersOn(p).empty()) return p;
+    if (HasActiveHandler(p)) return p;
   }
   return nullptr;
 }

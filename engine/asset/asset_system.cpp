@@ -298,7 +298,7 @@ Asset* AssetSystem::Adopt(internal::DecodedAsset&& decoded, AssetBundle* bundle,
   std::unique_ptr<Asset> asset;
   switch (decoded.kind) {
     case AssetKind::Sprite:
-      asset.reset(new Sprite(std::move(decoded.path), decoded.width, decoded.height, std::move(decoded.pixels)));
+      asset.reset(new Sprite(std::move(decoded.path), decoded.width, decoded.height, std::move(decoded.bytes)));
       break;
     case AssetKind::AudioClip:
       asset.reset(new AudioClip(std::move(decoded.path), std::move(decoded.bytes), decoded.length));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
@@ -291,23 +292,24 @@ CanvasRenderer::SpriteTexture* CanvasRenderer::TextureFor(const Sprite& sprite) 
   if (!made) return &entry;
   entry.width = sprite.Width();
   entry.height = sprite.Height();
-  const std::vector<uint8_t>& pixels = sprite.Pixels();
-  if (entry.width <= 0 || entry.height <= 0 || pixels.size() != static_cast<size_t>(entry.width) * entry.height * 4) {
-    Log::Error("CanvasRenderer: the sprite " + sprite.Path() + " has no pixels to draw");
+  std::string problem;
+  std::vector<uint8_t> pixels = sprite.DecodePixels(&problem);
+  if (pixels.empty()) {
+    Log::Error("CanvasRenderer: the sprite " + sprite.Path() + " cannot be drawn: " + problem);
     return &entry;
   }
-  // ARGB is the format renderers draw fastest (the software one blits it without converting).
-  std::vector<uint32_t> argb(pixels.size() / 4);
+  // ARGB is the format renderers draw fastest (the software one blits it without converting);
+  // converted in place, so the decoded image is the only copy, and it goes once uploaded.
   entry.opaque = true;
-  for (size_t i = 0; i < argb.size(); ++i) {
-    const uint8_t* p = &pixels[i * 4];
-    argb[i] =
-        static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-    entry.opaque = entry.opaque && p[3] == 255;
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const uint8_t r = pixels[i], g = pixels[i + 1], b = pixels[i + 2], a = pixels[i + 3];
+    const uint32_t argb = uint32_t{a} << 24 | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+    std::memcpy(&pixels[i], &argb, sizeof argb);
+    entry.opaque = entry.opaque && a == 255;
   }
   entry.texture =
       SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
-  if (!entry.texture || SDL_UpdateTexture(entry.texture, nullptr, argb.data(), entry.width * 4) != 0) {
+  if (!entry.texture || SDL_UpdateTexture(entry.texture, nullptr, pixels.data(), entry.width * 4) != 0) {
     Log::Error("CanvasRenderer: cannot make a texture of the sprite " + sprite.Path() + ": " + SDL_GetError());
     if (entry.texture) SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;

@@ -73,9 +73,10 @@ TEST_F(AssetBundleTest, ListsItsFilesAndLoadsEachAsItsKind) {
   EXPECT_EQ(hero->Path(), kHero);
   EXPECT_EQ(hero->Width(), 3);
   EXPECT_EQ(hero->Height(), 2);
-  ASSERT_EQ(hero->Pixels().size(), 3u * 2 * 4);
-  EXPECT_EQ(std::vector<uint8_t>(hero->Pixels().begin() + 20, hero->Pixels().end()),
-            (std::vector<uint8_t>{2, 1, 7, 255}));
+  std::string problem;
+  std::vector<uint8_t> pixels = hero->DecodePixels(&problem);
+  ASSERT_EQ(pixels.size(), 3u * 2 * 4) << problem;
+  EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 20, pixels.end()), (std::vector<uint8_t>{2, 1, 7, 255}));
 
   AudioClip* bgm = bundle->LoadAsset<AudioClip>(kBgm);
   ASSERT_NE(bgm, nullptr);

@@ -90,6 +90,27 @@ TEST_F(AssetSystemTest, MemoryAssetsAreNewEachTime) {
   EXPECT_EQ(Count(LogSeverity::Error), 1);
 }
 
+// A sprite is measured when it loads and decoded only when drawn: its file's chunks are checked
+// at the load, so damage is refused then, and every decode gives the same pixels.
+TEST_F(AssetSystemTest, SpritesAreMeasuredAtLoadAndDecodedOnDemand) {
+  const std::string png = MakePng(5, 3);
+  auto* sprite = assets.LoadFromMemory("Assets/a.png", AssetKind::Sprite, png)->As<Sprite>();
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->Width(), 5);
+  EXPECT_EQ(sprite->Height(), 3);
+  std::string problem;
+  std::vector<uint8_t> pixels = sprite->DecodePixels(&problem);
+  EXPECT_EQ(pixels.size(), 5u * 3 * 4) << problem;
+  EXPECT_EQ(sprite->DecodePixels(&problem), pixels);
+
+  std::string flipped = png;
+  flipped[png.find("IDAT") + 6] ^= 0x10;  // a byte of the compressed pixels
+  for (const std::string& damaged : {flipped, png.substr(0, png.size() - 12), png.substr(0, png.size() / 2)}) {
+    EXPECT_EQ(assets.LoadFromMemory("Assets/b.png", AssetKind::Sprite, damaged), nullptr);
+  }
+  EXPECT_EQ(Count(LogSeverity::Error), 3);
+}
+
 TEST(AssetSystemShutdownTest, StopsTheWorkerWithLoadsInFlightAndFreesEveryAsset) {
   size_t before = Object::LiveCount();
   TempDir dir;

@@ -10,6 +10,7 @@ namespace engine {
 class SceneObject;
 class World;
 class Collider2D;
+class Graphic;
 namespace rec {
 struct TypeDesc;
 }
@@ -41,6 +42,9 @@ class Component : public Object {
   /// Whether Destroy was requested for the component, its object or an ancestor of it, or its
   /// destruction has begun. Until the destroy is applied the component keeps working.
   bool IsDestroying() const;
+  /// This component as a UI graphic (engine/ui/graphic.h), or null: the canvases' draw-order
+  /// walk asks every component it meets, and a virtual call costs it far less than a cast.
+  virtual Graphic* AsGraphic() { return nullptr; }
 
  protected:
   Component() = default;

@@ -170,6 +170,11 @@ class SceneObject final : public Object {
     for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
   }
   Vec2 AnchorReference() const;
+  // The same placement given the size of the parent's rectangle, so a walk down the tree sizes
+  // each rectangle once.
+  Vec2 AnchorReferenceIn(Vec2 parentSize) const;
+  Vec2 RectSizeIn(Vec2 parentSize) const;
+  Affine2D LocalMatrixIn(Vec2 parentSize) const;
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
 
   World* world_;

@@ -72,7 +72,8 @@ void PlaceInWorld(SceneObject& so, Vec3 position, float scale) {
 void CollectGraphics(const SceneObject* so, std::vector<Graphic*>& out) {
   if (!so->ActiveInHierarchy()) return;
   for (size_t i = 0; i < so->ComponentCount(); ++i) {
-    auto* graphic = dynamic_cast<Graphic*>(so->ComponentAt(i));
+    Component* c = so->ComponentAt(i);
+    Graphic* graphic = c ? c->AsGraphic() : nullptr;
     if (graphic && graphic->IsActiveAndEnabled()) out.push_back(graphic);
   }
   for (size_t i = 0; i < so->ChildCount(); ++i) CollectGraphics(so->Child(i), out);

@@ -20,41 +20,55 @@ std::vector<Ref<EventSystem>>& EnabledSystems() {
   return systems;
 }
 
-PointerHandler* ActiveHandler(Component* c) {
-  auto* handler = dynamic_cast<PointerHandler*>(c);
-  return handler && c->IsActiveAndEnabled() ? handler : nullptr;
-}
+// A pointer handler with the component it is: valid while the component reads non-null.
+struct Handler {
+  Ref<Component> component;
+  PointerHandler* handler = nullptr;
+};
 
-bool HasActiveHandler(const SceneObject* so) {
-  for (size_t i = 0; i < so->ComponentCount(); ++i) {
-    if (ActiveHandler(so->ComponentAt(i))) return true;
+// The active handlers of an object, in component order. Which handlers an object has cannot
+// change without a change to the tree's structure, so the answer is kept while
+// World::StructureVersion stays: a tap asks about the same object on its press and its release.
+const std::vector<Handler>& ActiveHandlersOf(const SceneObject* so) {
+  static struct {
+    uint64_t version = 0;
+    const SceneObject* object = nullptr;
+    std::vector<Handler> handlers;
+  } memo;
+  const uint64_t version = so->GetWorld().StructureVersion();
+  if (memo.version != version || memo.object != so) {
+    memo.version = version;
+    memo.object = so;
+    memo.handlers.clear();
+    for (size_t i = 0; i < so->ComponentCount(); ++i) {
+      Component* c = so->ComponentAt(i);
+      auto* handler = dynamic_cast<PointerHandler*>(c);
+      if (handler && c->IsActiveAndEnabled()) memo.handlers.push_back({c, handler});
+    }
   }
-  return false;
+  return memo.handlers;
 }
 
 // Calls one notice on every active handler that target has when the notice starts: handlers
 // removed or switched off by an earlier one are skipped, handlers added wait for the next notice.
-// The list lives on the stack (objects with more handlers than it holds spill to the heap), so
-// routing a tap allocates nothing.
+// The list is copied to the stack (objects with more handlers than it holds spill to the heap),
+// so routing a tap allocates nothing.
 void Deliver(SceneObject* target, void (PointerHandler::*notice)(PointerEventData&), PointerEventData& data) {
   if (!target) return;
   constexpr size_t kOnStack = 8;
-  std::array<Ref<Component>, kOnStack> onStack;
-  std::vector<Ref<Component>> spilled;
-  size_t count = 0;
-  for (size_t i = 0; i < target->ComponentCount(); ++i) {
-    Component* c = target->ComponentAt(i);
-    if (!ActiveHandler(c)) continue;
-    if (count < kOnStack) {
-      onStack[count] = c;
-    } else {
-      spilled.emplace_back(c);
-    }
-    ++count;
+  const std::vector<Handler>& current = ActiveHandlersOf(target);
+  std::array<Handler, kOnStack> onStack;
+  std::vector<Handler> spilled;
+  const size_t count = current.size();
+  if (count <= kOnStack) {
+    std::copy(current.begin(), current.end(), onStack.begin());
+  } else {
+    spilled = current;
   }
   for (size_t k = 0; k < count; ++k) {
-    Component* c = (k < kOnStack ? onStack[k] : spilled[k - kOnStack]).Get();
-    if (PointerHandler* handler = c ? ActiveHandler(c) : nullptr) (handler->*notice)(data);
+    const Handler& h = count <= kOnStack ? onStack[k] : spilled[k];
+    Component* c = h.component.Get();
+    if (c && c->IsActiveAndEnabled()) (h.handler->*notice)(data);
   }
 }
 
@@ -111,10 +125,23 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screen) {
 }
 
 SceneObject* EventSystem::HandlerTarget(SceneObject* object) {
-  for (SceneObject* p = object; p; p = p->Parent()) {
-    if (HasActiveHandler(p)) return p;
+  if (!object) return nullptr;
+  // Kept as ActiveHandlersOf's answers are.
+  static struct {
+    uint64_t version = 0;
+    const SceneObject* object = nullptr;
+    SceneObject* target = nullptr;
+  } memo;
+  const uint64_t version = object->GetWorld().StructureVersion();
+  if (memo.version != version || memo.object != object) {
+    memo.version = version;
+    memo.object = object;
+    memo.target = nullptr;
+    for (SceneObject* p = object; p && !memo.target; p = p->Parent()) {
+      if (!ActiveHandlersOf(p).empty()) memo.target = p;
+    }
   }
-  return nullptr;
+  return memo.target;
 }
 
 void EventSystem::Process(const Input& input) {

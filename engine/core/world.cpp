@@ -149,6 +149,9 @@ Component* World::OnComponentAttached(Component* c) {
   TreeLock lock(*this);
   StructureChanged();
   components_.push_back(c);
+  unstarted_.push_back(c);
+  updaters_.push_back(c);
+  fixedUpdaters_.push_back(c);
   if (loadDepth_ > 0) {
     pendingWake_.push_back(c);
   } else if (c->owner_->ActiveInHierarchy()) {
@@ -219,28 +222,46 @@ void World::HierarchyActivityChanged(SceneObject* top) {
 
 void World::RunUpdate() {
   TreeLock lock(*this);
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].Get();
-    if (c && !c->started_ && c->IsActiveAndEnabled()) {
-      c->started_ = true;
-      c->Start();
+  // Start, in creation order, for each woken component that has not started: those that wait
+  // (inactive or disabled) stay listed; components attached meanwhile join after them and start
+  // in the next frame.
+  const size_t waiting = unstarted_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < waiting; ++i) {
+    Ref<Component> ref = unstarted_[i];
+    Component* c = ref.Get();
+    if (!c || c->started_) continue;
+    if (!c->IsActiveAndEnabled()) {
+      unstarted_[kept++] = ref;
+      continue;
     }
+    c->started_ = true;
+    c->Start();
   }
-  n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].Get();
-    if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
-  }
+  unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
+                   unstarted_.begin() + static_cast<std::ptrdiff_t>(waiting));
+  RunHook(updaters_, &Component::updates_, &Component::Update);
 }
 
 void World::RunFixedUpdate() {
   TreeLock lock(*this);
-  size_t n = components_.size();
+  RunHook(fixedUpdaters_, &Component::fixedUpdates_, &Component::FixedUpdate);
+}
+
+// Calls hook on every started, active component of list, in creation order, and drops from the
+// list the destroyed components and those whose class turned out not to override it. Components
+// attached meanwhile are at the list's end and wait for the next call.
+void World::RunHook(std::vector<Ref<Component>>& list, bool Component::*overridden, void (Component::*hook)()) {
+  const size_t n = list.size();
+  size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].Get();
-    if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
+    Ref<Component> ref = list[i];
+    Component* c = ref.Get();
+    if (!c || !(c->*overridden)) continue;
+    list[kept++] = ref;
+    if (c->started_ && c->IsActiveAndEnabled()) (c->*hook)();
   }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void World::ForEachActiveComponent(const std::function<void(Component*)>& fn) {

@@ -126,11 +126,18 @@ class World {
   void Bury(std::unique_ptr<Object> dead);
   void ReleaseDead();
   void Adopt(std::unique_ptr<SceneObject> root, int index = -1);
+  void RunHook(std::vector<Ref<Component>>& list, bool Component::*overridden, void (Component::*hook)());
   void StructureChanged();
   std::unique_ptr<SceneObject> Release(SceneObject* root);
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Ref<Component>> components_;  // creation order; compacted when a lock ends
+  // The per-frame walks' own lists, in creation order, each compacted as it is walked (and only
+  // then, so a walk never sees its list shrink): the components not started yet, and those that
+  // may override Update and FixedUpdate.
+  std::vector<Ref<Component>> unstarted_;
+  std::vector<Ref<Component>> updaters_;
+  std::vector<Ref<Component>> fixedUpdaters_;
   size_t deadComponents_ = 0;               // Refs in components_ that read null
   std::vector<Ref<Component>> pendingWake_;
   std::vector<Ref<Object>> destroyQueue_;

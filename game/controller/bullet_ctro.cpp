@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/clock.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace GameData::Scripts::Controller {
 namespace {

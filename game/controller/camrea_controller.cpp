@@ -1,6 +1,6 @@
 #include "game/controller/camrea_controller.h"
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
 #include "engine/tween/tween.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/image.h"
 #include "game/sys/player_data.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "app/config/tag_const.h"
+#include "game/config/tag_const.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "framework/util/math_util.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <utility>
 
-#include "app/config/tag_const.h"
-#include "engine/core/runtime.h"
+#include "game/config/tag_const.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,14 +40,18 @@ std::string OggPage(uint8_t type, uint64_t granule, const std::string& body) {
 }  // namespace
 
 std::string MakePng(int width, int height) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  return MakePng(width, height, [](int x, int y) {
+    return Color{static_cast<float>(x) / 255, static_cast<float>(y) / 255, 7.0f / 255, 1};
+  });
+}
+
+std::string MakePng(int width, int height, const std::function<Color(int x, int y)>& pixel) {
+  std::vector<uint8_t> pixels;
+  pixels.reserve(static_cast<size_t>(width) * height * 4);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(y);
-      p[2] = 7;
-      p[3] = 255;
+      Color c = pixel(x, y);
+      for (float v : {c.r, c.g, c.b, c.a}) pixels.push_back(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
     }
   }
   std::string out;

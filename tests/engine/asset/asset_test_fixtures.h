@@ -1,14 +1,19 @@
 #pragma once
 // Small asset files made in the tests: PNG, WAV, MP3 and Ogg bytes, zip bundles, a temp folder.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/core/math.h"
 
 namespace engine::fixtures {
 
 /// A w × h RGBA PNG whose pixel (x, y) is (x, y, 7, 255).
 std::string MakePng(int width, int height);
+/// A w × h RGBA PNG coloured by pixel(x, y), rows top to bottom.
+std::string MakePng(int width, int height, const std::function<Color(int x, int y)>& pixel);
 
 /// A PCM WAV of the given format holding `frames` sample frames of silence; extraChunk puts an
 /// odd-sized LIST chunk between the format and data chunks.

@@ -4,15 +4,9 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 #include "engine/asset/asset_system.h"
+#include "engine/asset/asset_test_fixtures.h"
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
@@ -38,22 +32,6 @@ class Marker : public Graphic {
   NOLT_COMPONENT("Marker")
 };
 
-// A PNG of w × h pixels coloured by fn(x, y), rows top to bottom.
-std::string MakePng(int w, int h, const std::function<Color(int, int)>& fn) {
-  std::vector<uint8_t> pixels;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      Color c = fn(x, y);
-      for (float v : {c.r, c.g, c.b, c.a}) pixels.push_back(static_cast<uint8_t>(v * 255));
-    }
-  }
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-      &out, w, h, 4, pixels.data(), w * 4);
-  return out;
-}
-
 // A 200 × 100 screen with a canvas lying over it: canvas units are screen pixels, (0, 0) the centre.
 class OffscreenTest : public ::testing::Test {
  protected:
@@ -77,7 +55,7 @@ class OffscreenTest : public ::testing::Test {
   }
   Sprite* MakeSprite(int w, int h, const std::function<Color(int, int)>& fn) {
     return runtime.Assets()
-        .LoadFromMemory("Assets/Test/sprite.png", AssetKind::Sprite, MakePng(w, h, fn))
+        .LoadFromMemory("Assets/Test/sprite.png", AssetKind::Sprite, fixtures::MakePng(w, h, fn))
         ->As<Sprite>();
   }
   void Render() {

@@ -16,6 +16,7 @@
 #include "framework/ui/ui_listener.h"
 #include "framework/ui/ui_manager.h"
 #include "game/controller/bullet_ctro.h"
+#include "game/controller/line_render_controller.h"
 #include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
@@ -181,8 +182,8 @@ Json Listeners(const engine::SceneObject* so) {
 }
 
 /// The scripted objects of the story scene in sibling order (name, scene-local position, orbit
-/// ring on or off, or null for objects without one, tag, pointer callbacks) and the shots in
-/// flight (what each flies at, where it is).
+/// ring on or off, or null for objects without one, tag, pointer callbacks; for the ink line its
+/// points and the ink left) and the shots in flight (what each flies at, where it is).
 Json Scene() {
   engine::SceneObject* scene = StoryScene();
   if (!scene) return nullptr;
@@ -196,11 +197,16 @@ Json Scene() {
       continue;
     }
     const engine::SceneObject* ring = child->Find("Around");
-    objects.push_back({{"name", child->Name()},
-                       {"position", position},
-                       {"ring", ring ? Json(ring->ActiveSelf()) : Json(nullptr)},
-                       {"tag", child->Tag()},
-                       {"listeners", Listeners(child)}});
+    Json object = {{"name", child->Name()},
+                   {"position", position},
+                   {"ring", ring ? Json(ring->ActiveSelf()) : Json(nullptr)},
+                   {"tag", child->Tag()},
+                   {"listeners", Listeners(child)}};
+    if (const auto* line = child->GetComponent<Controller::LineRenderController>()) {
+      object["points"] = line->pointList.size();
+      object["ink"] = std::round(line->maxValue * 1000) / 1000;
+    }
+    objects.push_back(std::move(object));
   }
   return {{"objects", std::move(objects)}, {"shots", std::move(shots)}};
 }

@@ -63,6 +63,7 @@ EFFECT_SPRITES = {
     "NpcDisc": ("disc", (160, 160), {}),
     "Halo": ("aura", (320, 320), {"inner": 0.46}),
     "Dot": ("glow", (48, 48), {"core": "#FFFFFF", "halo": "#FFFFFF"}),
+    "InkDrop": ("blob", (64, 64), {"seed": 31}),
 }
 
 PORTRAIT_SIZE = (512, 768)
@@ -785,6 +786,25 @@ def draw_disc(size, p):
     return img
 
 
+def draw_blob(size, p):
+    """A white splash of ink: an uneven round drop with a few satellite specks, to be tinted."""
+    w, h = size
+    rng = random.Random(p["seed"])
+    points = []
+    for k in range(18):
+        angle = 2 * math.pi * k / 18
+        radius = w * rng.uniform(0.26, 0.36)
+        points.append((w / 2 + math.cos(angle) * radius, h / 2 + math.sin(angle) * radius))
+    drop = polygon_mask(size, [points], 4)
+    for _ in range(5):
+        angle, reach, r = rng.uniform(0, 2 * math.pi), rng.uniform(0.36, 0.45) * w, rng.uniform(2, 4.5)
+        x, y = w / 2 + math.cos(angle) * reach, h / 2 + math.sin(angle) * reach
+        drop = ImageChops.lighter(drop, mask(size, lambda d, s: d.ellipse(((x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s), fill=255)))
+    img = Image.new("RGBA", size, (255, 255, 255, 0))
+    img.putalpha(blur(drop, 0.8))
+    return img
+
+
 def draw_aura(size, p):
     """A soft white ring of light: clear inside the inner radius (a fraction of the half width), fading outside."""
     w, h = size
@@ -801,7 +821,7 @@ DRAWERS = {
     "panel": draw_panel, "pill": draw_pill, "knob": draw_knob, "solid": draw_solid,
     "title": draw_title, "parchment": draw_parchment, "icon": draw_icon,
     "glow": draw_glow, "ring": draw_ring, "door": draw_door, "marker": draw_marker,
-    "disc": draw_disc, "aura": draw_aura,
+    "disc": draw_disc, "aura": draw_aura, "blob": draw_blob,
 }
 
 

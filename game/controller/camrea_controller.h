@@ -33,8 +33,8 @@ class CamreaController : public NoltFramework::Util::MonoSingleton<CamreaControl
   void ScreeneResolution();
   /// The viewport ScreeneResolution gives a screen of that size in pixels.
   engine::Rect BandFor(float screenWidth, float screenHeight);
-  /// Shakes the camera for a second (strength 3 world units on x and y, vibrato 10, randomness
-  /// 90, fading out); a new shake starts even while one runs.
+  /// Shakes the camera's local position for a second (strength 3 on x and y, vibrato 10,
+  /// randomness 90, fading out); a new shake starts even while one runs.
   void Shake();
 
   /// The fields scene files set: ScaleWithWidth, ScaleWithHight.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/config/tag_const.h"
+#include "engine/physics/collider2d.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "framework/util/math_util.h"
@@ -35,7 +36,7 @@ void StopCatchingThePointer(SceneObject* go) {
   for (engine::Text* text : go->GetComponentsInChildren<engine::Text>(true)) text->raycastTarget = false;
 }
 
-/// The world-space bounds of the target's rectangle.
+/// The world-space bounds of the target's rectangle, for a target without a collider.
 engine::Rect WorldBounds(const SceneObject* target) {
   const engine::Rect local = target->LocalRect();
   const engine::Affine2D world = target->WorldMatrix();
@@ -70,7 +71,8 @@ void ScriptSys::DragTo(SceneObject* go, const PointerEventData& eventData) const
 }
 
 bool ScriptSys::Inside(const SceneObject* go, const SceneObject* target) {
-  return WorldBounds(target).Contains(go->Position().xy());
+  const auto* box = target->GetComponent<engine::BoxCollider2D>();
+  return (box ? box->Bounds() : WorldBounds(target)).Contains(go->Position().xy());
 }
 
 namespace {

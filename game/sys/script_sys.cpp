@@ -9,6 +9,7 @@
 #include "game/config/tag_const.h"
 #include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider2d.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -371,10 +372,20 @@ void ScriptSys::ReleaseGo(engine::SceneObject* go) {
 
 engine::SceneObject* ScriptSys::InsPointTarget(engine::Vec2 size, engine::Vec2 position) {
   if (engine::SceneObject* standing = FindGo(POINT_TARGET)) return standing;
+  return MakePointTarget(size, position);
+}
+
+engine::SceneObject* ScriptSys::MakePointTarget(engine::Vec2 size, engine::Vec2 position) {
   engine::SceneObject* target = InstantiateGo(POINT_TARGET);
   if (!target) return nullptr;
   target->AddLayout().sizeDelta = size;
   target->SetLocalPosition({position.x, position.y, 0});
+  if (auto* box = target->GetComponent<engine::BoxCollider2D>()) {
+    box->size = size;
+    box->offset = {0, 0};
+  } else {
+    NoltLog::LogError("ScriptSys: the tap target template has no box collider; drops are judged by its rectangle");
+  }
   return target;
 }
 
@@ -385,10 +396,8 @@ engine::SceneObject* ScriptSys::InsLineRender() {
 }
 
 engine::SceneObject* ScriptSys::PointTargetHideEvent(engine::Vec2 size, engine::Vec2 position) {
-  engine::SceneObject* target = InstantiateGo(POINT_TARGET);
+  engine::SceneObject* target = MakePointTarget(size, position);
   if (!target) return nullptr;
-  target->AddLayout().sizeDelta = size;
-  target->SetLocalPosition({position.x, position.y, 0});
   OnClickDown(target, [self = engine::Ref<ScriptSys>(this),
                        targetRef = engine::Ref<engine::SceneObject>(target)](engine::PointerEventData&) {
     ScriptSys* sys = self.Get();

@@ -77,7 +77,7 @@ TEST_F(SetPieceTest, TheDoorUsesATapTargetThatAlreadyStands) {
 }
 
 TEST_F(SetPieceTest, TheBarrageFiresFiveShotsASecondAtEachOfItsFiveTargets) {
-  Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-700,0|兵,300,0|危,300,200|巡,300,-200|逻,600,100|营,600,-100|林,0,300");
+  Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-900,0|兵,700,0|危,700,250|巡,700,-200|逻,900,100|营,900,-100|林,0,300");
   EXPECT_EQ(Scripts().tidList.size(), 5u);
   for (const char* name : {"兵", "危", "巡", "逻", "营"}) EXPECT_EQ(Go(name)->Tag(), "Target") << name;
   EXPECT_EQ(Go("林")->Tag(), "Npc");

@@ -167,7 +167,7 @@ engine::SceneObject* ResolveDrag(std::string_view name, engine::Vec2 local, engi
 }
 
 /// A scene-local coordinate to a tenth of a unit.
-Json Tenths(float value) { return std::round(value * 10) / 10; }
+Json Tenths(float value) { return Decimal(std::round(value * 10) / 10); }
 
 /// The pointer callbacks set on an object's listener, in a fixed order.
 Json Listeners(const engine::SceneObject* so) {
@@ -204,7 +204,7 @@ Json Scene() {
                    {"listeners", Listeners(child)}};
     if (const auto* line = child->GetComponent<Controller::LineRenderController>()) {
       object["points"] = line->pointList.size();
-      object["ink"] = std::round(line->maxValue * 1000) / 1000;
+      object["ink"] = Decimal(std::round(line->maxValue * 1000) / 1000);
     }
     objects.push_back(std::move(object));
   }

@@ -810,8 +810,10 @@ def draw_aura(size, p):
     w, h = size
     inner = p["inner"]
     ramp = Image.radial_gradient("L").resize(size, Image.BILINEAR)
-    ramp = ramp.point(lambda v: round(200 * (max(0.0, v / 128 - inner) / (1 - inner)) ** 0.35 * max(0.0, 1 - v / 128) ** 1.2)
-                      if v / 128 > inner else 0)
+    # The gradient reaches 255 at the corners: v / 180 is the distance from the centre as a
+    # fraction of the half width.
+    ramp = ramp.point(lambda v: round(210 * math.sin(math.pi * (v / 180 - inner) / (1 - inner)) ** 1.6)
+                      if inner < v / 180 < 1 else 0)
     img = Image.new("RGBA", size, (255, 255, 255, 0))
     img.putalpha(ramp)
     return img

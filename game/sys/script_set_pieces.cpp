@@ -158,6 +158,7 @@ void ScriptSys::FireAt(const Ref<SceneObject>& target) {
   shot->SetParent(scene, true);
   shot->SetPosition(shooter->Position());
   shot->SetLocalScale({1, 1, 1});
+  ClearTrails(shot);
   bullet->offset = NoltFramework::Framework::Util::MathUtil::GetRandomValueFrom(std::span<const float>(randomValue));
 }
 

@@ -9,6 +9,7 @@
 #include "game/config/tag_const.h"
 #include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/physics/collider2d.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
@@ -361,8 +362,15 @@ engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name, float x, 
     go = Take(std::string(NPC_PRE_PATH) + "Npc.prefab");
     if (go) DressCharacter(go, name);
   }
-  if (go) go->SetLocalPosition({x, y, 0});
+  if (go) {
+    go->SetLocalPosition({x, y, 0});
+    ClearTrails(go);
+  }
   return go;
+}
+
+void ScriptSys::ClearTrails(engine::SceneObject* go) {
+  for (engine::TrailRenderer* trail : go->GetComponentsInChildren<engine::TrailRenderer>(true)) trail->Clear();
 }
 
 void ScriptSys::ReleaseGo(engine::SceneObject* go) {

@@ -273,7 +273,7 @@ class Walk:
 DOOR = (346, 136)                     # inside the door target (202 x 274 at (347, 137))
 CATCH = (516, 400)                    # the centre of the catch target
 SHIELD = [(100 + round(125 * math.cos(math.radians(a))), -40 + round(125 * math.sin(math.radians(a))))
-          for a in range(0, 361, 15)]  # a ring of ink around 兵, who stands at (100, -40)
+          for a in list(range(0, 360, 15)) + [367]]  # a ring of ink around 兵 (at (100, -40)), closed past its start
 BARRAGE_WAIT = 4.0                    # the dialogue takes taps again after 3 s; the first shots land by then
 
 # name, choices, scene interactions (plot ids of hidden events and tappable characters pressed,

@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
-#include "engine/core/world.h"
+#include "bench/game_canvas.h"
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particle_emitter.h"
 #include "engine/fx/trail_renderer.h"
-#include "engine/platform/platform.h"
 #include "engine/sdl/offscreen.h"
-#include "engine/ui/camera.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_scaler.h"
 
 namespace {
 
@@ -39,15 +33,8 @@ class Turner : public Component {
 class EffectsScene {
  public:
   EffectsScene() {
-    Log::SetStderrEnabled(false);
-    runtime_.GetPlatform().SetScreenSize(1920, 1080);
     World& world = runtime_.GetWorld();
-    world.BeginLoad();
-    SceneObject* root = world.CreateObject("UIRoot");
-    SceneObject* eye = world.CreateObject("UICamera", root);
-    eye->SetLocalPosition({0, 0, -100});
-    root->AddComponent<CanvasScaler>();
-    root->AddComponent<Canvas>()->worldCamera = eye->AddComponent<Camera>();
+    SceneObject* root = bench::BeginGameCanvas(runtime_);
     auto place = [&](const std::string& name, SceneObject* parent, Vec2 pos) {
       SceneObject* so = world.CreateObject(name, parent);
       so->AddLayout().anchoredPosition = pos;

@@ -6,16 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
-#include "engine/core/world.h"
+#include "bench/game_canvas.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
-#include "engine/platform/platform.h"
-#include "engine/ui/camera.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_scaler.h"
 
 namespace {
 
@@ -55,15 +49,8 @@ class Barrage : public Component {
 class BarrageScene {
  public:
   BarrageScene() {
-    Log::SetStderrEnabled(false);
-    runtime_.GetPlatform().SetScreenSize(1920, 1080);
     World& world = runtime_.GetWorld();
-    world.BeginLoad();
-    SceneObject* root = world.CreateObject("UIRoot");
-    SceneObject* eye = world.CreateObject("UICamera", root);
-    eye->SetLocalPosition({0, 0, -100});
-    root->AddComponent<CanvasScaler>();
-    root->AddComponent<Canvas>()->worldCamera = eye->AddComponent<Camera>();
+    SceneObject* root = bench::BeginGameCanvas(runtime_);
     SceneObject* scene = world.CreateObject("SceneTrs", root);
     scene->AddLayout();
     barrage_ = scene->AddComponent<Barrage>();

@@ -68,14 +68,6 @@ bool UsableShape(const std::vector<b2Vec2>& outline) {
   return std::fabs(twiceArea) / 2 >= kMinEdge * kMinEdge;
 }
 
-// Whether the object or one of its ancestors is to be destroyed at the end of the frame.
-bool Leaving(const SceneObject* so) {
-  for (; so; so = so->Parent()) {
-    if (so->IsDestroying()) return true;
-  }
-  return false;
-}
-
 bool OnLayer(int32_t mask, int layer) {
   return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(mask) >> layer) & 1u) != 0;
 }
@@ -169,11 +161,13 @@ struct PhysicsWorld::Impl {
     rec.shape.clear();
   }
 
-  /// Puts the collider on the right body, where its object stands, with its shape now.
-  void SyncCollider(ColliderRec& rec) {
+  /// Puts the collider on the right body, where its object stands, with its shape now. A shape
+  /// without area is reported only when asked (at the physics step: code that adds a collider
+  /// often sizes it right after).
+  void SyncCollider(ColliderRec& rec, bool reportFlat = false) {
     Collider2D& collider = *rec.collider;
     const SceneObject* so = collider.GetSceneObject();
-    if (Leaving(so)) {
+    if (so->IsDestroying()) {
       Detach(rec);
       return;
     }
@@ -207,7 +201,7 @@ struct PhysicsWorld::Impl {
       shape[i] = b2MulT(frame, b2Vec2(w.x, w.y));
     }
     bool changed = !SameShape(shape, rec.shape);
-    if (!changed && (rec.fixture || rec.reportedFlat)) {
+    if (!changed && (rec.fixture || rec.reportedFlat || !reportFlat)) {
       if (rec.fixture && rec.fixture->IsSensor() != collider.isTrigger) rec.fixture->SetSensor(collider.isTrigger);
       return;
     }
@@ -215,6 +209,7 @@ struct PhysicsWorld::Impl {
     rec.fixture = nullptr;
     rec.shape = shape;
     if (!UsableShape(shape)) {
+      if (!reportFlat) return;
       if (!rec.reportedFlat) {
         Log::Warning(std::string(collider.TypeName()) + " on " + so->Path() +
                      ": its shape is too small or flat for the physics world; it takes no part until it has an area");
@@ -234,15 +229,15 @@ struct PhysicsWorld::Impl {
     rec.fixture = body->CreateFixture(&def);
   }
 
-  void Sync() {
+  void Sync(bool reportFlat) {
     for (auto& body : bodies) SyncBody(*body);
-    for (auto& collider : colliders) SyncCollider(*collider);
+    for (auto& collider : colliders) SyncCollider(*collider, reportFlat);
     syncedFrame = Runtime::Exists() ? Runtime::Get().GetClock().FrameCount() : syncedFrame;
   }
 
   /// Queries see the colliders as of the last sync; the first query of a frame syncs them.
   void SyncForQuery() {
-    if (!Runtime::Exists() || Runtime::Get().GetClock().FrameCount() != syncedFrame) Sync();
+    if (!Runtime::Exists() || Runtime::Get().GetClock().FrameCount() != syncedFrame) Sync(false);
   }
 
   /// Dynamic bodies carry their objects to where the simulation put them.
@@ -309,7 +304,7 @@ struct PhysicsWorld::Impl {
     auto* collider = dynamic_cast<Collider2D*>(Object::Find(id));
     if (!collider) return nullptr;
     auto it = colliderIndex.find(collider);
-    if (it == colliderIndex.end() || !it->second->fixture || Leaving(collider->GetSceneObject())) return nullptr;
+    if (it == colliderIndex.end() || !it->second->fixture || collider->GetSceneObject()->IsDestroying()) return nullptr;
     return collider;
   }
 
@@ -328,7 +323,7 @@ struct PhysicsWorld::Impl {
     }
     for (const Ref<Component>& ref : receivers) {
       Component* receiver = ref.Get();
-      if (!receiver || !receiver->IsActiveAndEnabled() || !InWorld(selfId)) continue;
+      if (!receiver || !receiver->IsActiveAndEnabled() || receiver->IsDestroying() || !InWorld(selfId)) continue;
       Collider2D* other = InWorld(otherId);
       if (!other) return;
       receiver->OnTriggerEnter2D(other);
@@ -344,7 +339,7 @@ struct PhysicsWorld::Impl {
         ColliderRec* rec = RecOf(fixture);
         if (best && best->order < rec->order) return true;
         const SceneObject* so = rec->collider->GetSceneObject();
-        if (OnLayer(mask, so->Layer()) && !Leaving(so) && fixture->TestPoint(point)) best = rec;
+        if (OnLayer(mask, so->Layer()) && !so->IsDestroying() && fixture->TestPoint(point)) best = rec;
         return true;
       }
     } query;
@@ -371,7 +366,7 @@ int32_t PhysicsWorld::LayerMask(std::initializer_list<int> layers) {
 }
 
 void PhysicsWorld::Step(float dt) {
-  impl_->Sync();
+  impl_->Sync(true);
   impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
   impl_->WriteBack();
   // Box2D's world is unlocked again: handlers may change anything, the world included.
@@ -382,7 +377,7 @@ void PhysicsWorld::Step(float dt) {
   }
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+void PhysicsWorld::SyncTransforms() { impl_->Sync(false); }
 
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, int32_t layerMask) {
   if (!Finite(origin) || !Finite(direction) || std::isnan(distance)) {
@@ -408,7 +403,7 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
     float fraction = 1;
     float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2& n, float f) override {
       const SceneObject* so = Impl::RecOf(fixture)->collider->GetSceneObject();
-      if (!OnLayer(mask, so->Layer()) || Leaving(so)) return -1;
+      if (!OnLayer(mask, so->Layer()) || so->IsDestroying()) return -1;
       if (!hit || f < fraction) {
         hit = fixture;
         point = p;

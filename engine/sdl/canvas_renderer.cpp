@@ -279,18 +279,10 @@ void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, co
         u1 = texW > 0 ? (source.x + source.width) / static_cast<float>(texW) : 0;
   float v0 = texH > 0 ? source.y / static_cast<float>(texH) : 0,
         v1 = texH > 0 ? (source.y + source.height) / static_cast<float>(texH) : 0;
-  const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-  SDL_Vertex vertices[4];
-  for (int i = 0; i < 4; ++i) vertices[i] = {{c[i].x, c[i].y}, tint, uv[i]};
-  const int indices[6] = {0, 1, 2, 0, 2, 3};
-  if (texture) {
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  } else {
-    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
-  }
-  SDL_RenderGeometry(target_, texture, vertices, 4, indices, 6);
+  const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+  std::vector<MeshVertex> vertices;
+  for (int i = 0; i < 4; ++i) vertices.push_back({c[i], color, uv[i]});
+  DrawMesh(vertices, {0, 1, 2, 0, 2, 3}, texture);
 }
 
 CanvasRenderer::SpriteTexture* CanvasRenderer::TextureFor(const Sprite& sprite) {

@@ -130,8 +130,9 @@ TEST_F(QueriesTest, CollidersFollowTheirObjectsPlacement) {
 TEST_F(QueriesTest, AShapeWithoutAreaStaysOutAndIsReportedOnce) {
   LogCapture log;
   BoxCollider2D* flat = AddBox("flat", {0, 300}, {100, 0});
+  AddBox("sized", {0, -300}, {50, 50});  // added at 1 × 1 canvas units (too small), sized at once
   for (int i = 0; i < 5; ++i) runtime.Frame(kDt);
-  EXPECT_EQ(physics.ColliderCount(), 2u);
+  EXPECT_EQ(physics.ColliderCount(), 3u);
   EXPECT_EQ(log.Count("too small or flat"), 1);
   flat->size = {100, 50};
   runtime.Frame(kDt);

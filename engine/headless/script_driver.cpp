@@ -6,7 +6,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/fx/line_renderer.h"
@@ -16,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {

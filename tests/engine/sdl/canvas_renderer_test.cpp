@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
-
 #include "engine/asset/asset_system.h"
-#include "engine/asset/asset_test_fixtures.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
 #include "engine/sdl/offscreen.h"
 #include "engine/sdl/text_raster.h"
@@ -21,16 +19,30 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "tests/support/png_writer.h"
 
 namespace engine {
 namespace {
 
 constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kBlack{0, 0, 0, 1};
 
+// Text tests need a font with Chinese glyphs; a missing one is a broken setup, not a reason to skip.
+constexpr const char* kNoFont =
+    "no font with Chinese glyphs is installed: run scripts/setup.sh (it installs fonts-wqy-microhei)";
+
 /// A graphic kind the renderer does not know.
 class Marker : public Graphic {
   NOLT_COMPONENT("Marker")
 };
+
+// A PNG of w × h pixels coloured by fn(x, y), rows top to bottom.
+std::string MakePng(int w, int h, const std::function<Color(int, int)>& fn) {
+  return nolt::testing::MakePng(w, h, [&fn](int x, int y) {
+    const Color c = fn(x, y);
+    auto byte = [](float v) { return static_cast<uint8_t>(v * 255); };
+    return nolt::testing::Rgba{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+  });
+}
 
 // A 200 × 100 screen with a canvas lying over it: canvas units are screen pixels, (0, 0) the centre.
 class OffscreenTest : public ::testing::Test {
@@ -55,7 +67,7 @@ class OffscreenTest : public ::testing::Test {
   }
   Sprite* MakeSprite(int w, int h, const std::function<Color(int, int)>& fn) {
     return runtime.Assets()
-        .LoadFromMemory("Assets/Test/sprite.png", AssetKind::Sprite, fixtures::MakePng(w, h, fn))
+        .LoadFromMemory("Assets/Test/sprite.png", AssetKind::Sprite, MakePng(w, h, fn))
         ->As<Sprite>();
   }
   void Render() {
@@ -211,7 +223,7 @@ TEST_F(OffscreenTest, UnknownGraphicsGoToTheDrawersOrAreReportedOnce) {
 class TextDrawTest : public OffscreenTest {
  protected:
   void SetUp() override {
-    if (!TextRaster().HasFont()) GTEST_SKIP() << "no font with Chinese glyphs is installed";
+    ASSERT_TRUE(TextRaster().HasFont()) << kNoFont;
   }
   Text* AddText(const std::string& content, int size, TextAnchor alignment) {
     auto* text = AddRect("text", {0, 0}, {200, 100})->AddComponent<Text>();
@@ -272,7 +284,7 @@ TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
 class TextLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!raster.HasFont()) GTEST_SKIP() << "no font with Chinese glyphs is installed";
+    ASSERT_TRUE(raster.HasFont()) << kNoFont;
   }
   // The lines' texts for one run of white text.
   std::vector<std::string> Lines(const std::string& text, int wrapWidth) {
@@ -310,6 +322,8 @@ TEST_F(TextLayoutTest, LinesBreakBetweenChineseCharactersAtSpacesAndNeverBeforeC
       {"hello world again", Width("hello world"), {"hello world", "again"}},
       {"中文English", Width("中文English") - 1, {"中文", "English"}},
       {"a\n\nb", 0, {"a", "", "b"}},
+      // Malformed bytes are no characters: an overlong line feed does not break the line.
+      {"a\xC0\x8A" "b", 0, {"a\xC0\x8A" "b"}},
       {"", 100, {}},
   };
   for (const Case& c : cases) {

@@ -119,7 +119,7 @@ TEST_F(EffectDrawingTest, ParticlesAreRoundDotsOrTheirSprite) {
   }
   square->sprite = runtime.Assets()
                        .LoadFromMemory("Assets/Test/white.png", AssetKind::Sprite,
-                                       fixtures::MakePng(4, 4, [](int, int) { return kWhite; }))
+                                       nolt::testing::MakePng(4, 4, [](int, int) { return nolt::testing::Rgba{255, 255, 255, 255}; }))
                        ->As<Sprite>();
   square->startColor = kBlue;
   runtime.Frame(kDt);

@@ -154,8 +154,15 @@ Json Story() {
 }
 
 /// "drag NAME X Y": the scene object NAME among the story scene node's children, dragged to the
-/// point (X, Y) of the scene node's own space.
+/// point (X, Y) of the scene node's own space; or, for a NAME with "/", the control at that path
+/// ("SetWnd/WndBg/Sound/Audio/Slider") dragged to the point (X, Y) of its own space (its pivot at
+/// the origin), as a finger drags a slider's handle.
 engine::SceneObject* ResolveDrag(std::string_view name, engine::Vec2 local, engine::Vec3* worldTarget) {
+  if (name.find('/') != std::string_view::npos) {
+    engine::SceneObject* control = ResolvePath(name);
+    if (control) *worldTarget = control->TransformPoint({local.x, local.y, 0});
+    return control;
+  }
   engine::SceneObject* scene = StoryScene();
   if (!scene) return nullptr;
   for (engine::SceneObject* child : scene->Children()) {

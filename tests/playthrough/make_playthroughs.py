@@ -207,6 +207,18 @@ class Walk:
     def act(self, item):
         """The scene interaction this path plays on the item, if any: the next plot id, else None."""
         plot_id, set_piece = item.get("PlotId"), item.get("ScriptId")
+        following = CHAPTERS[self.chapter].get(item.get("NextPlotId"))
+        if "mute" in self.plays and following is not None and following.get("ScriptId") == "SayHelloToQiro":
+            self.emit("# %s: turn the sound effects off in the settings window before the greeting" % plot_id)
+            self.emit("tap PlotWnd/TopInfo/txtSet")
+            self.emit("drag SetWnd/WndBg/Sound/Audio/Slider -500 0")
+            self.emit("tap SetWnd/WndBg/txtClose")
+            self.emit("dump")
+            self.emit("# expect /audio/ui/volume 0.0")
+            return None
+        if set_piece == "SayHelloToQiro" and "mute" in self.plays:
+            self.switches.setdefault("c4-关闭音效和Qiro打招呼", "true")
+            return None
         if set_piece == "RepairTheDoor" and "door" in self.plays:
             return self.hidden_event(item, ["drag 危 onto the door", "drag 危 %d %d" % DOOR])
         if set_piece == "WyaRunEastByFyf" and "catch" in self.plays:
@@ -277,10 +289,12 @@ SHIELD = [(100 + round(125 * math.cos(math.radians(a))), -40 + round(125 * math.
 BARRAGE_WAIT = 4.0                    # the dialogue takes taps again after 3 s; the first shots land by then
 
 # name, choices, scene interactions (plot ids of hidden events and tappable characters pressed,
-# and "door", "shield", "catch" for the set pieces), title.
+# "door", "shield", "catch" for the set pieces, "mute" to turn the sound effects off before
+# greeting Qiro), title.
 PATHS = [
-    ("truth-barracks-map", ["照实说", "留在营房", "摇一摇"], ["c2-p18", "door", "shield", "catch"],
-     "照实说 → 留在营房 → press the bell's glint (c2-p18) → 摇铜铃 → door held, 兵 shielded, 危 caught"),
+    ("truth-barracks-map", ["照实说", "留在营房", "摇一摇"], ["c2-p18", "door", "shield", "catch", "mute", "Qiro"],
+     "照实说 → 留在营房 → press the bell's glint (c2-p18) → 摇铜铃 → door held, 兵 shielded, 危 caught, "
+     "Qiro greeted with the sound off (and stroked)"),
     ("truth-eastgate-map", ["照实说", "问慕遥", "用母亲的笔"], ["营", "c4-草丛"],
      "照实说 → 问慕遥东门的事 → the hidden choice 画一道线 → door broken, 唐蔓 tapped, 兵 hit, 危 gone, the bell tongue found"),
     ("joke-belltower-gate", ["打个哈哈", "跟危澜去钟楼", "站到危澜身边"], ["c2-p18", "door", "catch"],

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/config/tag_const.h"
 #include "engine/core/clock.h"
 #include "engine/physics/collider2d.h"
 #include "engine/runtime/runtime.h"
+#include "game/config/tag_const.h"
 #include "game/controller/camrea_controller.h"
 #include "game/sys/player_data.h"
 #include "game/sys/script_sys.h"

@@ -1,8 +1,8 @@
 #include "game/controller/camrea_controller.h"
 
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tween.h"
 #include "framework/util/nolt_log.h"
 

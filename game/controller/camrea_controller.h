@@ -3,8 +3,8 @@
 // screen, centred, which is also what gives the desktop window its letterbox bands; and the
 // shake of a hit. The band is worked out when the scene starts and again whenever the screen
 // changes size (a resized window).
-#include "engine/core/object.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/record/record.h"
 #include "engine/ui/camera.h"
 #include "framework/util/singleton.h"

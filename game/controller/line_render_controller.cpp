@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/config/tag_const.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/runtime.h"
+#include "game/config/tag_const.h"
 #include "game/sys/plot_sys.h"
 
 namespace GameData::Scripts::Controller {

@@ -5,12 +5,12 @@
 #include <span>
 #include <string>
 
-#include "game/config/tag_const.h"
 #include "engine/physics/collider2d.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "framework/util/math_util.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/tag_const.h"
 #include "game/controller/bullet_ctro.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"

@@ -6,16 +6,16 @@
 #include <array>
 #include <utility>
 
-#include "game/config/tag_const.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/fx/trail_renderer.h"
 #include "engine/physics/collider2d.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/model/text_util.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/tag_const.h"
+#include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/scene_script.h"

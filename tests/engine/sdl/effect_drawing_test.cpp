@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/asset/asset_system.h"
-#include "engine/asset/asset_test_fixtures.h"
 #include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/fx/line_renderer.h"
@@ -20,6 +19,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
+#include "tests/support/png_writer.h"
 
 namespace engine {
 namespace {
@@ -117,10 +117,8 @@ TEST_F(EffectDrawingTest, ParticlesAreRoundDotsOrTheirSprite) {
     e->startColor = kGreen;
     e->startLifetime = 5;
   }
-  square->sprite = runtime.Assets()
-                       .LoadFromMemory("Assets/Test/white.png", AssetKind::Sprite,
-                                       nolt::testing::MakePng(4, 4, [](int, int) { return nolt::testing::Rgba{255, 255, 255, 255}; }))
-                       ->As<Sprite>();
+  std::string white = nolt::testing::MakePng(4, 4, [](int, int) { return nolt::testing::Rgba{255, 255, 255, 255}; });
+  square->sprite = runtime.Assets().LoadFromMemory("Assets/Test/white.png", AssetKind::Sprite, white)->As<Sprite>();
   square->startColor = kBlue;
   runtime.Frame(kDt);
   Render();

@@ -150,8 +150,6 @@ Component* World::OnComponentAttached(Component* c) {
   StructureChanged();
   components_.push_back(c);
   unstarted_.push_back(c);
-  updaters_.push_back(c);
-  fixedUpdaters_.push_back(c);
   if (loadDepth_ > 0) {
     pendingWake_.push_back(c);
   } else if (c->owner_->ActiveInHierarchy()) {
@@ -236,6 +234,10 @@ void World::RunUpdate() {
       continue;
     }
     c->started_ = true;
+    // Listed for the hooks before Start runs, so a component that Start destroys or disables
+    // is treated as any other; the lists keep creation order.
+    JoinInOrder(updaters_, ref);
+    JoinInOrder(fixedUpdaters_, ref);
     c->Start();
   }
   unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
@@ -248,9 +250,16 @@ void World::RunFixedUpdate() {
   RunHook(fixedUpdaters_, &Component::fixedUpdates_, &Component::FixedUpdate);
 }
 
-// Calls hook on every started, active component of list, in creation order, and drops from the
-// list the destroyed components and those whose class turned out not to override it. Components
-// attached meanwhile are at the list's end and wait for the next call.
+// Ids grow with creation, so a list ordered by id is in creation order.
+void World::JoinInOrder(std::vector<Ref<Component>>& list, Ref<Component> c) {
+  auto at = std::upper_bound(list.begin(), list.end(), c.Id(),
+                             [](ObjectId id, const Ref<Component>& r) { return id < r.Id(); });
+  list.insert(at, c);
+}
+
+// Calls hook on every active component of list (the started ones), in creation order, and drops
+// from the list the destroyed components and those whose class turned out not to override it.
+// Components that start meanwhile join it for the next call.
 void World::RunHook(std::vector<Ref<Component>>& list, bool Component::*overridden, void (Component::*hook)()) {
   const size_t n = list.size();
   size_t kept = 0;

@@ -127,14 +127,16 @@ class World {
   void ReleaseDead();
   void Adopt(std::unique_ptr<SceneObject> root, int index = -1);
   void RunHook(std::vector<Ref<Component>>& list, bool Component::*overridden, void (Component::*hook)());
+  static void JoinInOrder(std::vector<Ref<Component>>& list, Ref<Component> c);
   void StructureChanged();
   std::unique_ptr<SceneObject> Release(SceneObject* root);
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Ref<Component>> components_;  // creation order; compacted when a lock ends
   // The per-frame walks' own lists, in creation order, each compacted as it is walked (and only
-  // then, so a walk never sees its list shrink): the components not started yet, and those that
-  // may override Update and FixedUpdate.
+  // then, so a walk never sees its list shrink): the components not started yet, and the started
+  // ones that may override Update and FixedUpdate (joined in the Start pass, which runs before
+  // and apart from the hooks' walks).
   std::vector<Ref<Component>> unstarted_;
   std::vector<Ref<Component>> updaters_;
   std::vector<Ref<Component>> fixedUpdaters_;

@@ -20,6 +20,7 @@
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/write_plot_data_xml_sys.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -70,9 +71,9 @@ void GameRoot::Start() {
   ReadConf();
 }
 
-// The game systems' InitSys calls take their places after TimerSvc, in this order:
-// WritePlotDataXmlSys, ScriptSys, PlotSys (registers the story and intro windows and loads the
-// plot data), SaveAndLoadSys.
+// The game systems' InitSys calls come after TimerSvc, in this order: WritePlotDataXmlSys,
+// ScriptSys, PlotSys (registers the story and intro windows and loads the plot data),
+// SaveAndLoadSys.
 void GameRoot::InitSvcAndSys() {
   NoltLog::InitLog(LogType::Engine);
   if (auto* res = Present(Service::ResSvc::Instance(), "ResSvc")) res->InitSvc();
@@ -81,6 +82,7 @@ void GameRoot::InitSvcAndSys() {
     audio->InitSvc(player->uiVolume, player->bgmVolume);
   }
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
+  if (auto* tools = Present(Sys::WritePlotDataXmlSys::Instance(), "WritePlotDataXmlSys")) tools->InitSys();
   if (auto* plot = Present(Sys::PlotSys::Instance(), "PlotSys")) plot->InitSys();
 }
 

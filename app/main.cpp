@@ -1,6 +1,7 @@
 // nolt-game: plays the game in a desktop window, runs it headless under an input script, or
 // draws a screenshot of it without a display.
 #include <CLI/CLI.hpp>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
     std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
     return 1;
   }
+  // The developer tools sort event ids with the user's collation.
+  std::setlocale(LC_COLLATE, "");
   GameData::Scripts::RegisterGameComponents();
   if (o.headless || !o.screenshot.empty()) return RunHeadless(o);
   return RunDesktop(o);

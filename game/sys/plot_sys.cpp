@@ -27,15 +27,13 @@ bool IsEditorTest() {
   return root && root->isEditorTest;
 }
 
-/// A project path ("Assets/GameData/…") as a file path: asset paths start at the project root,
-/// the folder that holds the project's Assets folder.
-std::string ProjectFile(const std::string& assetPath) {
+}  // namespace
+
+std::string PlotSys::ProjectFile(const std::string& assetPath) {
   const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
   if (assets.empty()) return assetPath;
   return (std::filesystem::path(assets).parent_path() / assetPath).string();
 }
-
-}  // namespace
 
 const engine::rec::TypeDesc& PlotSys::Describe() {
   static const engine::rec::TypeDesc& d =

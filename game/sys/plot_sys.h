@@ -81,6 +81,9 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// The story cannot go on (the caller has logged why): closes every window, shows the start
   /// menu and clears the fade mask if it covers the screen.
   static void ReturnToStartMenu();
+  /// A project path ("Assets/GameData/…") as a file path: asset paths start at the project root,
+  /// the folder that holds the project data folder (Assets). Needs a live engine runtime.
+  static std::string ProjectFile(const std::string& assetPath);
 
   /// The field the scene sets: currentChapterId.
   static const engine::rec::TypeDesc& Describe();

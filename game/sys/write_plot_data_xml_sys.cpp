@@ -1,7 +1,11 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
 #include "app/config/path_define.h"
+#include "app/game_root.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
 #include "framework/resource/serialize_opt.h"
+#include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
@@ -13,6 +17,26 @@ using Model::PlotTextType;
 using Model::PlotType;
 using NoltFramework::ResFram::ConifigFrame::SerializeOpt;
 using NoltFramework::Util::NoltLog;
+
+void WritePlotDataXmlSys::InitSys() {
+  resSvc = Service::ResSvc::Instance();
+  audioSvc = Service::AudioSvc::Instance();
+  timerSvc = Service::TimerSvc::Instance();
+}
+
+void WritePlotDataXmlSys::Update() {
+  const GameRoot* root = GameRoot::Instance();
+  if (!root || !root->isEditorTest) return;
+  const engine::Input& input = engine::Runtime::Get().GetInput();
+  if (input.GetKeyDown("e")) ExportPlotData();
+  if (input.GetKeyDown("s")) ExportCurrentEventDic();
+  if (input.GetKeyDown("a")) CleartCurrentEventDic();
+  if (input.GetKeyDown("l")) ImportAllEventDic();
+  if (input.GetKeyDown("r")) {
+    NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(NoltFramework::UIFram::UIWndType::StartMenuWnd,
+                                                                          true);
+  }
+}
 
 bool WritePlotDataXmlSys::ExportPlotData() {
   return ExportPlotData(Config::PathDefine::PLOT_PATH, Config::PathDefine::XML_PATH);

@@ -1,8 +1,11 @@
 // nolt-plot: the story author's tool.
 //   nolt-plot convert [--project DIR] [--input FILE] [--output FILE]   Plot.xml → PlotData.xml
 //   nolt-plot check FILE...                                             the rules plot data must keep
+//   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
+//   nolt-plot events list [FILE]                                        every switch and property, where set and tested
 // Exit codes: 0 done (check: no errors, warnings allowed), 1 failed or errors found, 2 bad command line.
 #include <CLI/CLI.hpp>
+#include <clocale>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "framework/util/nolt_log.h"
 #include "tools/nolt-plot/plot_check.h"
 #include "tools/nolt-plot/plot_convert.h"
+#include "tools/nolt-plot/plot_events.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"The story author's tool: converts the plot text into plot data, and checks plot data."};
@@ -34,6 +38,20 @@ int main(int argc, char** argv) {
       "Checks PlotData XML files or binary tables and prints every break of the rules, one line each. Exit code 1 "
       "when some file has errors or cannot be read; warnings alone exit 0.");
   checkCmd->add_option("files", files, "PlotData XML or binary table files")->required();
+
+  CLI::App* eventsCmd = cli.add_subcommand("events", "The story's switch and property events.");
+  eventsCmd->require_subcommand(1);
+  NoltTools::EventsExportOptions events;
+  CLI::App* exportCmd = eventsCmd->add_subcommand(
+      "export",
+      "Writes SwitchEventData.xml and PropertyEventData.xml: every event the story's choices set, the first of each "
+      "id, sorted by id (the game's developer button 4 does the same).");
+  exportCmd->add_option("file", events.plotData, "PlotData XML or binary table")->capture_default_str();
+  exportCmd->add_option("--output-dir", events.outputDir, "Folder to write the two tables into")->capture_default_str();
+  std::string listFile = events.plotData;
+  CLI::App* listCmd = eventsCmd->add_subcommand(
+      "list", "Prints every switch and property with each place that sets it and each gate that tests it.");
+  listCmd->add_option("file", listFile, "PlotData XML or binary table")->capture_default_str();
   cli.footer("Exit codes: 0 done, 1 failed or errors found, 2 bad command line.");
 
   try {
@@ -42,9 +60,14 @@ int main(int argc, char** argv) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
+  // Event ids sort with the user's collation, as in the game.
+  std::setlocale(LC_COLLATE, "");
   if (*checkCmd) return NoltTools::RunCheck(files, std::cout);
-  // The converter logs through the game's log, whose lines carry the engine clock's time.
+  if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
+  // The converter and the table writer log through the game's log, whose lines carry the engine
+  // clock's time.
   engine::Runtime runtime;
   NoltFramework::Util::NoltLog::InitEngine();
+  if (*exportCmd) return NoltTools::RunEventsExport(events, std::cout);
   return NoltTools::RunConvert(convert, std::cout);
 }

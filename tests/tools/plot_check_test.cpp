@@ -57,7 +57,30 @@ TEST(PlotCheckTest, CleanDataHasNoFindings) {
   auto& selects = Item(hiddenFourth, 0, 2).Option->SelectList;
   selects.resize(4, selects[0]);
   selects[3].Type = EventType::SpecialHide;
+  Item(hiddenFourth, 0, 2).Script = " point:140,140,180,420 ";
   EXPECT_TRUE(CheckPlotData(hiddenFourth).empty());
+}
+
+TEST(PlotCheckTest, ScriptTargetsAndFiredHiddenChoicesCountAsReached) {
+  PlotData data = Clean();
+  auto& items = data.ChapterList[0].PlotItemList;
+  items[1].Script = "ins:危,0,0|兵,1,1;insUIListener:危|兵";
+  items.emplace_back(PlotType::Narrator, "insUIListener-危", "c1-p3");
+  items.emplace_back(PlotType::Narrator, "insUIListener-兵", "c1-p3");
+  PlotItem& hiddenEvent = items[3];
+  hiddenEvent.PlotType = PlotType::Dialog;
+  hiddenEvent.Narrator.reset();
+  hiddenEvent.Dialog.emplace();
+  hiddenEvent.SetEvents = SetEvents{EventType::SpecialHide, {{"c1-铃", "true", EventType::SwitchBool}}};
+  hiddenEvent.ScriptId = "RepairTheDoor";
+  auto& selects = items[2].Option->SelectList;
+  selects.push_back(selects[0]);
+  selects.back().Type = EventType::SpecialHide;
+  selects.back().NextPlotId = "c1-画线";
+  items[2].Script = "point:140,140,180,420";
+  items.emplace_back(PlotType::Narrator, "c1-画线", "end");
+  std::vector<PlotFinding> findings = CheckPlotData(data);
+  for (const PlotFinding& f : findings) ADD_FAILURE() << f.plotId << ": " << f.message;
 }
 
 TEST(PlotCheckTest, FindsEachKindOfBreak) {
@@ -104,6 +127,40 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {true, "c1", "c1-p3", "choice 4 is visible, but an option shows at most 3 choices"}, 1},
       {"unreached item", [](PlotData& d) { d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end"); },
        {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
+      {"listener jump names no item", [](PlotData& d) { Item(d, 0, 1).Script = "ins:危,0,0;insUIListener:危"; },
+       {true, "c1", "c1-p2", "tap listener jumps to \"insUIListener-危\", which names no item"}, 1},
+      {"unknown script command", [](PlotData& d) { Item(d, 0, 1).Script = "ins:危,0,0;pont:1,1,0,0;"; },
+       {false, "c1", "c1-p2", "the scene script command \"pont\" is none the interpreter knows"}, 0},
+      {"hidden choice nothing fires",
+       [](PlotData& d) {
+         auto& s = Item(d, 0, 2).Option->SelectList;
+         s.push_back(s[0]);
+         s.back().Type = EventType::SpecialHide;
+         s.back().NextPlotId = "c1-p6";
+         d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
+       },
+       {false, "c1", "c1-p3", "the hidden event can never fire"}, 0},
+      {"hidden choice nothing fires leaves its target unreached",
+       [](PlotData& d) {
+         auto& s = Item(d, 0, 2).Option->SelectList;
+         s.push_back(s[0]);
+         s.back().Type = EventType::SpecialHide;
+         s.back().NextPlotId = "c1-p6";
+         d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
+       },
+       {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
+      {"hidden choice not the last",
+       [](PlotData& d) {
+         auto& s = Item(d, 0, 2).Option->SelectList;
+         s[0].Type = EventType::SpecialHide;
+         Item(d, 0, 2).Script = "point:1,1,0,0";
+       },
+       {false, "c1", "c1-p3", "choice 1 is hidden but not the last; it can never be taken"}, 0},
+      {"hidden set events on a narration",
+       [](PlotData& d) {
+         Item(d, 0, 3).SetEvents = SetEvents{EventType::SpecialHide, {{"s", "true", EventType::SwitchBool}}};
+       },
+       {false, "c1", "c1-p4", "hidden-event set events on a Narrator item never apply"}, 0},
   };
   for (const Case& c : cases) {
     PlotData data = Clean();

@@ -9,6 +9,8 @@
 
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
+#include "game/model/plot_graph.h"
+#include "game/model/scene_script.h"
 #include "game/model/text_util.h"
 
 namespace NoltTools {
@@ -18,6 +20,8 @@ using GameData::Scripts::Model::Chapter;
 using GameData::Scripts::Model::EventType;
 using GameData::Scripts::Model::GetEvents;
 using GameData::Scripts::Model::PlotData;
+using GameData::Scripts::Model::PlotEdge;
+using GameData::Scripts::Model::PlotEdgeKind;
 using GameData::Scripts::Model::PlotItem;
 using GameData::Scripts::Model::PlotType;
 using GameData::Scripts::Model::SetEvents;
@@ -50,6 +54,9 @@ class ChapterCheck {
  private:
   void Error(const std::string& plotId, std::string message) {
     findings_.push_back({true, id_, plotId, std::move(message)});
+  }
+  void Warn(const std::string& plotId, std::string message) {
+    findings_.push_back({false, id_, plotId, std::move(message)});
   }
 
   static std::string KindName(const PlotItem& item) {
@@ -122,7 +129,37 @@ class ChapterCheck {
     return false;
   }
 
+  /// The scene script's commands, its tap listeners' jumps and the item's hidden event.
+  void CheckScript(const PlotItem& item) {
+    for (const auto& command : GameData::Scripts::Model::ParseSceneScript(TextUtil::Trim(item.Script))) {
+      if (!command.type.empty() && !command.IsKnown()) {
+        Warn(item.PlotId, "the scene script command \"" + command.type + "\" is none the interpreter knows; it does nothing");
+      }
+    }
+    for (const PlotEdge& edge : GameData::Scripts::Model::PlotEdges(item)) {
+      if (edge.kind == PlotEdgeKind::Listener && !index_.contains(edge.target)) {
+        Error(item.PlotId, "the scene script's tap listener jumps to \"" + edge.target + "\", which names no item of this chapter");
+      }
+    }
+    bool hiddenSets = item.SetEvents && item.SetEvents->Type == EventType::SpecialHide;
+    if (hiddenSets && item.PlotType != PlotType::Dialog) {
+      Warn(item.PlotId, "hidden-event set events on a " + KindName(item) + " item never apply (only a Dialog's do)");
+    }
+    if (GameData::Scripts::Model::HasHiddenEvent(item) && !GameData::Scripts::Model::CanFireHiddenEvent(item)) {
+      Warn(item.PlotId, "the hidden event can never fire: the item puts down no tap target (\"point\") and runs no set piece");
+    }
+    if (item.PlotType == PlotType::Option && item.Option) {
+      const auto& selects = item.Option->SelectList;
+      for (size_t k = 0; k + 1 < selects.size(); ++k) {
+        if (selects[k].Type == EventType::SpecialHide) {
+          Warn(item.PlotId, "choice " + std::to_string(k + 1) + " is hidden but not the last; it can never be taken");
+        }
+      }
+    }
+  }
+
   void CheckItem(const PlotItem& item) {
+    CheckScript(item);
     if (!HasPayload(item)) Error(item.PlotId, "a " + KindName(item) + " item without its " + KindName(item) + " payload");
     if (item.PlotType != PlotType::Option) Target(item, item.NextPlotId, "NextPlotId");
     if (item.GetEvents) CheckGate(item, *item.GetEvents, "", true);
@@ -142,13 +179,12 @@ class ChapterCheck {
     }
   }
 
-  /// The items that a step from item can lead to.
+  /// The items that a step from item can lead to: a hidden choice only when something can fire it.
   std::vector<std::string> Successors(const PlotItem& item) const {
     std::vector<std::string> next;
-    if (item.PlotType != PlotType::Option) next.push_back(item.NextPlotId);
-    if (item.GetEvents) next.push_back(item.GetEvents->NoMatchNextPlotId);
-    if (item.PlotType == PlotType::Option && item.Option) {
-      for (const auto& select : item.Option->SelectList) next.push_back(select.NextPlotId);
+    bool fires = GameData::Scripts::Model::CanFireHiddenEvent(item);
+    for (PlotEdge& edge : GameData::Scripts::Model::PlotEdges(item)) {
+      if (edge.kind != PlotEdgeKind::HiddenChoice || fires) next.push_back(std::move(edge.target));
     }
     return next;
   }

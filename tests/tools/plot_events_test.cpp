@@ -18,7 +18,7 @@ namespace {
 using NoltFramework::Util::NoltLog;
 
 constexpr const char* kStory = R"(<PlotData><Chapter Id="c1">
-  <Plot PlotId="c1-p1" NextPlotId="c1-p2" PlotType="Book"><Book /></Plot>
+  <Plot PlotId="c1-p1" NextPlotId="c1-p2" PlotType="Book"><Book /><Script>ins:危,0,0;pro:细心,2</Script></Plot>
   <Plot PlotId="c1-p2" NextPlotId="c1-p3" PlotType="Dialog">
     <GetEvents NoMatchNextPlotId="c1-p3"><GetEvent Id="c1-从未设" Value="true" EventType="SwitchBool" /></GetEvents>
     <SetEvents><SetEvent Id="勇气" Value="1" EventType="Property" /></SetEvents><Dialog /></Plot>
@@ -67,6 +67,7 @@ TEST_F(PlotEventsTest, ListShowsWhereEachEventIsSetAndTested) {
   EXPECT_NE(text.find("property 勇气\n  set    c1-p2 item: +1\n  set    c1-p3 choice 1: -2  (kept in the table)\n"),
             std::string::npos)
       << text;
+  EXPECT_NE(text.find("property 细心\n  set    c1-p1 scene script: +2\n"), std::string::npos) << text;
   EXPECT_NE(text.find("warning: the switch c1-从未设 is tested (c1-p2 gate) but nothing in the story sets it"),
             std::string::npos)
       << text;

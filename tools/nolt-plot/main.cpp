@@ -1,6 +1,7 @@
 // nolt-plot: the story author's tool.
 //   nolt-plot convert [--project DIR] [--input FILE] [--output FILE]   Plot.xml → PlotData.xml
 //   nolt-plot check FILE...                                             the rules plot data must keep
+//   nolt-plot graph [FILE] [--dot F] [--svg F] [--png F] [--every-item]  the story graph
 //   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
 //   nolt-plot events list [FILE]                                        every switch and property, where set and tested
 // Exit codes: 0 done (check: no errors, warnings allowed), 1 failed or errors found, 2 bad command line.
@@ -15,6 +16,7 @@
 #include "tools/nolt-plot/plot_check.h"
 #include "tools/nolt-plot/plot_convert.h"
 #include "tools/nolt-plot/plot_events.h"
+#include "tools/nolt-plot/story_graph.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"The story author's tool: converts the plot text into plot data, and checks plot data."};
@@ -38,6 +40,17 @@ int main(int argc, char** argv) {
       "Checks PlotData XML files or binary tables and prints every break of the rules, one line each. Exit code 1 "
       "when some file has errors or cannot be read; warnings alone exit 0.");
   checkCmd->add_option("files", files, "PlotData XML or binary table files")->required();
+
+  NoltTools::GraphCommand graph;
+  CLI::App* graphCmd = cli.add_subcommand(
+      "graph",
+      "Draws the story graph: one cluster per chapter, item kinds by shape, gates, choices, hidden events, scene-script "
+      "jumps, next- and end, dangling targets in red. Without --dot, --svg or --png it prints the DOT document.");
+  graphCmd->add_option("file", graph.input, "PlotData XML or binary table")->capture_default_str();
+  graphCmd->add_option("--dot", graph.dotFile, "Write the Graphviz DOT document here");
+  graphCmd->add_option("--svg", graph.svgFile, "Render with Graphviz's dot and write the SVG picture here");
+  graphCmd->add_option("--png", graph.pngFile, "Render with Graphviz's dot and write a PNG picture here");
+  graphCmd->add_flag("--every-item", graph.options.everyItem, "One node per item (plain runs of lines are not folded)");
 
   CLI::App* eventsCmd = cli.add_subcommand("events", "The story's switch and property events.");
   eventsCmd->require_subcommand(1);
@@ -64,6 +77,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_COLLATE, "");
   if (*checkCmd) return NoltTools::RunCheck(files, std::cout);
   if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
+  if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
   // The converter and the table writer log through the game's log, whose lines carry the engine
   // clock's time.
   engine::Runtime runtime;

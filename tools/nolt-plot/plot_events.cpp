@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "game/model/scene_script.h"
+#include "game/model/text_util.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 #include "tools/nolt-plot/plot_check.h"
 
@@ -77,7 +79,19 @@ class EventIndex {
     }
   }
 
+  /// The scene script's "pro" commands, which add to properties.
+  void ScriptSets(const PlotItem& item) {
+    for (const auto& command : GameData::Scripts::Model::ParseSceneScript(NoltFramework::Util::TextUtil::Trim(item.Script))) {
+      if (command.type != "pro") continue;
+      for (const auto& fields : command.Items()) {
+        std::string amount = fields.size() > 1 ? fields[1] : "";
+        Entry(fields[0], true).sets.push_back({item.PlotId + " scene script", amount.starts_with("-") ? amount : "+" + amount});
+      }
+    }
+  }
+
   void Collect(const PlotItem& item) {
+    ScriptSets(item);
     if (item.GetEvents) Tests(*item.GetEvents, item.PlotId + " gate");
     if (item.SetEvents) {
       bool hidden = item.SetEvents->Type == EventType::SpecialHide;

@@ -38,8 +38,9 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   /// Enabled, awake and on an object active in the hierarchy.
   bool IsActiveAndEnabled() const;
-  /// Whether Destroy was requested for the component or its object.
-  bool IsDestroying() const { return destroying_; }
+  /// Whether Destroy was requested for the component, its object or an ancestor of it, or its
+  /// destruction has begun. Until the destroy is applied the component keeps working.
+  bool IsDestroying() const;
 
  protected:
   Component() = default;
@@ -64,8 +65,8 @@ class Component : public Object {
   bool awake_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not
-  bool destroying_ = false;
-  bool destroyQueued_ = false;
+  bool destroying_ = false;       // its OnDisable / OnDestroy have run or are running
+  bool destroyQueued_ = false;    // Destroy was called for it
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"

@@ -4,7 +4,7 @@
 #include <SDL_image.h>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/sdl/canvas_renderer.h"
 

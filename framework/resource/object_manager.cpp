@@ -5,7 +5,7 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/offline_data.h"
@@ -287,16 +287,6 @@ OfflineData::OfflineDataBase* ObjectManager::FindOfflineDataBase(const SceneObje
 size_t ObjectManager::PooledCount(uint32_t crc) const {
   auto it = objectPoolDic_.find(crc);
   return it == objectPoolDic_.end() ? 0 : it->second.size();
-}
-
-void ObjectManager::ResetForTests() {
-  objectPoolDic_.clear();
-  for (auto& [id, record] : resourceObjDic_) Recycle(std::move(record));
-  resourceObjDic_.clear();
-  for (auto& [guid, pending] : asyncResObjs_) Recycle(std::move(pending.record));
-  asyncResObjs_.clear();
-  recyclePoolTrs_.Reset();
-  sceneTrs_.Reset();
 }
 
 }  // namespace NoltFramework::ResFram::Manager

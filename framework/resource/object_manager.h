@@ -99,9 +99,6 @@ class ObjectManager : public Util::Singleton<ObjectManager> {
   /// Number of instances made here, in use or pooled.
   size_t ManagedCount() const { return resourceObjDic_.size(); }
 
-  /// Test-only: forgets every record (their objects die with their world) and the two nodes, so
-  /// each test case starts as the process does.
-  void ResetForTests();
 
  protected:
   /// Takes the oldest idle instance of a template, restored by its offline data, with one

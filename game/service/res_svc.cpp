@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/config/path_define.h"
-#include "app/game_root.h"
+#include "game/config/path_define.h"
+#include "game/sys/game_shell.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/asset_bundle_manager.h"
@@ -55,8 +55,7 @@ void ResSvc::OnDestroy() { engine::SetSceneAssetResolver(nullptr); }
 
 engine::AudioClip* ResSvc::LoadAudio(const std::string& name) {
   const std::string path = std::string(Config::PathDefine::SOUNDS_PATH) + name;
-  GameRoot* root = GameRoot::Instance();
-  if (root && root->isEditorTest) {
+  if (GameShell::EditorTestOn()) {
     // Asset paths start at the project root, the folder that holds the project's Assets folder.
     const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
     std::filesystem::path project = std::filesystem::path(assets).parent_path();

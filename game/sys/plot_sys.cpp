@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/config/path_define.h"
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "game/config/path_define.h"
+#include "game/sys/game_shell.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/serialize_opt.h"
@@ -21,11 +21,6 @@ using Model::PlayerData;
 using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
-
-bool IsEditorTest() {
-  const GameRoot* root = GameRoot::Instance();
-  return root && root->isEditorTest;
-}
 
 }  // namespace
 
@@ -56,7 +51,7 @@ void PlotSys::RegisterWnd() {
 
 std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
   PlayerData* player = PlayerData::Instance();
-  if (IsEditorTest()) {
+  if (GameShell::EditorTestOn()) {
     player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(
         ProjectFile(Config::PathDefine::XML_PATH));
   } else {
@@ -70,13 +65,13 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
 void PlotSys::StartGame() {
   PlayerData* player = PlayerData::Instance();
   player->InitPlayerData();
-  if (!IsEditorTest()) currentChapterId = "1";
+  if (!GameShell::EditorTestOn()) currentChapterId = "1";
   if (!LoadChapterData()) {
     ReturnToStartMenu();
     // The player sees failures only through the tip: say the story could not be read, and
     // from which file, rather than bounce back to the menu without a word.
     if (!player->plotData) {
-      const std::string& source = IsEditorTest() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
+      const std::string& source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
       UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("读取 PlotData 失败：") + source});
     }
     return;
@@ -154,9 +149,8 @@ const Model::PlotItem* PlotSys::FindPlot(const std::string& plotId) const {
 
 void PlotSys::ReturnToStartMenu() {
   UIManager::Instance()->ShowWndAndCloseOtherWnd(UIWndType::StartMenuWnd, true);
-  GameRoot* root = GameRoot::Instance();
-  engine::Image* mask = root ? root->imgMask.Get() : nullptr;
-  if (mask && mask->Alpha() > 0) root->DurationShowWnd(0.5f);
+  GameShell* root = GameShell::Current();
+  if (root && root->IsMaskShown()) root->DurationShowWnd(0.5f);
 }
 
 void PlotSys::ShowChapterIntro() { UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true); }

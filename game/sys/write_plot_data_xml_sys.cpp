@@ -1,9 +1,9 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
-#include "app/config/path_define.h"
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/runtime/runtime.h"
+#include "game/config/path_define.h"
+#include "game/sys/game_shell.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
@@ -25,8 +25,7 @@ void WritePlotDataXmlSys::InitSys() {
 }
 
 void WritePlotDataXmlSys::Update() {
-  const GameRoot* root = GameRoot::Instance();
-  if (!root || !root->isEditorTest) return;
+  if (!GameShell::EditorTestOn()) return;
   const engine::Input& input = engine::Runtime::Get().GetInput();
   if (input.GetKeyDown("e")) ExportPlotData();
   if (input.GetKeyDown("s")) ExportCurrentEventDic();

@@ -6,12 +6,12 @@
 
 #include <pugixml.hpp>
 
-#include "app/config/path_define.h"
-#include "engine/core/runtime.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/serialize_opt.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
 #include "game/model/text_util.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"

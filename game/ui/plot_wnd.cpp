@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "game/sys/game_shell.h"
+#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "framework/ui/ui_manager.h"
@@ -76,7 +76,7 @@ void PlotWnd::LoadPlot(const std::optional<std::string>& lastDialoguePlotId) {
         if (PlotSys* current = PlotSys::Instance()) current->LoadNextChapter();
       };
     }
-    if (GameRoot* root = GameRoot::Instance()) {
+    if (GameShell* root = GameShell::Current()) {
       root->DurationHideWnd(nextChapterCallback_, 2);
     } else {
       nextChapterCallback_();
@@ -99,7 +99,7 @@ void PlotWnd::LoadPlot(const std::optional<std::string>& lastDialoguePlotId) {
   const PlotItem item = *found;
 
   if (item.Show != 0) {
-    if (GameRoot* root = GameRoot::Instance()) root->DurationShowWnd(item.Show);
+    if (GameShell* root = GameShell::Current()) root->DurationShowWnd(item.Show);
   }
   if (!MatchGetEvents(item)) return;
   Sounds(item);

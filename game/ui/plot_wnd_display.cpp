@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "app/config/img_const.h"
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "game/config/img_const.h"
+#include "game/sys/game_shell.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/object_manager.h"
 #include "framework/util/nolt_log.h"
@@ -98,8 +98,7 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   }
 
   NoltFramework::ResFram::Manager::ObjectManager::Instance()->Init(uiRecyclePoolTrs.Get(), uiSceneTrs.Get());
-  const GameRoot* root = GameRoot::Instance();
-  SetActive(btnNpc.Get(), root && root->isEditorTest);
+  SetActive(btnNpc.Get(), GameShell::EditorTestOn());
 }
 
 void PlotWnd::OnShow(const ParaList& paraList) {
@@ -156,7 +155,7 @@ void PlotWnd::LeaveItem(std::function<void()> before) {
     }
     wnd->GoTo(std::string(left->NextPlotId));
   };
-  GameRoot* root = GameRoot::Instance();
+  GameShell* root = GameShell::Current();
   if (hide == 0 || !root) {
     advance();
   } else {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "support/temp_dir.h"
 
@@ -32,11 +32,7 @@ constexpr const char* kStory = R"(<PlotData><Chapter Id="c1">
 
 class PlotEventsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    NoltLog::ResetForTests();
-    NoltLog::InitEngine();
-  }
-  void TearDown() override { NoltLog::ResetForTests(); }
+  void SetUp() override { NoltLog::InitEngine(); }
 
   engine::Runtime runtime;
   engine::LogCapture log;

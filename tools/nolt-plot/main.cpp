@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "tools/nolt-plot/plot_check.h"
 #include "tools/nolt-plot/plot_convert.h"

@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/xml_codec.h"
 #include "framework/util/nolt_log.h"
@@ -31,15 +31,7 @@ using Sys = WritePlotDataXmlSys;
 
 class EventTablesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    NoltLog::ResetForTests();
-    NoltLog::InitEngine();
-    *PlayerData::Instance() = PlayerData();
-  }
-  void TearDown() override {
-    *PlayerData::Instance() = PlayerData();
-    NoltLog::ResetForTests();
-  }
+  void SetUp() override { NoltLog::InitEngine(); }
 
   /// Plot data of one chapter made of the given Plot elements.
   static Model::PlotData Story(const std::string& plots) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/ui/ui_manager.h"
 #include "game/service/audio_svc.h"

@@ -1,5 +1,6 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
+#include "engine/core/clock.h"
 #include "engine/input/input.h"
 #include "engine/runtime/runtime.h"
 #include "game/config/path_define.h"
@@ -9,6 +10,7 @@
 #include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
+#include "game/sys/plot_sys.h"
 
 namespace GameData::Scripts::Sys {
 
@@ -22,11 +24,17 @@ void WritePlotDataXmlSys::InitSys() {
   resSvc = Service::ResSvc::Instance();
   audioSvc = Service::AudioSvc::Instance();
   timerSvc = Service::TimerSvc::Instance();
+  if (GameShell::EditorTestOn()) {
+    storyReload_ = std::make_unique<StoryReload>(PlotSys::ProjectFile(Config::PathDefine::PLOT_PATH),
+                                                 PlotSys::ProjectFile(Config::PathDefine::XML_PATH));
+    storyReload_->Remember();
+  }
 }
 
 void WritePlotDataXmlSys::Update() {
   if (!GameShell::EditorTestOn()) return;
-  const engine::Input& input = engine::Runtime::Get().GetInput();
+  engine::Runtime& runtime = engine::Runtime::Get();
+  const engine::Input& input = runtime.GetInput();
   if (input.GetKeyDown("e")) ExportPlotData();
   if (input.GetKeyDown("s")) ExportCurrentEventDic();
   if (input.GetKeyDown("a")) CleartCurrentEventDic();
@@ -35,6 +43,7 @@ void WritePlotDataXmlSys::Update() {
     NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(NoltFramework::UIFram::UIWndType::StartMenuWnd,
                                                                           true);
   }
+  if (storyReload_) storyReload_->Poll(runtime.GetClock().Time());
 }
 
 bool WritePlotDataXmlSys::ExportPlotData() {

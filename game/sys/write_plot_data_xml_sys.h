@@ -4,8 +4,9 @@
 // game's plot data from it. The event tools export every switch and property event that the
 // story's choices can set (the event tables), read those tables back into the player's state,
 // write out the events the running game holds (the current-state files) and clear its switches.
-// In developer mode the hotkeys E, S, A, L and R are polled each frame. The nolt-plot tool runs
-// the converter and the table export outside the game.
+// In developer mode the hotkeys E, S, A, L and R are polled each frame, and editing Plot.xml or
+// PlotData.xml reloads the running story (StoryReload). The nolt-plot tool runs the converter and
+// the table export outside the game.
 //
 // Importing the tables, where the behaviour is ours to choose:
 // - a switch the game already holds takes the table's value (the import is how an author puts
@@ -28,6 +29,7 @@
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
+#include "game/sys/story_reload.h"
 
 namespace GameData::Scripts::Sys {
 
@@ -44,7 +46,8 @@ class WritePlotDataXmlSys : public NoltFramework::Util::MonoSingleton<WritePlotD
   engine::Ref<Service::AudioSvc> audioSvc;
   engine::Ref<Service::TimerSvc> timerSvc;
 
-  /// Takes the three service singletons. GameRoot calls it at boot, first among the systems.
+  /// Takes the three service singletons; in developer mode starts watching Plot.xml and
+  /// PlotData.xml for the live reload. GameRoot calls it at boot, first among the systems.
   void InitSys();
 
   // --- The plot text converter ----------------------------------------------------------------
@@ -129,8 +132,12 @@ class WritePlotDataXmlSys : public NoltFramework::Util::MonoSingleton<WritePlotD
  protected:
   /// Developer mode only: the hotkeys, each in the frame its key goes down, in this order:
   /// E ExportPlotData, S ExportCurrentEventDic, A CleartCurrentEventDic, L ImportAllEventDic,
-  /// R back to the start menu.
+  /// R back to the start menu; then the live reload's look at the story files.
   void Update() override;
+
+ private:
+  /// The live reload of the story (developer mode only).
+  std::unique_ptr<StoryReload> storyReload_;
 };
 
 }  // namespace GameData::Scripts::Sys

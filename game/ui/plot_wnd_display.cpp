@@ -211,6 +211,34 @@ void PlotWnd::ClickBtnNpc() {
   engine::Runtime::Get().GetPlatform().SetClipboardText(text);
 }
 
+void PlotWnd::RedrawPlot(const PlotItem& item) {
+  SetActive(option.Get(), false);
+  ChangeDialogueActive(true);
+  SetActive(btnDialogue.Get(), false);
+  SetActive(btnNarrator.Get(), false);
+  switch (item.PlotType) {
+    case PlotType::Dialog:
+      LoadDialog(item, false);
+      break;
+    case PlotType::Narrator:
+      LoadNarrator(item);
+      break;
+    case PlotType::Option: {
+      const PlotSys* plot = PlotSys::Instance();
+      if (const PlotItem* dialogue = plot ? plot->FindPlot(plot->lastDialoguePlotId) : nullptr) {
+        LoadDialog(PlotItem(*dialogue), false);
+      }
+      LoadOption(item);
+      break;
+    }
+    case PlotType::Scene:
+      LoadScene(item);
+      break;
+    case PlotType::Book:
+      break;
+  }
+}
+
 void PlotWnd::LoadDialog(const PlotItem& item, bool hasOption) {
   if (!item.Dialog) {
     Abandon(NoPayload(item, "Dialog"));

@@ -13,7 +13,7 @@
 
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 #include "tools/nolt-plot/plot_convert.h"
 #include "tools/nolt-plot/plot_events.h"
 #include "tools/nolt-plot/story_graph.h"
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
 
   // Event ids sort with the user's collation, as in the game.
   std::setlocale(LC_COLLATE, "");
-  if (*checkCmd) return NoltTools::RunCheck(files, std::cout);
+  if (*checkCmd) return GameData::Scripts::Model::RunCheck(files, std::cout);
   if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
   if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
   // The converter and the table writer log through the game's log, whose lines carry the engine

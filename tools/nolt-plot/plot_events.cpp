@@ -10,7 +10,7 @@
 #include "game/model/scene_script.h"
 #include "game/model/text_util.h"
 #include "game/sys/write_plot_data_xml_sys.h"
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 
 namespace NoltTools {
 namespace {
@@ -113,7 +113,7 @@ class EventIndex {
 
 std::optional<PlotData> ReadOrSay(const std::string& path, std::ostream& out) {
   std::string why;
-  std::optional<PlotData> data = ReadPlotDataFile(path, &why);
+  std::optional<PlotData> data = GameData::Scripts::Model::ReadPlotDataFile(path, &why);
   if (!data) out << "nolt-plot: error: " << path << ": " << why << "\n";
   return data;
 }

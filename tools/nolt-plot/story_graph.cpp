@@ -11,7 +11,7 @@
 #include "game/model/scene_script.h"
 #include "game/model/text_util.h"
 #include "tools/nolt-plot/graphviz.h"
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 
 namespace NoltTools {
 namespace {
@@ -404,7 +404,7 @@ std::string StoryGraphDot(const PlotData& data, const GraphOptions& options) {
 
 int RunGraph(const GraphCommand& command, std::ostream& out) {
   std::string why;
-  std::optional<PlotData> data = ReadPlotDataFile(command.input, &why);
+  std::optional<PlotData> data = GameData::Scripts::Model::ReadPlotDataFile(command.input, &why);
   if (!data) {
     out << "nolt-plot: error: " << command.input << ": " << why << "\n";
     return 1;

@@ -2,15 +2,20 @@
 // start menu's five developer buttons, on a copy of the project's story in a temp project folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "engine/platform/platform.h"
+#include "engine/record/xml_codec.h"
 #include "framework/ui/ui_manager.h"
 #include "game/app/game_fixture.h"
 #include "game/sys/player_data.h"
+#include "game/sys/plot_sys.h"
+#include "game/sys/story_reload.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 #include "support/temp_dir.h"
 
@@ -33,12 +38,20 @@ class WorkingDirectory {
   fs::path before_;
 };
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr const char* kPlotData = "Assets/GameData/Data/Xml/PlotData.xml";
+constexpr const char* kPlotText = "Assets/GameData/Data/Xml/Plot.xml";
+
 class DeveloperToolsTest : public GameFixture {
  protected:
   DeveloperToolsTest() {
-    std::ifstream story(std::string(NOLT_SOURCE_DIR) + "/Assets/GameData/Data/Xml/PlotData.xml", std::ios::binary);
-    project.Write("Assets/GameData/Data/Xml/PlotData.xml",
-                  std::string(std::istreambuf_iterator<char>(story), std::istreambuf_iterator<char>()));
+    for (const char* file : {kPlotData, kPlotText}) {
+      project.Write(file, ReadFile(std::string(NOLT_SOURCE_DIR) + "/" + file));
+    }
     runtime.GetPlatform().SetDataPath(project / "Assets");
   }
 
@@ -121,6 +134,116 @@ TEST_F(DeveloperToolsTest, EachDeveloperButtonRunsItsTool) {
   // The story's choices set 细心 +1 first (照实说), and button 5 read the table back.
   EXPECT_EQ(*PlayerData::Instance()->PropertyEventDic()->Find("细心"), 1);
   EXPECT_EQ(*PlayerData::Instance()->SwitchEventDic()->Find("c1-答老人"), "实话");
+}
+
+TEST(StoryReloadTest, StandsAtTheCurrentIdOrTheNearestEarlierOneKept) {
+  const std::vector<std::string> order{"c1-p1", "c1-p2", "c1-p3", "c1-p4"};
+  const struct {
+    const char* current;
+    std::vector<std::string> kept;
+    const char* expected;
+  } cases[] = {{"c1-p3", {"c1-p1", "c1-p3"}, "c1-p3"},
+               {"c1-p3", {"c1-p1", "c1-p4"}, "c1-p1"},
+               {"c1-p4", {"c1-p2", "c1-p3"}, "c1-p3"},
+               {"c1-p1", {"c1-p2"}, ""},
+               {"c1-x", {"c1-p2"}, ""}};
+  for (const auto& c : cases) {
+    auto kept = [&](const std::string& id) { return std::find(c.kept.begin(), c.kept.end(), id) != c.kept.end(); };
+    EXPECT_EQ(Sys::StoryReload::NearestKeptId(order, c.current, kept), c.expected) << c.current;
+  }
+}
+
+/// The story window in developer mode at c1-p6, the third dialogue line of chapter 1.
+class LiveReloadTest : public DeveloperToolsTest {
+ protected:
+  void PlayToTheThirdLine() {
+    Boot(kDeveloperScene);
+    for (const char* line : {"tap StartMenuWnd/btnStart", "wait 2.1", "wait 4.6", "tap TypeWritingWnd/txtPlot",
+                             "wait 3.3", "tap PlotWnd/btnNarrator", "tap PlotWnd/btnDialogue",
+                             "tap PlotWnd/btnDialogue"}) {
+      Run(line);
+    }
+    ASSERT_EQ(Sys::PlotSys::Instance()->currentPlotId, "c1-p6");
+  }
+  /// The project's PlotData.xml with edit applied, written over the file.
+  void EditPlotData(const std::function<void(Model::PlotData&)>& edit) {
+    Model::PlotData data;
+    ASSERT_TRUE(engine::rec::FromXmlString(ReadFile(project / kPlotData), data));
+    edit(data);
+    project.Write(kPlotData, engine::rec::ToXmlString(data));
+  }
+  /// Runs frames until a log line holds text (at most two seconds); the text of the tip then.
+  std::string WaitForLog(const std::string& text) {
+    for (int frame = 0; frame < 120 && !log.Contains(text); ++frame) app.Step();
+    EXPECT_TRUE(log.Contains(text)) << text;
+    Json texts = Dump()["texts"];
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+      if (it.key().starts_with("TipWnd")) return it.value().get<std::string>();
+    }
+    return "";
+  }
+  static Model::PlotItem& Item(Model::PlotData& data, const std::string& id) {
+    auto& items = data.ChapterList[0].PlotItemList;
+    return *std::find_if(items.begin(), items.end(), [&](const Model::PlotItem& i) { return i.PlotId == id; });
+  }
+  std::string DialogueText() { return Dump()["texts"]["PlotWnd/btnDialogue/dialog/textDialog"].get<std::string>(); }
+};
+
+TEST_F(LiveReloadTest, AnEditedPlotDataReloadsAtTheNearestEarlierItemWhenTheCurrentOneIsGone) {
+  PlayToTheThirdLine();
+  const Json before = Dump()["story"];
+  EditPlotData([](Model::PlotData& data) {
+    auto& items = data.ChapterList[0].PlotItemList;
+    Item(data, "c1-p5").NextPlotId = "c1-p7";
+    Item(data, "c1-p5").Dialog->SetContent("改过的一句。");
+    items.erase(std::find_if(items.begin(), items.end(), [](const Model::PlotItem& i) { return i.PlotId == "c1-p6"; }));
+  });
+  EXPECT_EQ(WaitForLog("the story was reloaded from PlotData.xml"), "剧情已重新加载：c1-p5");
+  const Json after = Dump()["story"];
+  EXPECT_EQ(after["plot"], "c1-p5");
+  EXPECT_NE(DialogueText().find("改过的一句。"), std::string::npos) << DialogueText();
+  EXPECT_EQ(after["switches"], before["switches"]);
+  EXPECT_EQ(after["properties"], before["properties"]);
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Sys::PlotSys::Instance()->currentPlotId, "c1-p7") << "the story goes on in the new data";
+}
+
+TEST_F(LiveReloadTest, ABrokenEditShowsItsFirstErrorAndKeepsTheOldStory) {
+  PlayToTheThirdLine();
+  const std::string shown = DialogueText();
+  const std::string onDisk = ReadFile(project / kPlotData);
+  EditPlotData([](Model::PlotData& data) {
+    Item(data, "c1-p4").NextPlotId = "c1-nowhere";
+    Item(data, "c1-p6").Dialog->SetContent("不该出现。");
+  });
+  const std::string tip = WaitForLog("the edited PlotData.xml was not loaded");
+  EXPECT_EQ(tip, "剧情有误，未重新加载：c1 c1-p4: NextPlotId \"c1-nowhere\" names no item of this chapter (nor "
+                 "\"end\" or \"next-...\")");
+  EXPECT_EQ(DialogueText(), shown);
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Sys::PlotSys::Instance()->currentPlotId, "c1-p7") << "the old story runs on";
+
+  // An authoring file that does not parse: its reader's complaint, and PlotData.xml is left alone.
+  log.Clear();
+  project.Write(kPlotText, "<PlotText><Chapter>");
+  EXPECT_NE(WaitForLog("the edited Plot.xml was not loaded").find("剧情有误，未重新加载：Plot.xml: "), std::string::npos);
+  EXPECT_NE(ReadFile(project / kPlotData), onDisk) << "the broken PlotData.xml edit is still the file";
+}
+
+TEST_F(LiveReloadTest, AnEditedPlotTextIsConvertedWrittenAndReloaded) {
+  PlayToTheThirdLine();
+  std::string text = ReadFile(project / kPlotText);
+  const std::string line = "比你信里写的还要安静。";
+  ASSERT_NE(text.find(line), std::string::npos);
+  text.replace(text.find(line), line.size(), "比信里写的热闹。");
+  project.Write(kPlotText, text);
+  EXPECT_EQ(WaitForLog("the story was reloaded from Plot.xml"), "剧情已重新加载：c1-p6");
+  EXPECT_NE(ReadFile(project / kPlotData).find("比信里写的热闹。"), std::string::npos) << "PlotData.xml rewritten";
+  Model::PlotData loaded = *Model::PlayerData::Instance()->plotData;
+  EXPECT_EQ(Item(loaded, "c1-p5").Dialog->Content(), "比信里写的热闹。");
+  log.Clear();
+  for (int frame = 0; frame < 150; ++frame) app.Step();
+  EXPECT_FALSE(log.Contains("the story was reloaded")) << "its own write of PlotData.xml is no second edit";
 }
 
 }  // namespace

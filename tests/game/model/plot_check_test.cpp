@@ -1,4 +1,4 @@
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,11 +14,10 @@
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace GameData::Scripts::Model;
 
 /// Two chapters that keep every rule: c1 book → line → option (to the narration, or to a gated
 /// line that ends the story) → narration → next chapter; c2 book → end.
@@ -250,4 +249,4 @@ TEST_F(PlotCheckFilesTest, UnreadableFilesAreErrors) {
 }
 
 }  // namespace
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

@@ -1,4 +1,4 @@
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 
 #include <cstdint>
 #include <deque>
@@ -13,18 +13,9 @@
 #include "game/model/scene_script.h"
 #include "game/model/text_util.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 namespace {
 
-using GameData::Scripts::Model::Chapter;
-using GameData::Scripts::Model::EventType;
-using GameData::Scripts::Model::GetEvents;
-using GameData::Scripts::Model::PlotData;
-using GameData::Scripts::Model::PlotEdge;
-using GameData::Scripts::Model::PlotEdgeKind;
-using GameData::Scripts::Model::PlotItem;
-using GameData::Scripts::Model::PlotType;
-using GameData::Scripts::Model::SetEvents;
 using NoltFramework::Util::TextUtil;
 
 constexpr size_t kVisibleChoices = 3;
@@ -131,12 +122,12 @@ class ChapterCheck {
 
   /// The scene script's commands, its tap listeners' jumps and the item's hidden event.
   void CheckScript(const PlotItem& item) {
-    for (const auto& command : GameData::Scripts::Model::ParseSceneScript(TextUtil::Trim(item.Script))) {
+    for (const auto& command : ParseSceneScript(TextUtil::Trim(item.Script))) {
       if (!command.type.empty() && !command.IsKnown()) {
         Warn(item.PlotId, "the scene script command \"" + command.type + "\" is none the interpreter knows; it does nothing");
       }
     }
-    for (const PlotEdge& edge : GameData::Scripts::Model::PlotEdges(item)) {
+    for (const PlotEdge& edge : PlotEdges(item)) {
       if (edge.kind == PlotEdgeKind::Listener && !index_.contains(edge.target)) {
         Error(item.PlotId, "the scene script's tap listener jumps to \"" + edge.target + "\", which names no item of this chapter");
       }
@@ -145,7 +136,7 @@ class ChapterCheck {
     if (hiddenSets && item.PlotType != PlotType::Dialog) {
       Warn(item.PlotId, "hidden-event set events on a " + KindName(item) + " item never apply (only a Dialog's do)");
     }
-    if (GameData::Scripts::Model::HasHiddenEvent(item) && !GameData::Scripts::Model::CanFireHiddenEvent(item)) {
+    if (HasHiddenEvent(item) && !CanFireHiddenEvent(item)) {
       Warn(item.PlotId, "the hidden event can never fire: the item puts down no tap target (\"point\") and runs no set piece");
     }
     if (item.PlotType == PlotType::Option && item.Option) {
@@ -182,8 +173,8 @@ class ChapterCheck {
   /// The items that a step from item can lead to: a hidden choice only when something can fire it.
   std::vector<std::string> Successors(const PlotItem& item) const {
     std::vector<std::string> next;
-    bool fires = GameData::Scripts::Model::CanFireHiddenEvent(item);
-    for (PlotEdge& edge : GameData::Scripts::Model::PlotEdges(item)) {
+    bool fires = CanFireHiddenEvent(item);
+    for (PlotEdge& edge : PlotEdges(item)) {
       if (edge.kind != PlotEdgeKind::HiddenChoice || fires) next.push_back(std::move(edge.target));
     }
     return next;
@@ -280,4 +271,4 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
   return errors > 0 ? 1 : 0;
 }
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

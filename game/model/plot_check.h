@@ -14,7 +14,7 @@
 
 #include "game/model/plot_data.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 
 struct PlotFinding {
   bool error = true;    ///< false: a warning
@@ -26,15 +26,15 @@ struct PlotFinding {
 };
 
 /// Every break of the rules in the plot data, chapter by chapter, in item order.
-std::vector<PlotFinding> CheckPlotData(const GameData::Scripts::Model::PlotData& data);
+std::vector<PlotFinding> CheckPlotData(const PlotData& data);
 
 /// Reads a plot data file, PlotData XML or the binary table, told apart by content; nullopt with
 /// *error set when it is neither or does not read.
-std::optional<GameData::Scripts::Model::PlotData> ReadPlotDataFile(const std::string& path, std::string* error);
+std::optional<PlotData> ReadPlotDataFile(const std::string& path, std::string* error);
 
 /// Checks each file and prints one line per finding ("FILE: CHAPTER PLOTID: error: MESSAGE") to
 /// out, then a summary. 0 when no file has errors (warnings allowed), 1 otherwise; a file that
 /// cannot be read counts as an error.
 int RunCheck(const std::vector<std::string>& files, std::ostream& out);
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

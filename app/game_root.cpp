@@ -20,6 +20,7 @@
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 
 namespace GameData::Scripts {
@@ -88,6 +89,7 @@ void GameRoot::InitSvcAndSys() {
   }
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
   if (auto* tools = Present(Sys::WritePlotDataXmlSys::Instance(), "WritePlotDataXmlSys")) tools->InitSys();
+  if (auto* scripts = Present(Sys::ScriptSys::Instance(), "ScriptSys")) scripts->InitSys();
   if (auto* plot = Present(Sys::PlotSys::Instance(), "PlotSys")) plot->InitSys();
 }
 

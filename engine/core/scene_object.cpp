@@ -227,7 +227,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
 
 Component* SceneObject::GetComponentByName(std::string_view typeName) const {
   for (auto& c : components_) {
-    if (c->TypeName() == typeName && !c->destroying_) return c.get();
+    if (c->TypeName() == typeName && !c->Discarded()) return c.get();
   }
   return nullptr;
 }
@@ -235,7 +235,7 @@ Component* SceneObject::GetComponentByName(std::string_view typeName) const {
 std::vector<Component*> SceneObject::Components() const {
   std::vector<Component*> out;
   for (auto& c : components_) {
-    if (!c->destroying_) out.push_back(c.get());
+    if (!c->Discarded()) out.push_back(c.get());
   }
   return out;
 }

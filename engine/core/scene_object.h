@@ -110,12 +110,13 @@ class SceneObject final : public Object {
   }
   /// Adds a component made elsewhere (by the registry, from a file); null as for AddComponent.
   Component* Attach(std::unique_ptr<Component> component);
-  /// The first component of type T, or null. Components whose destruction has begun are skipped;
-  /// those waiting for the end of the frame are still returned.
+  /// The first component of type T, or null. Components whose destruction has begun or was
+  /// requested for the component itself are skipped (so a replacement can be added at once);
+  /// components of an object waiting for the end of the frame are still returned.
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->Discarded()) return t;
     }
     return nullptr;
   }
@@ -156,7 +157,7 @@ class SceneObject final : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->Discarded()) out.push_back(t);
     }
     for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
   }

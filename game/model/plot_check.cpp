@@ -10,13 +10,15 @@
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
 #include "game/model/plot_graph.h"
-#include "game/model/scene_script.h"
 #include "game/model/text_util.h"
+#include "game/sys/scene_script.h"
+#include "game/sys/script_sys.h"
 
 namespace GameData::Scripts::Model {
 namespace {
 
 using NoltFramework::Util::TextUtil;
+namespace SceneScript = GameData::Scripts::Sys::SceneScript;
 
 constexpr size_t kVisibleChoices = 3;
 
@@ -120,38 +122,42 @@ class ChapterCheck {
     return false;
   }
 
-  /// The scene script's commands, its tap listeners' jumps and the item's hidden event.
-  void CheckScript(const PlotItem& item) {
-    for (const auto& command : ParseSceneScript(TextUtil::Trim(item.Script))) {
-      if (!command.type.empty() && !command.IsKnown()) {
-        Warn(item.PlotId, "the scene script command \"" + command.type + "\" is none the interpreter knows; it does nothing");
-      }
-    }
+  void CheckScripts(const PlotItem& item) {
+    for (const std::string& problem : SceneScript::Check(item.Script)) Error(item.PlotId, "scene script: " + problem);
     for (const PlotEdge& edge : PlotEdges(item)) {
-      if (edge.kind == PlotEdgeKind::Listener && !index_.contains(edge.target)) {
-        Error(item.PlotId, "the scene script's tap listener jumps to \"" + edge.target + "\", which names no item of this chapter");
+      if (edge.kind == PlotEdgeKind::Listener) Target(item, edge.target, "the scene script's tap target");
+    }
+    if (!item.ScriptId.empty()) {
+      const std::string method = "Script_" + id_ + "_" + item.ScriptId;
+      if (!GameData::Scripts::Sys::ScriptSys::HasMethod(method)) {
+        Error(item.PlotId, "ScriptId \"" + item.ScriptId + "\" names no set piece of this chapter (" + method + ")");
       }
     }
+    CheckHiddenEvent(item);
+  }
+
+  /// A hidden event or hidden choice that nothing can fire, or that is never taken.
+  void CheckHiddenEvent(const PlotItem& item) {
     bool hiddenSets = item.SetEvents && item.SetEvents->Type == EventType::SpecialHide;
     if (hiddenSets && item.PlotType != PlotType::Dialog) {
       Warn(item.PlotId, "hidden-event set events on a " + KindName(item) + " item never apply (only a Dialog's do)");
     }
     if (HasHiddenEvent(item) && !CanFireHiddenEvent(item)) {
-      Warn(item.PlotId, "the hidden event can never fire: the item puts down no tap target (\"point\") and runs no set piece");
+      Warn(item.PlotId,
+           "the hidden event can never fire: the item puts down no tap target (\"point\") and runs no set piece");
     }
-    if (item.PlotType == PlotType::Option && item.Option) {
-      const auto& selects = item.Option->SelectList;
-      for (size_t k = 0; k + 1 < selects.size(); ++k) {
-        if (selects[k].Type == EventType::SpecialHide) {
-          Warn(item.PlotId, "choice " + std::to_string(k + 1) + " is hidden but not the last; it can never be taken");
-        }
+    if (item.PlotType != PlotType::Option || !item.Option) return;
+    const auto& selects = item.Option->SelectList;
+    for (size_t k = 0; k + 1 < selects.size(); ++k) {
+      if (selects[k].Type == EventType::SpecialHide) {
+        Warn(item.PlotId, "choice " + std::to_string(k + 1) + " is hidden but not the last; it can never be taken");
       }
     }
   }
 
   void CheckItem(const PlotItem& item) {
-    CheckScript(item);
     if (!HasPayload(item)) Error(item.PlotId, "a " + KindName(item) + " item without its " + KindName(item) + " payload");
+    CheckScripts(item);
     if (item.PlotType != PlotType::Option) Target(item, item.NextPlotId, "NextPlotId");
     if (item.GetEvents) CheckGate(item, *item.GetEvents, "", true);
     if (item.SetEvents) CheckSets(item, *item.SetEvents, "");

@@ -3,10 +3,11 @@
 // next ids, no-match ids and choice targets that name an item of their chapter (or "end", or a
 // "next-" id with a chapter after it), unique plot ids, a "-p1" book opening every chapter, the
 // payload of each item's kind, property amounts that are 32-bit integers, at most three visible
-// choices, scene-script tap listeners that jump to an item of their chapter, and (as warnings)
-// scene-script commands the interpreter does not know, hidden events and hidden choices that
-// nothing can fire, and items that no path from the chapter's start reaches (a path follows next
-// ids, no-match ids, choices, listener jumps, and a hidden choice when something fires it).
+// choices, scene scripts whose commands would be skipped or do nothing, tap targets of scripts and
+// set pieces (ScriptId) that name nothing, and (as warnings) hidden events and hidden choices
+// that nothing can fire and items that no path from the chapter's start reaches (a path follows
+// next ids, no-match ids, choices, a scene script's tap targets, and a hidden choice when
+// something fires it).
 #include <optional>
 #include <ostream>
 #include <string>

@@ -1,7 +1,6 @@
 #include "game/model/plot_graph.h"
 
-#include "game/model/scene_script.h"
-#include "game/model/text_util.h"
+#include "game/sys/scene_script.h"
 
 namespace GameData::Scripts::Model {
 
@@ -22,8 +21,12 @@ std::vector<PlotEdge> PlotEdges(const PlotItem& item) {
       }
     }
   }
-  for (std::string& target : ListenerTargets(NoltFramework::Util::TextUtil::Trim(item.Script))) {
-    edges.push_back({PlotEdgeKind::Listener, std::move(target)});
+  namespace SceneScript = Sys::SceneScript;
+  for (const SceneScript::Command& command : SceneScript::Parse(item.Script)) {
+    if (command.kind != SceneScript::Kind::InsUIListener) continue;
+    for (const std::string& name : SceneScript::Items(command.argument)) {
+      edges.push_back({PlotEdgeKind::Listener, command.type + "-" + name});
+    }
   }
   return edges;
 }
@@ -38,8 +41,13 @@ bool HasHiddenEvent(const PlotItem& item) {
   }
 }
 
-bool CanFireHiddenEvent(const PlotItem& item) {
-  return !item.ScriptId.empty() || PlacesHiddenEventTarget(NoltFramework::Util::TextUtil::Trim(item.Script));
+bool PutsDownHiddenEventTarget(const PlotItem& item) {
+  for (const Sys::SceneScript::Command& command : Sys::SceneScript::Parse(item.Script)) {
+    if (command.kind == Sys::SceneScript::Kind::Point) return true;
+  }
+  return false;
 }
+
+bool CanFireHiddenEvent(const PlotItem& item) { return !item.ScriptId.empty() || PutsDownHiddenEventTarget(item); }
 
 }  // namespace GameData::Scripts::Model

@@ -34,6 +34,9 @@ std::vector<PlotEdge> PlotEdges(const PlotItem& item);
 /// whose last choice is hidden.
 bool HasHiddenEvent(const PlotItem& item);
 
+/// Whether the item's scene script puts down a tap target that fires its hidden event ("point").
+bool PutsDownHiddenEventTarget(const PlotItem& item);
+
 /// Whether something can fire the item's hidden event: its scene script puts down a tap target
 /// ("point") or it runs a set piece (ScriptId), which fires it when the player succeeds.
 bool CanFireHiddenEvent(const PlotItem& item);

@@ -41,14 +41,19 @@ engine::ObjectId ResolveThroughResourceManager(const std::string& path, std::str
 void ResSvc::InitSvc() {
   AssetBundleManager::Instance()->LoadAssetBundleConfig();
   ResourceManager::Instance()->Init(this);
+  ResetObjectNodes();
+  engine::SetSceneAssetResolver(ResolveThroughResourceManager);
+}
+
+engine::SceneObject* ResSvc::ResetObjectNodes() {
   engine::SceneObject* so = GetSceneObject();
   engine::SceneObject* recyclePoolTrs = so->Find("RecyclePoolTrs");
   engine::SceneObject* sceneTrs = so->Find("SceneTrs");
   if (!recyclePoolTrs || !sceneTrs) {
-    engine::Log::Error("ResSvc.InitSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
+    engine::Log::Error("ResSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
   }
   ObjectManager::Instance()->Init(recyclePoolTrs, sceneTrs);
-  engine::SetSceneAssetResolver(ResolveThroughResourceManager);
+  return recyclePoolTrs;
 }
 
 void ResSvc::OnDestroy() { engine::SetSceneAssetResolver(nullptr); }

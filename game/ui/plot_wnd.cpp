@@ -15,6 +15,7 @@
 #include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 #include "game/sys/story_seams.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -191,9 +192,13 @@ void PlotWnd::Sounds(const PlotItem& item) {
 }
 
 void PlotWnd::ScriptMethod(const std::string& methodName, const std::string& script) {
-  if (!Sys::ScriptSysSeam::Get().CallScriptMethod(methodName, script)) {
+  Sys::ScriptSys* scripts = Sys::ScriptSys::Instance();
+  Sys::ScriptSys::Method method = scripts ? scripts->GetMethod(methodName) : nullptr;
+  if (!method) {
     NoltLog::LogError("加载场景动画和事件错误：调用 " + methodName + "为空...");
+    return;
   }
+  method(script);
 }
 
 void PlotWnd::SkipPlot() {

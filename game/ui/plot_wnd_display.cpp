@@ -16,6 +16,7 @@
 #include "game/service/res_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 #include "game/sys/story_seams.h"
 #include "game/ui/plot_wnd.h"
 
@@ -86,7 +87,12 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   txtSet = GetText("TopInfo/txtSet");
   uiSceneTrs = GetGo("Scene/SceneTrs");
   uiRecyclePoolTrs = GetGo("Scene/RecyclePoolTrs");
-  Sys::ScriptSysSeam::Get().SetSceneNodes(uiSceneTrs.Get(), uiRecyclePoolTrs.Get());
+  if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance()) {
+    scripts->sceneTrs = uiSceneTrs;
+    scripts->uiRecyclePoolTrs = uiRecyclePoolTrs;
+  } else {
+    NoltLog::LogError("PlotWnd: the scene has no ScriptSys; scene scripts and set pieces will not run");
+  }
 
   OnClick(txtSet ? txtSet->GetSceneObject() : nullptr, [this](const std::any&) { ClickTxtSet(); });
   OnClick(btnNpc.Get(), [this](const std::any&) { ClickBtnNpc(); });
@@ -116,6 +122,20 @@ void PlotWnd::OnShow(const ParaList& paraList) {
     return;
   }
   sceneGo = paraList.size() > 1 ? NoltFramework::UIFram::ParaToText(paraList[1]) : "";
+}
+
+void PlotWnd::OnClose() {
+  WndBase::OnClose();
+  ClearUiSceneTrs();
+  Service::ResSvc* res = resSvc.Get();
+  engine::SceneObject* home = res ? res->ResetObjectNodes() : nullptr;
+  if (engine::SceneObject* recycle = uiRecyclePoolTrs.Get(); recycle && home) {
+    for (engine::SceneObject* idle : recycle->Children()) idle->SetParent(home, true);
+  }
+  if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance(); scripts && scripts->sceneTrs == uiSceneTrs.Get()) {
+    scripts->sceneTrs.Reset();
+    scripts->uiRecyclePoolTrs.Reset();
+  }
 }
 
 void PlotWnd::ClickBtnDialogue() {
@@ -201,7 +221,7 @@ void PlotWnd::ClickBtnNpc() {
       const engine::Vec2 at = child->HasLayout() ? child->Layout().anchoredPosition : engine::Vec2{local.x, local.y};
       text += "|" + child->Name() + "," + std::to_string(static_cast<int32_t>(at.x)) + "," +
               std::to_string(static_cast<int32_t>(at.y));
-      if (child->Name() == Sys::ScriptSysSeam::POINT_TARGET) {
+      if (child->Name() == Sys::ScriptSys::POINT_TARGET) {
         const engine::Vec2 size = child->RectSize();
         text += "," + std::to_string(static_cast<int32_t>(size.x)) + "," + std::to_string(static_cast<int32_t>(size.y));
       }

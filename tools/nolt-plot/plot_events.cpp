@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
-#include "game/model/scene_script.h"
-#include "game/model/text_util.h"
+#include "game/sys/scene_script.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 #include "game/model/plot_check.h"
 
@@ -81,11 +80,14 @@ class EventIndex {
 
   /// The scene script's "pro" commands, which add to properties.
   void ScriptSets(const PlotItem& item) {
-    for (const auto& command : GameData::Scripts::Model::ParseSceneScript(NoltFramework::Util::TextUtil::Trim(item.Script))) {
-      if (command.type != "pro") continue;
-      for (const auto& fields : command.Items()) {
+    namespace SceneScript = GameData::Scripts::Sys::SceneScript;
+    for (const SceneScript::Command& command : SceneScript::Parse(item.Script)) {
+      if (command.kind != SceneScript::Kind::Pro) continue;
+      for (const std::string& text : SceneScript::Items(command.argument)) {
+        std::vector<std::string> fields = SceneScript::Fields(text);
         std::string amount = fields.size() > 1 ? fields[1] : "";
-        Entry(fields[0], true).sets.push_back({item.PlotId + " scene script", amount.starts_with("-") ? amount : "+" + amount});
+        if (!amount.starts_with("-")) amount = "+" + amount;
+        Entry(fields.front(), true).sets.push_back({item.PlotId + " scene script", amount});
       }
     }
   }

@@ -8,7 +8,6 @@
 
 #include "engine/platform/file_io.h"
 #include "game/model/plot_graph.h"
-#include "game/model/scene_script.h"
 #include "game/model/text_util.h"
 #include "tools/nolt-plot/graphviz.h"
 #include "game/model/plot_check.h"
@@ -210,7 +209,7 @@ class ChapterGraph {
       label += "\nhidden event: " + Effects(*item.SetEvents);
     }
     if (!item.ScriptId.empty()) label += "\nset piece " + item.ScriptId;
-    if (GameData::Scripts::Model::PlacesHiddenEventTarget(TextUtil::Trim(item.Script))) {
+    if (GameData::Scripts::Model::PutsDownHiddenEventTarget(item)) {
       label += "\ntap target (point)";
     }
     if (!item.AudioPath.empty()) label += "\n♪ " + item.AudioPath;

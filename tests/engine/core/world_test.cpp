@@ -75,6 +75,18 @@ TEST_F(WorldTest, DestroyIsDeferredToFrameEndAndRefsReadNull) {
   EXPECT_EQ(world.Find("a"), nullptr);
 }
 
+TEST_F(WorldTest, AComponentWhoseDestroyIsQueuedIsNoLongerFoundSoANewOneCanBeAdded) {
+  SceneObject* a = world.CreateObject("a");
+  auto* first = a->AddComponent<Recorder>();
+  world.Destroy(first);
+  EXPECT_TRUE(first->IsDestroying());
+  EXPECT_EQ(a->GetComponent<Recorder>(), nullptr);
+  auto* second = a->GetOrAddComponent<Recorder>();
+  EXPECT_NE(second, first);
+  runtime.Frame(0.016f);
+  EXPECT_EQ(a->GetComponent<Recorder>(), second) << "the new one outlives the flush";
+}
+
 TEST_F(WorldTest, InactiveObjectsWakeOnFirstActivationAndFindReachesThem) {
   SceneObject* root = world.CreateObject("root");
   SceneObject* mid = world.CreateObject("mid", root);

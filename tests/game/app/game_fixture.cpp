@@ -23,7 +23,9 @@ struct PackedBundles {
     dir = pattern;
     const Json layout = {{"bundles",
                           {{{"name", "uiwnd"}, {"paths", {"Assets/GameData/Prefabs/UIWnd"}}},
+                           {{"name", "prefabs"}, {"paths", {"Assets/GameData/Prefabs"}}},
                            {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
+                           {{"name", "effect"}, {"paths", {"Assets/GameData/Images/Effect"}}},
                            {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
                            {{"name", "sounds"}, {"paths", {"Assets/GameData/Sounds"}}},
                            {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}},

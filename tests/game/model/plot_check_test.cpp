@@ -58,6 +58,10 @@ TEST(PlotCheckTest, CleanDataHasNoFindings) {
   selects[3].Type = EventType::SpecialHide;
   Item(hiddenFourth, 0, 2).Script = " point:140,140,180,420 ";
   EXPECT_TRUE(CheckPlotData(hiddenFourth).empty());
+  PlotData scripted = Clean();
+  Item(scripted, 0, 1).Script = "ins:危,1,2|兵+,0,0;\n insUIListener:危;";
+  scripted.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "insUIListener-危", "end");
+  EXPECT_TRUE(CheckPlotData(scripted).empty()) << "the tap target is reached through the script";
 }
 
 TEST(PlotCheckTest, ScriptTargetsAndFiredHiddenChoicesCountAsReached) {
@@ -71,7 +75,7 @@ TEST(PlotCheckTest, ScriptTargetsAndFiredHiddenChoicesCountAsReached) {
   hiddenEvent.Narrator.reset();
   hiddenEvent.Dialog.emplace();
   hiddenEvent.SetEvents = SetEvents{EventType::SpecialHide, {{"c1-铃", "true", EventType::SwitchBool}}};
-  hiddenEvent.ScriptId = "RepairTheDoor";
+  hiddenEvent.Script = "point:160,160,620,380";
   auto& selects = items[2].Option->SelectList;
   selects.push_back(selects[0]);
   selects.back().Type = EventType::SpecialHide;
@@ -126,10 +130,6 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {true, "c1", "c1-p3", "choice 4 is visible, but an option shows at most 3 choices"}, 1},
       {"unreached item", [](PlotData& d) { d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end"); },
        {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
-      {"listener jump names no item", [](PlotData& d) { Item(d, 0, 1).Script = "ins:危,0,0;insUIListener:危"; },
-       {true, "c1", "c1-p2", "tap listener jumps to \"insUIListener-危\", which names no item"}, 1},
-      {"unknown script command", [](PlotData& d) { Item(d, 0, 1).Script = "ins:危,0,0;pont:1,1,0,0;"; },
-       {false, "c1", "c1-p2", "the scene script command \"pont\" is none the interpreter knows"}, 0},
       {"hidden choice nothing fires",
        [](PlotData& d) {
          auto& s = Item(d, 0, 2).Option->SelectList;
@@ -160,6 +160,14 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
          Item(d, 0, 3).SetEvents = SetEvents{EventType::SpecialHide, {{"s", "true", EventType::SwitchBool}}};
        },
        {false, "c1", "c1-p4", "hidden-event set events on a Narrator item never apply"}, 0},
+      {"script command with a bad number", [](PlotData& d) { Item(d, 0, 1).Script = "ins:危,1,2;move:危,a,0,1"; },
+       {true, "c1", "c1-p2", "scene script: move:危,a,0,1: \"危,a,0,1\" x \"a\" is not a number"}, 1},
+      {"script command that names no command", [](PlotData& d) { Item(d, 0, 1).Script = "mvoe:危,0,0,1"; },
+       {true, "c1", "c1-p2", "scene script: mvoe:危,0,0,1: names no command"}, 1},
+      {"tap target of a script names no item", [](PlotData& d) { Item(d, 0, 1).Script = "insUIListener:危"; },
+       {true, "c1", "c1-p2", "the scene script's tap target \"insUIListener-危\" names no item"}, 1},
+      {"ScriptId of another chapter", [](PlotData& d) { Item(d, 0, 1).ScriptId = "RepairTheDoor"; },
+       {true, "c1", "c1-p2", "ScriptId \"RepairTheDoor\" names no set piece of this chapter (Script_c1_RepairTheDoor)"}, 1},
   };
   for (const Case& c : cases) {
     PlotData data = Clean();

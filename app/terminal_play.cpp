@@ -1,0 +1,369 @@
+#include "app/terminal_play.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "app/story_view.h"
+#include "engine/core/clock.h"
+#include "engine/headless/headless_app.h"
+#include "engine/headless/script_driver.h"
+#include "game/model/text_util.h"
+#include "game/model/plot_data.h"
+#include "game/sys/plot_sys.h"
+
+namespace GameData::Scripts {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using NoltFramework::Util::TextUtil;
+
+/// Frames the screen must stay the same, with nothing running, before it is taken to wait for the
+/// player (the boxes and buttons of a step appear over a frame or two).
+constexpr int kSettleFrames = 12;
+/// Game seconds the input of a pipe may go unasked before the play gives up.
+constexpr double kStallSeconds = 600;
+
+/// The player's lines from a file descriptor, read as they come.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  /// Reads what arrives within timeoutMs (-1: until a line or the end comes).
+  void Poll(int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    while (!ended_) {
+      int wait = timeoutMs < 0 ? -1
+                               : static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      deadline - Clock::now())
+                                                      .count());
+      if (timeoutMs >= 0 && wait < 0) wait = 0;
+      pollfd p{fd_, POLLIN, 0};
+      int ready = poll(&p, 1, wait);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return;
+      char buffer[4096];
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ended_ = true;
+        if (!partial_.empty()) lines_.push_back(std::move(partial_));
+        return;
+      }
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] == '\n') {
+          lines_.push_back(std::move(partial_));
+          partial_.clear();
+        } else if (buffer[i] != '\r') {
+          partial_ += buffer[i];
+        }
+      }
+      if (!lines_.empty() && (timeoutMs < 0 || wait == 0)) return;
+    }
+  }
+  std::optional<std::string> Pop() {
+    if (lines_.empty()) return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+  }
+  bool HasLine() const { return !lines_.empty(); }
+  /// Whether the next line, trimmed, is text.
+  bool FrontIs(const std::string& text) const { return !lines_.empty() && TextUtil::Trim(lines_.front()) == text; }
+  bool Ended() const { return ended_ && lines_.empty(); }
+
+ private:
+  int fd_;
+  std::deque<std::string> lines_;
+  std::string partial_;
+  bool ended_ = false;
+};
+
+/// Prints what the screen shows as it appears.
+class Screen {
+  /// What a box printed last: the item and its text.
+  struct BoxLine {
+    std::string itemId;
+    std::string text;
+  };
+
+ public:
+  Screen(std::ostream& out, bool colour) : out_(out), colour_(colour) {}
+
+  void Show(const StoryView& view) {
+    const Sys::PlotSys* plot = Sys::PlotSys::Instance();
+    const std::string plotId = plot ? plot->currentPlotId : "";
+    if (view.startMenu && !startMenu_) {
+      out_ << "\n══════ 余烬之约 ══════\n";
+      int n = 0;
+      for (const StoryAction& a : view.actions) {
+        if (a.kind == StoryAction::Kind::Start) out_ << "  " << ++n << ") " << a.label << "\n";
+      }
+    }
+    startMenu_ = view.startMenu;
+    ShowIntro(view);
+    if (view.story && !view.sceneName.empty() && view.sceneName + view.sceneDate != scene_) {
+      scene_ = view.sceneName + view.sceneDate;
+      out_ << "\n【" << view.sceneName << "】" << (view.sceneDate.empty() ? "" : "　" + view.sceneDate) << "\n";
+    }
+    // A box keeps its text while the next item shows in the other one: a box's text is printed
+    // when the item on screen is of its kind (a dialogue under choices when it is a new one).
+    const Model::PlotItem* item = plot ? plot->CurrentPlot() : nullptr;
+    const Model::PlotType kind = item ? item->PlotType : Model::PlotType::Book;
+    if (kind == Model::PlotType::Dialog) ShowOnce(view.dialogue, plotId, dialogue_, "");
+    if (kind == Model::PlotType::Option) ShowOnce(view.dialogue, "", dialogue_, "");
+    if (kind == Model::PlotType::Narrator) ShowOnce(view.narration, plotId, narration_, "　");
+    if (view.choices != choices_) {
+      choices_ = view.choices;
+      for (size_t k = 0; k < choices_.size(); ++k) out_ << "  " << k + 1 << ") " << choices_[k] << "\n";
+    }
+    if (view.tip != tip_) {
+      tip_ = view.tip;
+      if (!tip_.empty()) out_ << "〔提示〕" << tip_ << "\n";
+    }
+    ShowPointerNeeds(view);
+    out_.flush();
+  }
+
+  /// The line that tells the player what the screen waits for, when it differs from the last one
+  /// (or again is set).
+  void Prompt(const StoryView& view, bool again = false) {
+    std::string hint;
+    bool tap = false, press = false, drag = false;
+    size_t choices = 0;
+    for (const StoryAction& a : view.actions) {
+      tap = tap || a.kind == StoryAction::Kind::Tap;
+      press = press || a.kind == StoryAction::Kind::PressTarget;
+      drag = drag || a.kind == StoryAction::Kind::Drag;
+      choices += a.kind == StoryAction::Kind::Choose;
+    }
+    if (view.startMenu) hint = "1 开始新游戏";
+    if (choices > 0) hint = "1–" + std::to_string(choices) + " 选择";
+    if (tap) hint = "回车继续";
+    if (press) hint += " · t 点场景里的目标";
+    if (drag) hint += " · d 拖动";
+    hint = "▶ " + hint + " · q 退出";
+    if (hint == hint_ && !again) return;
+    hint_ = hint;
+    out_ << hint << "\n";
+    out_.flush();
+  }
+
+  void Say(const std::string& line) {
+    out_ << line << "\n";
+    out_.flush();
+  }
+
+ private:
+  void ShowIntro(const StoryView& view) {
+    if (!view.intro) {
+      if (intro_) out_ << "\n";
+      intro_ = false;
+      typed_.clear();
+      title_.clear();
+      return;
+    }
+    const std::string typed = view.typed.Plain();
+    if (!intro_ || view.book != book_ || !typed.starts_with(typed_)) {
+      // A new page: the book of a chapter, or a scene's date card.
+      out_ << (view.book ? "\n〔书页〕\n" : "\n〔日期〕\n");
+      typed_.clear();
+      title_.clear();
+    }
+    intro_ = true;
+    book_ = view.book;
+    out_ << typed.substr(typed_.size());
+    typed_ = typed;
+    if (!view.bookTitle.empty() && view.bookTitle != title_) {
+      title_ = view.bookTitle;
+      out_ << "\n　　" << title_ << "\n";
+    }
+  }
+
+  /// Prints a box's text when the item it belongs to changed (itemId, "" for any item) or its text did.
+  void ShowOnce(const ShownText& text, const std::string& itemId, BoxLine& last, const char* indent) {
+    if (text.Empty()) return;
+    const std::string plain = text.Plain();
+    if (plain == last.text && (itemId.empty() || itemId == last.itemId)) return;
+    last = {itemId.empty() ? last.itemId : itemId, plain};
+    out_ << indent << Coloured(text) << "\n";
+  }
+
+  std::string Coloured(const ShownText& text) const {
+    std::string line;
+    for (const engine::TextRun& run : text.runs) {
+      if (!colour_ || run.color == text.base) {
+        line += run.text;
+        continue;
+      }
+      char escape[32];
+      std::snprintf(escape, sizeof escape, "\x1b[38;2;%d;%d;%dm", Channel(run.color.r), Channel(run.color.g),
+                    Channel(run.color.b));
+      line += escape + run.text + "\x1b[0m";
+    }
+    return line;
+  }
+  static int Channel(float value) { return static_cast<int>(value < 0 ? 0 : value > 1 ? 255 : value * 255 + 0.5f); }
+
+  void ShowPointerNeeds(const StoryView& view) {
+    std::vector<std::string> needs;
+    for (const StoryAction& a : view.actions) {
+      if (a.kind == StoryAction::Kind::PressTarget) needs.push_back("［场景里有可以点的地方（" + a.label + "）：输入 t 点它］");
+      if (a.kind == StoryAction::Kind::Drag) needs.push_back("［" + a.label + " 需要用指针拖到目标里：输入 d 替你拖过去］");
+    }
+    if (view.busy) return;
+    if (needs != needs_) {
+      for (const std::string& need : needs) {
+        if (std::find(needs_.begin(), needs_.end(), need) == needs_.end()) out_ << need << "\n";
+      }
+      needs_ = needs;
+    }
+  }
+
+  std::ostream& out_;
+  bool colour_;
+  bool startMenu_ = false;
+  bool intro_ = false;
+  bool book_ = false;
+  std::string typed_;
+  std::string title_;
+  std::string scene_;
+  BoxLine dialogue_;
+  BoxLine narration_;
+  std::vector<std::string> choices_;
+  std::string tip_;
+  std::vector<std::string> needs_;
+  std::string hint_;
+};
+
+/// What the view is, for telling whether it still changes.
+std::string Signature(const StoryView& view) {
+  std::ostringstream s;
+  s << view.busy << view.startMenu << view.intro << view.typed.Plain() << "|" << view.bookTitle << "|"
+    << view.dialogue.Plain() << "|" << view.narration.Plain() << "|" << view.actions.size();
+  for (const std::string& c : view.choices) s << "|" << c;
+  if (const Sys::PlotSys* plot = Sys::PlotSys::Instance()) s << "|" << plot->currentPlotId;
+  return s.str();
+}
+
+const StoryAction* Find(const StoryView& view, StoryAction::Kind kind, size_t nth = 0) {
+  for (const StoryAction& a : view.actions) {
+    if (a.kind != kind) continue;
+    if (nth-- == 0) return &a;
+  }
+  return nullptr;
+}
+
+enum class Outcome { Done, Quit, NotDone };
+
+/// Carries out one line of the player's.
+Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriver& driver, Screen& screen) {
+  const std::string line = TextUtil::Trim(raw);
+  auto run = [&](const StoryAction* action, const std::string& said) {
+    if (!driver.RunLine(action->command)) {
+      screen.Say("（这一步没有做成：" + action->command + "）");
+      return Outcome::NotDone;
+    }
+    if (!said.empty()) screen.Say(said);
+    return Outcome::Done;
+  };
+  if (line == "q" || line == "quit" || line == "exit") return Outcome::Quit;
+  if (line == "h" || line == "?" || line == "help") {
+    screen.Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · q：退出");
+    return Outcome::NotDone;
+  }
+  if (line.empty()) {
+    if (const StoryAction* tap = Find(view, StoryAction::Kind::Tap)) return run(tap, "");
+    screen.Say(view.choices.empty() ? "（这里不能点，输入 h 看说明）" : "（请输入选项的编号）");
+    return Outcome::NotDone;
+  }
+  if (line == "t") {
+    const StoryAction* press = Find(view, StoryAction::Kind::PressTarget);
+    if (!press) {
+      screen.Say("（场景里没有可以点的地方）");
+      return Outcome::NotDone;
+    }
+    return run(press, "（你点了场景里的 " + press->label + "）");
+  }
+  if (line == "d") {
+    const StoryAction* drag = Find(view, StoryAction::Kind::Drag);
+    if (!drag) {
+      screen.Say("（场景里没有要拖的东西）");
+      return Outcome::NotDone;
+    }
+    return run(drag, "（已替你把 " + drag->label + " 拖到目标里）");
+  }
+  if (std::optional<int32_t> number = TextUtil::ParseInt32(line)) {
+    if (view.startMenu && *number == 1) return run(Find(view, StoryAction::Kind::Start), "（新游戏）");
+    const StoryAction* choice = *number >= 1 ? Find(view, StoryAction::Kind::Choose, static_cast<size_t>(*number - 1))
+                                             : nullptr;
+    if (choice) return run(choice, "（你选了：" + choice->label + "）");
+    screen.Say("（没有第 " + line + " 项）");
+    return Outcome::NotDone;
+  }
+  screen.Say("（看不懂「" + line + "」，输入 h 看说明）");
+  return Outcome::NotDone;
+}
+
+}  // namespace
+
+int RunTerminal(engine::HeadlessApp& app, engine::ScriptDriver& driver, int input, std::ostream& out,
+                const TerminalOptions& options) {
+  Screen screen(out, options.colour);
+  LineReader reader(input);
+  std::string lastSignature;
+  int settled = 0;
+  bool prompted = false;
+  double lastWaiting = 0;
+  const auto frame = std::chrono::duration<double>(app.FrameSeconds());
+  while (true) {
+    const auto frameStart = Clock::now();
+    app.Step();
+    const double now = app.GetRuntime().GetClock().Time();
+    StoryView view = ReadStoryView();
+    screen.Show(view);
+    const std::string signature = Signature(view);
+    settled = !view.busy && signature == lastSignature ? settled + 1 : 0;
+    lastSignature = signature;
+    const bool waiting = settled >= kSettleFrames && !view.actions.empty();
+    if (waiting) lastWaiting = now;
+    if (!waiting) prompted = false;
+    if (waiting && !prompted) {
+      screen.Prompt(view);
+      prompted = true;
+    }
+    if (options.realTime) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frame - (Clock::now() - frameStart));
+      reader.Poll(static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    } else if (waiting && !reader.HasLine()) {
+      reader.Poll(-1);
+    }
+    // "q" acts at once; every other line waits until the screen waits for one.
+    if (reader.FrontIs("q")) return 0;
+    if (waiting && reader.HasLine()) {
+      Outcome outcome = Handle(*reader.Pop(), view, driver, screen);
+      if (outcome == Outcome::Quit) return 0;
+      if (outcome == Outcome::Done) settled = 0;
+      if (outcome == Outcome::NotDone) screen.Prompt(view, true);
+      continue;
+    }
+    if (reader.Ended() && waiting) {
+      screen.Say("（输入结束）");
+      return 0;
+    }
+    if (!options.realTime && now - lastWaiting > kStallSeconds) {
+      screen.Say("（画面等了十分钟，没有可做的事）");
+      return 1;
+    }
+  }
+}
+
+}  // namespace GameData::Scripts

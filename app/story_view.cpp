@@ -1,12 +1,14 @@
 #include "app/story_view.h"
 
 #include <charconv>
+#include <sstream>
 
 #include "app/game_root.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/image.h"
 #include "framework/ui/ui_listener.h"
 #include "framework/ui/ui_manager.h"
+#include "game/sys/plot_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/ui/plot_wnd.h"
 #include "game/ui/type_writing_wnd.h"
@@ -103,12 +105,33 @@ void ReadStory(const UIWnd::PlotWnd& wnd, StoryView& view) {
     view.choices.push_back(text);
     view.actions.push_back({StoryAction::Kind::Choose, text, "tap PlotWnd/btnDialogue/Option/" + button});
   }
-  if (wnd.DialogueTakesTaps()) view.actions.push_back({StoryAction::Kind::Tap, "", "tap PlotWnd/btnDialogue"});
-  if (Active(&wnd, "btnNarrator")) view.actions.push_back({StoryAction::Kind::Tap, "", "tap PlotWnd/btnNarrator"});
+  // The narration box lies over the dialogue box: while it shows, it takes the tap.
+  if (Active(&wnd, "btnNarrator")) {
+    view.actions.push_back({StoryAction::Kind::Tap, "", "tap PlotWnd/btnNarrator"});
+  } else if (wnd.DialogueTakesTaps()) {
+    view.actions.push_back({StoryAction::Kind::Tap, "", "tap PlotWnd/btnDialogue"});
+  }
   ReadScene(wnd, view);
 }
 
+/// What the view is, for telling whether it still changes.
+std::string Signature(const StoryView& view) {
+  std::ostringstream s;
+  s << view.busy << view.startMenu << view.intro << view.typed.Plain() << "|" << view.bookTitle << "|"
+    << view.dialogue.Plain() << "|" << view.narration.Plain() << "|" << view.actions.size();
+  for (const std::string& c : view.choices) s << "|" << c;
+  if (const Sys::PlotSys* plot = Sys::PlotSys::Instance()) s << "|" << plot->currentPlotId;
+  return s.str();
+}
+
 }  // namespace
+
+bool ScreenWatch::Waits(const StoryView& view) {
+  std::string signature = Signature(view);
+  settled_ = !view.busy && signature == last_ ? settled_ + 1 : 0;
+  last_ = std::move(signature);
+  return settled_ >= kSettleFrames && !view.actions.empty();
+}
 
 std::string ShownText::Plain() const {
   std::string plain;

@@ -61,4 +61,21 @@ struct StoryView {
 /// Reads the screen of the running game (booted on the live runtime).
 StoryView ReadStoryView();
 
+/// Tells, frame by frame, when the screen waits for the player: nothing runs, the view and the
+/// story's position stayed the same for kSettleFrames frames (the boxes and buttons of a step
+/// appear over a frame or two), and there is something to do.
+class ScreenWatch {
+ public:
+  static constexpr int kSettleFrames = 12;
+
+  /// Takes this frame's view; true when the screen waits for the player.
+  bool Waits(const StoryView& view);
+  /// Starts counting again (the player acted).
+  void Reset() { settled_ = 0; }
+
+ private:
+  std::string last_;
+  int settled_ = 0;
+};
+
 }  // namespace GameData::Scripts

@@ -10,7 +10,6 @@
 #include <deque>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "app/story_view.h"
 #include "engine/core/clock.h"
@@ -26,9 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using NoltFramework::Util::TextUtil;
 
-/// Frames the screen must stay the same, with nothing running, before it is taken to wait for the
-/// player (the boxes and buttons of a step appear over a frame or two).
-constexpr int kSettleFrames = 12;
 /// Game seconds the input of a pipe may go unasked before the play gives up.
 constexpr double kStallSeconds = 600;
 
@@ -244,16 +240,6 @@ class Screen {
   std::string hint_;
 };
 
-/// What the view is, for telling whether it still changes.
-std::string Signature(const StoryView& view) {
-  std::ostringstream s;
-  s << view.busy << view.startMenu << view.intro << view.typed.Plain() << "|" << view.bookTitle << "|"
-    << view.dialogue.Plain() << "|" << view.narration.Plain() << "|" << view.actions.size();
-  for (const std::string& c : view.choices) s << "|" << c;
-  if (const Sys::PlotSys* plot = Sys::PlotSys::Instance()) s << "|" << plot->currentPlotId;
-  return s.str();
-}
-
 const StoryAction* Find(const StoryView& view, StoryAction::Kind kind, size_t nth = 0) {
   for (const StoryAction& a : view.actions) {
     if (a.kind != kind) continue;
@@ -319,8 +305,7 @@ int RunTerminal(engine::HeadlessApp& app, engine::ScriptDriver& driver, int inpu
                 const TerminalOptions& options) {
   Screen screen(out, options.colour);
   LineReader reader(input);
-  std::string lastSignature;
-  int settled = 0;
+  ScreenWatch watch;
   bool prompted = false;
   double lastWaiting = 0;
   const auto frame = std::chrono::duration<double>(app.FrameSeconds());
@@ -330,10 +315,7 @@ int RunTerminal(engine::HeadlessApp& app, engine::ScriptDriver& driver, int inpu
     const double now = app.GetRuntime().GetClock().Time();
     StoryView view = ReadStoryView();
     screen.Show(view);
-    const std::string signature = Signature(view);
-    settled = !view.busy && signature == lastSignature ? settled + 1 : 0;
-    lastSignature = signature;
-    const bool waiting = settled >= kSettleFrames && !view.actions.empty();
+    const bool waiting = watch.Waits(view);
     if (waiting) lastWaiting = now;
     if (!waiting) prompted = false;
     if (waiting && !prompted) {
@@ -351,7 +333,7 @@ int RunTerminal(engine::HeadlessApp& app, engine::ScriptDriver& driver, int inpu
     if (waiting && reader.HasLine()) {
       Outcome outcome = Handle(*reader.Pop(), view, driver, screen);
       if (outcome == Outcome::Quit) return 0;
-      if (outcome == Outcome::Done) settled = 0;
+      if (outcome == Outcome::Done) watch.Reset();
       if (outcome == Outcome::NotDone) screen.Prompt(view, true);
       continue;
     }

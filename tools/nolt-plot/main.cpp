@@ -2,6 +2,7 @@
 //   nolt-plot convert [--project DIR] [--input FILE] [--output FILE]   Plot.xml → PlotData.xml
 //   nolt-plot check FILE...                                             the rules plot data must keep
 //   nolt-plot graph [FILE] [--dot F] [--svg F] [--png F] [--every-item]  the story graph
+//   nolt-plot play [FILE] [--seed N [--runs N]] [--json] [--packaged DIR]  the machine play-through
 //   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
 //   nolt-plot events list [FILE]                                        every switch and property, where set and tested
 // Exit codes: 0 done (check: no errors, warnings allowed), 1 failed or errors found, 2 bad command line.
@@ -17,6 +18,7 @@
 #include "tools/nolt-plot/plot_convert.h"
 #include "tools/nolt-plot/plot_events.h"
 #include "tools/nolt-plot/story_graph.h"
+#include "tools/nolt-plot/story_play.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"The story author's tool: converts the plot text into plot data, and checks plot data."};
@@ -52,6 +54,23 @@ int main(int argc, char** argv) {
   graphCmd->add_option("--png", graph.pngFile, "Render with Graphviz's dot and write a PNG picture here");
   graphCmd->add_flag("--every-item", graph.options.everyItem, "One node per item (plain runs of lines are not folded)");
 
+  NoltTools::PlayOptions play;
+  uint32_t seed = 0;
+  CLI::App* playCmd = cli.add_subcommand(
+      "play",
+      "Plays the story in the headless game, from a new game back to the start menu, through every branch it can "
+      "reach, and reports per chapter the items reached and never reached and every step that logged an error or a "
+      "warning. Exit code 1 when an item is never reached, a step logged an error, or a run got stuck.");
+  playCmd->add_option("file", play.input, "PlotData XML or binary table")->capture_default_str();
+  CLI::Option* seedOption = playCmd->add_option("--seed", seed, "Random play with this seed instead of every branch");
+  playCmd->add_option("--runs", play.runs, "Runs of random play")->capture_default_str()->check(CLI::PositiveNumber);
+  playCmd->add_option("--max-runs", play.maxRuns, "Every-branch play stops after this many runs")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  playCmd->add_flag("--json", play.json, "Print the report as JSON");
+  playCmd->add_option("--project", play.project, "Project root: the scene and Assets/")->capture_default_str();
+  playCmd->add_option("--packaged", play.packaged, "Folder of the built bundles (default build/StreamingAssets)");
+
   CLI::App* eventsCmd = cli.add_subcommand("events", "The story's switch and property events.");
   eventsCmd->require_subcommand(1);
   NoltTools::EventsExportOptions events;
@@ -78,6 +97,10 @@ int main(int argc, char** argv) {
   if (*checkCmd) return GameData::Scripts::Model::RunCheck(files, std::cout);
   if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
   if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
+  if (*playCmd) {
+    if (*seedOption) play.seed = seed;
+    return NoltTools::RunPlay(play, std::cout);
+  }
   // The converter and the table writer log through the game's log, whose lines carry the engine
   // clock's time.
   engine::Runtime runtime;

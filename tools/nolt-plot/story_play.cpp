@@ -1,0 +1,438 @@
+#include "tools/nolt-plot/story_play.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "app/driver_hooks.h"
+#include "app/game_components.h"
+#include "app/story_view.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/headless/headless_app.h"
+#include "engine/headless/script_driver.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/scene_file.h"
+#include "framework/util/math_util.h"
+#include "game/model/plot_check.h"
+#include "game/model/text_util.h"
+#include "game/sys/player_data.h"
+#include "game/sys/plot_sys.h"
+#include "game/ui/plot_wnd.h"
+#include "framework/ui/ui_manager.h"
+
+namespace NoltTools {
+namespace {
+
+namespace fs = std::filesystem;
+using GameData::Scripts::ReadStoryView;
+using GameData::Scripts::ScreenWatch;
+using GameData::Scripts::StoryAction;
+using GameData::Scripts::StoryView;
+using GameData::Scripts::Model::PlayerData;
+using GameData::Scripts::Model::PlotData;
+using GameData::Scripts::Sys::PlotSys;
+using Json = nlohmann::ordered_json;
+
+/// Game seconds a run may wait with nothing to do before it counts as stuck.
+constexpr double kStallSeconds = 120;
+/// Game seconds one run may last at most.
+constexpr double kRunSeconds = 3 * 3600;
+constexpr const char* kScene = "Assets/GameData/Scenes/Game.scene";
+
+/// The message of a log line without the time stamp the game's log puts before it.
+std::string Message(const std::string& line) {
+  size_t mark = line.find(" >>> ");
+  std::string text = mark == std::string::npos ? line : line.substr(mark + 5);
+  for (const char* prefix : {"Info: ", "Warn: ", "Error: "}) {
+    if (text.starts_with(prefix)) text.erase(0, std::string(prefix).size());
+  }
+  return text;
+}
+
+/// How a decision is named in a run's path.
+std::string Label(const StoryAction& action) {
+  switch (action.kind) {
+    case StoryAction::Kind::Choose: {
+      constexpr size_t kUnits = 8;
+      if (NoltFramework::Util::TextUtil::Utf16Length(action.label) <= kUnits) return action.label;
+      return NoltFramework::Util::TextUtil::Utf16Substring(action.label, 0, kUnits) + "…";
+    }
+    case StoryAction::Kind::PressTarget: return "press " + action.label;
+    case StoryAction::Kind::Drag: return "drag " + action.label;
+    case StoryAction::Kind::Tap: return "tap on";
+    case StoryAction::Kind::Start:
+    case StoryAction::Kind::OpenSaves: break;
+  }
+  return action.command;
+}
+
+/// The story's state where a decision is made: position, switches, properties, scene objects.
+std::string StateKey() {
+  std::ostringstream key;
+  const PlotSys* plot = PlotSys::Instance();
+  if (plot) key << plot->currentChapterId << "/" << plot->currentPlotId;
+  PlayerData* player = PlayerData::Instance();
+  if (const auto* switches = player->SwitchEventDic()) {
+    for (const auto& [id, value] : *switches) key << "|s:" << id << "=" << value;
+  }
+  if (const auto* properties = player->PropertyEventDic()) {
+    for (const auto& [id, value] : *properties) key << "|p:" << id << "=" << value;
+  }
+  const auto* wnd = dynamic_cast<GameData::Scripts::UIWnd::PlotWnd*>(
+      NoltFramework::UIFram::UIManager::Instance()->FindWnd(NoltFramework::UIFram::UIWndType::PlotWnd));
+  if (const engine::SceneObject* scene = wnd ? wnd->SceneTrs() : nullptr) {
+    for (const engine::SceneObject* child : scene->Children()) key << "|o:" << child->Name();
+  }
+  return key.str();
+}
+
+/// What the runs saw: the items shown and the lines logged, attributed to the story's position.
+class Recorder {
+ public:
+  std::map<std::string, std::set<std::string>> shown;  ///< chapter id → plot ids shown
+  std::vector<PlayFinding> findings;
+  std::vector<std::string> path;                        ///< the current run's decisions
+
+  void BeginRun() {
+    std::lock_guard lock(mutex_);
+    path.clear();
+    loggedThisRun_.clear();
+    chapter_.clear();
+    plotId_.clear();
+  }
+
+  /// The position of the story, as of the last frame (for lines of other threads).
+  void SetPosition(const std::string& chapter, const std::string& plotId) {
+    std::lock_guard lock(mutex_);
+    chapter_ = chapter;
+    plotId_ = plotId;
+  }
+
+  void Shown(const std::string& chapter, const std::string& plotId) {
+    std::lock_guard lock(mutex_);
+    shown[chapter].insert(plotId);
+  }
+
+  void Line(const engine::LogLine& line) {
+    if (line.severity == engine::LogSeverity::Info) return;
+    std::string chapter, plotId;
+    const PlotSys* plot = std::this_thread::get_id() == mainThread_ ? PlotSys::Instance() : nullptr;
+    std::lock_guard lock(mutex_);
+    chapter = plot ? plot->currentChapterId : chapter_;
+    plotId = plot ? plot->currentPlotId : plotId_;
+    Record(line.severity == engine::LogSeverity::Error, chapter, plotId, Message(line.text));
+  }
+
+  /// A finding of the play itself (a driver line that failed).
+  void Problem(const std::string& message) {
+    std::lock_guard lock(mutex_);
+    Record(true, chapter_, plotId_, message);
+  }
+
+ private:
+  void Record(bool error, const std::string& chapter, const std::string& plotId, const std::string& message) {
+    std::string key = (error ? "E|" : "W|") + chapter + "|" + plotId + "|" + message;
+    auto [at, added] = index_.try_emplace(key, findings.size());
+    if (added) findings.push_back({error, chapter, plotId, message, 0, path});
+    if (loggedThisRun_.insert(key).second) ++findings[at->second].runs;
+  }
+
+  std::mutex mutex_;
+  std::thread::id mainThread_ = std::this_thread::get_id();
+  std::unordered_map<std::string, size_t> index_;
+  std::unordered_set<std::string> loggedThisRun_;
+  std::string chapter_;
+  std::string plotId_;
+};
+
+enum class RunEnd { StartMenu, Merged, Stuck, Diverged, TooLong, NoGame };
+
+/// Picks one of the alternatives at a decision point (state: StateKey()); nothing stops the run.
+using Chooser = std::function<std::optional<size_t>(const std::vector<StoryAction>& alternatives,
+                                                    const std::string& state)>;
+
+/// One play from a fresh boot to the start menu.
+class Run {
+ public:
+  Run(const PlotData& data, const PlayOptions& options, Recorder& recorder, uint32_t seed)
+      : data_(data), options_(options), recorder_(recorder), seed_(seed) {}
+
+  RunEnd Play(const Chooser& choose, std::string* where) {
+    engine::HeadlessApp app;
+    engine::Platform& platform = app.GetRuntime().GetPlatform();
+    const fs::path project = fs::absolute(options_.project);
+    platform.SetDataPath((project / "Assets").string());
+    platform.SetPackagedDataPath(
+        fs::absolute(options_.packaged.empty() ? project / "build/StreamingAssets" : fs::path(options_.packaged))
+            .string());
+    std::ostringstream driverOut, driverErr;
+    engine::ScriptDriver driver(app, driverOut, driverErr);
+    GameData::Scripts::InstallDriverHooks(driver);
+    const int listener = engine::Log::AddListener([this](const engine::LogLine& line) { recorder_.Line(line); });
+    struct Unlisten {
+      int handle;
+      ~Unlisten() { engine::Log::RemoveListener(handle); }
+    } unlisten{listener};
+
+    NoltFramework::Framework::Util::MathUtil::SeedShared(seed_);
+    if (!engine::LoadSceneFile(app.GetRuntime().GetWorld(), (project / kScene).string())) {
+      recorder_.Problem("the scene " + (project / kScene).string() + " could not be loaded");
+      return RunEnd::NoGame;
+    }
+    app.Step();
+    PlotSys* plot = PlotSys::Instance();
+    if (!plot) {
+      recorder_.Problem("the scene has no PlotSys; there is no story to play");
+      return RunEnd::NoGame;
+    }
+    PlayerData::Instance()->plotData = std::make_shared<PlotData>(data_);
+    plot->onPlotShown = [this, plot](const std::string& plotId) { recorder_.Shown(plot->currentChapterId, plotId); };
+
+    ScreenWatch watch;
+    bool started = false;
+    const engine::Clock& clock = app.GetRuntime().GetClock();
+    double lastWaiting = clock.Time();
+    while (clock.Time() < kRunSeconds) {
+      app.Step();
+      recorder_.SetPosition(plot->currentChapterId, plot->currentPlotId);
+      const StoryView view = ReadStoryView();
+      if (!watch.Waits(view)) {
+        if (clock.Time() - lastWaiting > kStallSeconds) {
+          *where = plot->currentPlotId;
+          return RunEnd::Stuck;
+        }
+        continue;
+      }
+      lastWaiting = clock.Time();
+      watch.Reset();
+      if (view.startMenu) {
+        if (started) return RunEnd::StartMenu;
+        started = true;
+        Do(driver, view.actions.front());
+        continue;
+      }
+      std::vector<StoryAction> alternatives;
+      for (const StoryAction& a : view.actions) {
+        if (a.kind != StoryAction::Kind::Start && a.kind != StoryAction::Kind::OpenSaves) alternatives.push_back(a);
+      }
+      size_t pick = 0;
+      if (alternatives.size() > 1) {
+        std::optional<size_t> chosen = choose(alternatives, StateKey());
+        if (!chosen) return RunEnd::Merged;
+        if (*chosen >= alternatives.size()) return RunEnd::Diverged;
+        pick = *chosen;
+        recorder_.path.push_back(Label(alternatives[pick]));
+      }
+      Do(driver, alternatives[pick]);
+    }
+    *where = plot->currentPlotId;
+    return RunEnd::TooLong;
+  }
+
+ private:
+  void Do(engine::ScriptDriver& driver, const StoryAction& action) {
+    if (!driver.RunLine(action.command)) recorder_.Problem("the driver could not carry out \"" + action.command + "\"");
+  }
+
+  const PlotData& data_;
+  const PlayOptions& options_;
+  Recorder& recorder_;
+  uint32_t seed_;
+};
+
+std::string JoinPath(const std::vector<std::string>& path) {
+  std::string text;
+  for (const std::string& step : path) text += (text.empty() ? "" : " › ") + step;
+  return text.empty() ? "(no decision yet)" : text;
+}
+
+/// Plays one run and books how it ended.
+void PlayOne(const PlotData& data, const PlayOptions& options, Recorder& recorder, uint32_t seed,
+             const Chooser& choose, PlayReport& report) {
+  recorder.BeginRun();
+  std::string where;
+  RunEnd end = Run(data, options, recorder, seed).Play(choose, &where);
+  ++report.runs;
+  if (end == RunEnd::Merged) ++report.merged;
+  if (end == RunEnd::Stuck) {
+    report.stuck.push_back("run " + std::to_string(report.runs) + " (" + JoinPath(recorder.path) + "): waited " +
+                           std::to_string(static_cast<int>(kStallSeconds)) + " s at " + where +
+                           " with nothing the player can do");
+  }
+  if (end == RunEnd::TooLong) {
+    report.stuck.push_back("run " + std::to_string(report.runs) + " (" + JoinPath(recorder.path) + ") lasted " +
+                           std::to_string(static_cast<int>(kRunSeconds)) + " s without reaching the start menu, at " +
+                           where);
+  }
+  if (end == RunEnd::Diverged) recorder.Problem("a replay of the run's decisions met other choices than before");
+}
+
+}  // namespace
+
+bool PlayReport::Ok() const {
+  for (const PlayFinding& f : findings) {
+    if (f.error) return false;
+  }
+  for (const PlayChapter& c : chapters) {
+    if (!c.unreached.empty()) return false;
+  }
+  return stuck.empty();
+}
+
+PlayReport PlayStory(const PlotData& data, const PlayOptions& options) {
+  // The lines go into the report; echoed as well they would bury it.
+  engine::Log::SetStderrEnabled(false);
+  struct Echo {
+    ~Echo() { engine::Log::SetStderrEnabled(true); }
+  } echo;
+  GameData::Scripts::RegisterGameComponents();
+  PlayReport report;
+  report.input = options.input;
+  report.seed = options.seed;
+  Recorder recorder;
+  if (options.seed) {
+    std::mt19937 generator(*options.seed);
+    for (int run = 0; run < options.runs; ++run) {
+      PlayOne(data, options, recorder, *options.seed + static_cast<uint32_t>(run),
+              [&](const std::vector<StoryAction>& alternatives, const std::string&) -> std::optional<size_t> {
+                return std::uniform_int_distribution<size_t>(0, alternatives.size() - 1)(generator);
+              },
+              report);
+    }
+  } else {
+    // Depth first over the decisions: each run replays a prefix of decisions, then takes the
+    // first way at every new decision point and leaves the others for later runs.
+    std::vector<std::vector<size_t>> ways{{}};
+    std::unordered_set<std::string> seen;
+    while (!ways.empty()) {
+      if (report.runs >= options.maxRuns) {
+        report.truncated = true;
+        break;
+      }
+      const std::vector<size_t> prefix = std::move(ways.back());
+      ways.pop_back();
+      std::vector<size_t> taken;
+      PlayOne(data, options, recorder, 0,
+              [&](const std::vector<StoryAction>& alternatives, const std::string& state) -> std::optional<size_t> {
+                if (taken.size() < prefix.size()) {
+                  taken.push_back(prefix[taken.size()]);
+                  return taken.back();
+                }
+                if (!seen.insert(state).second) return std::nullopt;
+                for (size_t way = alternatives.size(); way-- > 1;) {
+                  std::vector<size_t> next = taken;
+                  next.push_back(way);
+                  ways.push_back(std::move(next));
+                }
+                taken.push_back(0);
+                return 0;
+              },
+              report);
+    }
+  }
+  for (size_t n = 0; n < data.ChapterList.size(); ++n) {
+    const auto& chapter = data.ChapterList[n];
+    PlayChapter result{"c" + std::to_string(n + 1), chapter.Title, {}, {}};
+    const std::set<std::string>& shown = recorder.shown[result.id];
+    for (const auto& item : chapter.PlotItemList) {
+      (shown.contains(item.PlotId) ? result.reached : result.unreached).push_back(item.PlotId);
+    }
+    report.chapters.push_back(std::move(result));
+  }
+  std::stable_partition(recorder.findings.begin(), recorder.findings.end(), [](const PlayFinding& f) { return f.error; });
+  report.findings = std::move(recorder.findings);
+  return report;
+}
+
+void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
+  if (json) {
+    Json doc = {{"input", report.input},
+                {"mode", report.seed ? "random" : "every branch"},
+                {"seed", report.seed ? Json(*report.seed) : Json(nullptr)},
+                {"runs", report.runs},
+                {"merged", report.merged},
+                {"truncated", report.truncated},
+                {"ok", report.Ok()}};
+    Json chapters = Json::array();
+    for (const PlayChapter& c : report.chapters) {
+      chapters.push_back({{"id", c.id}, {"title", c.title}, {"reached", c.reached}, {"unreached", c.unreached}});
+    }
+    doc["chapters"] = std::move(chapters);
+    Json findings = Json::array();
+    for (const PlayFinding& f : report.findings) {
+      findings.push_back({{"severity", f.error ? "error" : "warning"},
+                          {"chapter", f.chapter},
+                          {"plot", f.plotId},
+                          {"message", f.message},
+                          {"runs", f.runs},
+                          {"path", f.path}});
+    }
+    doc["findings"] = std::move(findings);
+    doc["stuck"] = report.stuck;
+    out << doc.dump(2) << "\n";
+    return;
+  }
+  out << "nolt-plot play: " << report.input << ", "
+      << (report.seed ? "random play with seed " + std::to_string(*report.seed) : std::string("every branch")) << ": "
+      << report.runs << (report.runs == 1 ? " run" : " runs");
+  if (report.merged > 0) out << " (" << report.merged << " stopped where another run had been)";
+  out << "\n";
+  if (report.truncated) out << "  stopped after " << report.runs << " runs with ways still left to try\n";
+  size_t unreached = 0, errors = 0;
+  for (const PlayChapter& c : report.chapters) {
+    out << c.id << (c.title.empty() ? "" : " " + c.title) << ": " << c.reached.size() << " of "
+        << c.reached.size() + c.unreached.size() << " items reached\n";
+    if (!c.unreached.empty()) {
+      out << "  never reached:";
+      for (const std::string& id : c.unreached) out << " " << id;
+      out << "\n";
+    }
+    unreached += c.unreached.size();
+  }
+  size_t warnings = 0;
+  for (const PlayFinding& f : report.findings) (f.error ? errors : warnings) += 1;
+  for (bool error : {true, false}) {
+    const size_t count = error ? errors : warnings;
+    out << (error ? "errors: " : "warnings: ") << (count == 0 ? "none" : std::to_string(count) + " kinds") << "\n";
+    for (const PlayFinding& f : report.findings) {
+      if (f.error != error) continue;
+      out << "  " << (f.chapter.empty() ? "(menu)" : f.chapter) << (f.plotId.empty() ? "" : " " + f.plotId) << " ("
+          << f.runs << (f.runs == 1 ? " run" : " runs") << "; first " << JoinPath(f.path) << "): " << f.message
+          << "\n";
+    }
+  }
+  for (const std::string& s : report.stuck) out << "  stuck: " << s << "\n";
+  if (report.Ok()) {
+    out << "nolt-plot play: every item reached, no errors\n";
+  } else {
+    out << "nolt-plot play: " << unreached << (unreached == 1 ? " item" : " items") << " never reached, " << errors
+        << (errors == 1 ? " error" : " errors") << ", " << report.stuck.size() << " stuck\n";
+  }
+}
+
+int RunPlay(const PlayOptions& options, std::ostream& out) {
+  std::string why;
+  std::optional<PlotData> data = GameData::Scripts::Model::ReadPlotDataFile(options.input, &why);
+  if (!data) {
+    out << "nolt-plot: error: " << options.input << ": " << why << "\n";
+    return 1;
+  }
+  PlayReport report = PlayStory(*data, options);
+  PrintPlayReport(report, options.json, out);
+  return report.Ok() ? 0 : 1;
+}
+
+}  // namespace NoltTools

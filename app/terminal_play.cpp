@@ -212,8 +212,10 @@ class Screen {
   void ShowPointerNeeds(const StoryView& view) {
     std::vector<std::string> needs;
     for (const StoryAction& a : view.actions) {
-      if (a.kind == StoryAction::Kind::PressTarget) needs.push_back("［场景里有可以点的地方（" + a.label + "）：输入 t 点它］");
-      if (a.kind == StoryAction::Kind::Drag) needs.push_back("［" + a.label + " 需要用指针拖到目标里：输入 d 替你拖过去］");
+      if (a.kind == StoryAction::Kind::PressTarget) {
+        needs.push_back("［场景里有可以点的地方（" + a.label + "）：输入 t 点它］");
+      }
+      if (a.kind == StoryAction::Kind::Drag) needs.push_back("［" + a.label + " 要用指针拖到目标里：输入 d 替你拖］");
     }
     if (view.busy) return;
     if (needs != needs_) {

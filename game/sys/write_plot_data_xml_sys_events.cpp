@@ -1,5 +1,7 @@
 // WritePlotDataXmlSys's event tools: the event tables (export and import), the current-state
 // files and clearing the switches.
+#include "game/sys/write_plot_data_xml_sys.h"
+
 #include <algorithm>
 #include <sstream>
 #include <unordered_set>
@@ -8,13 +10,12 @@
 
 #include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
-#include "framework/resource/serialize_opt.h"
 #include "engine/runtime/runtime.h"
+#include "framework/resource/serialize_opt.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
 #include "game/model/text_util.h"
 #include "game/sys/plot_sys.h"
-#include "game/sys/write_plot_data_xml_sys.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
@@ -51,7 +52,8 @@ void EnsureEventMaps(PlayerData& player) {
 }
 
 /// Writes a current-state document: the declaration, then the root element with its name
-/// attribute, whose children fill(root) appends; indented, UTF-8 with a byte-order mark. False with an error line when the write fails.
+/// attribute, whose children fill(root) appends; indented, UTF-8 with a byte-order mark. False
+/// with an error line when the write fails.
 template <class Fill>
 bool WriteStateDocument(const std::string& path, const char* root, const char* name, Fill fill) {
   pugi::xml_document doc;

@@ -65,7 +65,8 @@ class EventIndex {
     for (const auto& e : sets.SetEventList) {
       EventUses& uses = Entry(e.Id, e.EventType == EventType::Property);
       // The tables hold the first choice that sets an id; items' own events are not collected.
-      bool kept = fromChoice && std::none_of(uses.sets.begin(), uses.sets.end(), [](const EventUse& u) { return u.kept; });
+      bool kept = fromChoice &&
+                  std::none_of(uses.sets.begin(), uses.sets.end(), [](const EventUse& u) { return u.kept; });
       std::string value = e.EventType == EventType::Property && !e.Value.starts_with("-") ? "+" + e.Value : e.Value;
       uses.sets.push_back({where, value, kept});
     }

@@ -197,7 +197,9 @@ class ChapterGraph {
       case PlotType::Book: label += " · book\n《" + (item.Book ? item.Book->BookName : "") + "》"; break;
       case PlotType::Scene:
         label += " · scene";
-        if (item.Scene) label += "\n" + item.Scene->SceneName + (item.Scene->Date.empty() ? "" : "\n" + item.Scene->Date);
+        if (item.Scene) {
+          label += "\n" + item.Scene->SceneName + (item.Scene->Date.empty() ? "" : "\n" + item.Scene->Date);
+        }
         break;
       case PlotType::Option: label += " · option"; break;
       case PlotType::Dialog:

@@ -1,5 +1,6 @@
 #include "tools/nolt-plot/story_play.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,13 +26,13 @@
 #include "engine/headless/script_driver.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_file.h"
+#include "framework/ui/ui_manager.h"
 #include "framework/util/math_util.h"
 #include "game/model/plot_check.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/plot_wnd.h"
-#include "framework/ui/ui_manager.h"
 
 namespace NoltTools {
 namespace {
@@ -352,7 +353,8 @@ PlayReport PlayStory(const PlotData& data, const PlayOptions& options) {
     }
     report.chapters.push_back(std::move(result));
   }
-  std::stable_partition(recorder.findings.begin(), recorder.findings.end(), [](const PlayFinding& f) { return f.error; });
+  std::stable_partition(recorder.findings.begin(), recorder.findings.end(),
+                        [](const PlayFinding& f) { return f.error; });
   report.findings = std::move(recorder.findings);
   return report;
 }

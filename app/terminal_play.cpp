@@ -273,21 +273,24 @@ Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriv
     screen.Say(view.choices.empty() ? "（这里不能点，输入 h 看说明）" : "（请输入选项的编号）");
     return Outcome::NotDone;
   }
-  if (line == "t") {
-    const StoryAction* press = Find(view, StoryAction::Kind::PressTarget);
-    if (!press) {
-      screen.Say("（场景里没有可以点的地方）");
+  // The pointer's set-piece moves, done for the player.
+  const struct {
+    const char* key;
+    StoryAction::Kind kind;
+    const char* none;
+    const char* done;
+  } pointer[] = {{"t", StoryAction::Kind::PressTarget, "（场景里没有可以点的地方）", "（你点了场景里的 %）"},
+                 {"d", StoryAction::Kind::Drag, "（场景里没有要拖的东西）", "（已替你把 % 拖到目标里）"}};
+  for (const auto& move : pointer) {
+    if (line != move.key) continue;
+    const StoryAction* action = Find(view, move.kind);
+    if (!action) {
+      screen.Say(move.none);
       return Outcome::NotDone;
     }
-    return run(press, "（你点了场景里的 " + press->label + "）");
-  }
-  if (line == "d") {
-    const StoryAction* drag = Find(view, StoryAction::Kind::Drag);
-    if (!drag) {
-      screen.Say("（场景里没有要拖的东西）");
-      return Outcome::NotDone;
-    }
-    return run(drag, "（已替你把 " + drag->label + " 拖到目标里）");
+    std::string said = move.done;
+    said.replace(said.find('%'), 1, action->label);
+    return run(action, said);
   }
   if (std::optional<int32_t> number = TextUtil::ParseInt32(line)) {
     if (view.startMenu && *number == 1) return run(Find(view, StoryAction::Kind::Start), "（新游戏）");

@@ -9,7 +9,7 @@
 #include "engine/platform/platform.h"
 #include "game/sys/scene_script.h"
 #include "game/sys/write_plot_data_xml_sys.h"
-#include "game/model/plot_check.h"
+#include "tools/nolt-plot/story_file.h"
 
 namespace NoltTools {
 namespace {
@@ -114,17 +114,10 @@ class EventIndex {
   std::vector<std::string> order_;
 };
 
-std::optional<PlotData> ReadOrSay(const std::string& path, std::ostream& out) {
-  std::string why;
-  std::optional<PlotData> data = GameData::Scripts::Model::ReadPlotDataFile(path, &why);
-  if (!data) out << "nolt-plot: error: " << path << ": " << why << "\n";
-  return data;
-}
-
 }  // namespace
 
 int RunEventsExport(const EventsExportOptions& options, std::ostream& out) {
-  std::optional<PlotData> data = ReadOrSay(options.plotData, out);
+  std::optional<PlotData> data = ReadStoryOrSay(options.plotData, out);
   if (!data) return 1;
   WritePlotDataXmlSys::EventTables tables = WritePlotDataXmlSys::BuildEventTables(*data);
   const std::string switchPath = (fs::path(options.outputDir) / "SwitchEventData.xml").string();
@@ -139,7 +132,7 @@ int RunEventsExport(const EventsExportOptions& options, std::ostream& out) {
 }
 
 int RunEventsList(const std::string& plotData, std::ostream& out) {
-  std::optional<PlotData> data = ReadOrSay(plotData, out);
+  std::optional<PlotData> data = ReadStoryOrSay(plotData, out);
   if (!data) return 1;
   EventIndex index(*data);
   std::vector<std::string> warnings;

@@ -10,7 +10,7 @@
 #include "game/model/plot_graph.h"
 #include "game/model/text_util.h"
 #include "tools/nolt-plot/graphviz.h"
-#include "game/model/plot_check.h"
+#include "tools/nolt-plot/story_file.h"
 
 namespace NoltTools {
 namespace {
@@ -404,12 +404,8 @@ std::string StoryGraphDot(const PlotData& data, const GraphOptions& options) {
 }
 
 int RunGraph(const GraphCommand& command, std::ostream& out) {
-  std::string why;
-  std::optional<PlotData> data = GameData::Scripts::Model::ReadPlotDataFile(command.input, &why);
-  if (!data) {
-    out << "nolt-plot: error: " << command.input << ": " << why << "\n";
-    return 1;
-  }
+  std::optional<PlotData> data = ReadStoryOrSay(command.input, out);
+  if (!data) return 1;
   const std::string dot = StoryGraphDot(*data, command.options);
   if (command.dotFile.empty() && command.svgFile.empty() && command.pngFile.empty()) {
     out << dot;
@@ -420,7 +416,7 @@ int RunGraph(const GraphCommand& command, std::ostream& out) {
                                                                  {command.pngFile, GraphFormat::Png}};
   for (const auto& [file, format] : pictures) {
     if (file.empty()) continue;
-    std::string image;
+    std::string image, why;
     if (!RenderDot(dot, format, &image, &why)) {
       out << "nolt-plot: error: " << why << "\n";
       return 1;

@@ -28,11 +28,11 @@
 #include "engine/scene/scene_file.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/math_util.h"
-#include "game/model/plot_check.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/plot_wnd.h"
+#include "tools/nolt-plot/story_file.h"
 
 namespace NoltTools {
 namespace {
@@ -426,12 +426,8 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
 }
 
 int RunPlay(const PlayOptions& options, std::ostream& out) {
-  std::string why;
-  std::optional<PlotData> data = GameData::Scripts::Model::ReadPlotDataFile(options.input, &why);
-  if (!data) {
-    out << "nolt-plot: error: " << options.input << ": " << why << "\n";
-    return 1;
-  }
+  std::optional<PlotData> data = ReadStoryOrSay(options.input, out);
+  if (!data) return 1;
   PlayReport report = PlayStory(*data, options);
   PrintPlayReport(report, options.json, out);
   return report.Ok() ? 0 : 1;

@@ -86,6 +86,15 @@ TEST(PlotCheckTest, ScriptTargetsAndFiredHiddenChoicesCountAsReached) {
   for (const PlotFinding& f : findings) ADD_FAILURE() << f.plotId << ": " << f.message;
 }
 
+/// A hidden last choice to a new item c1-p6, on an option with no tap target and no set piece.
+void AddUnfiredHiddenChoice(PlotData& d) {
+  auto& s = Item(d, 0, 2).Option->SelectList;
+  s.push_back(s[0]);
+  s.back().Type = EventType::SpecialHide;
+  s.back().NextPlotId = "c1-p6";
+  d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
+}
+
 TEST(PlotCheckTest, FindsEachKindOfBreak) {
   const Case cases[] = {
       {"next id names no item", [](PlotData& d) { Item(d, 0, 1).NextPlotId = "c1-p9"; },
@@ -130,23 +139,8 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {true, "c1", "c1-p3", "choice 4 is visible, but an option shows at most 3 choices"}, 1},
       {"unreached item", [](PlotData& d) { d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end"); },
        {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
-      {"hidden choice nothing fires",
-       [](PlotData& d) {
-         auto& s = Item(d, 0, 2).Option->SelectList;
-         s.push_back(s[0]);
-         s.back().Type = EventType::SpecialHide;
-         s.back().NextPlotId = "c1-p6";
-         d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
-       },
-       {false, "c1", "c1-p3", "the hidden event can never fire"}, 0},
-      {"hidden choice nothing fires leaves its target unreached",
-       [](PlotData& d) {
-         auto& s = Item(d, 0, 2).Option->SelectList;
-         s.push_back(s[0]);
-         s.back().Type = EventType::SpecialHide;
-         s.back().NextPlotId = "c1-p6";
-         d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
-       },
+      {"hidden choice nothing fires", AddUnfiredHiddenChoice, {false, "c1", "c1-p3", "the hidden event can never fire"}, 0},
+      {"hidden choice nothing fires leaves its target unreached", AddUnfiredHiddenChoice,
        {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
       {"hidden choice not the last",
        [](PlotData& d) {

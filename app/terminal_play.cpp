@@ -18,6 +18,7 @@
 #include "game/model/text_util.h"
 #include "game/model/plot_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -213,7 +214,9 @@ class Screen {
     std::vector<std::string> needs;
     for (const StoryAction& a : view.actions) {
       if (a.kind == StoryAction::Kind::PressTarget) {
-        needs.push_back("［场景里有可以点的地方（" + a.label + "）：输入 t 点它］");
+        // A tap target is a spot of the scene; a tappable character goes by its name.
+        const bool spot = a.label == GameData::Scripts::Sys::ScriptSys::POINT_TARGET;
+        needs.push_back(spot ? "［场景里有可以点的地方：输入 t 点它］" : "［可以点场景里的 " + a.label + "：输入 t 点它］");
       }
       if (a.kind == StoryAction::Kind::Drag) needs.push_back("［" + a.label + " 要用指针拖到目标里：输入 d 替你拖］");
     }
@@ -279,7 +282,7 @@ Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriv
     StoryAction::Kind kind;
     const char* none;
     const char* done;
-  } pointer[] = {{"t", StoryAction::Kind::PressTarget, "（场景里没有可以点的地方）", "（你点了场景里的 %）"},
+  } pointer[] = {{"t", StoryAction::Kind::PressTarget, "（场景里没有可以点的地方）", "（你点了场景里的%）"},
                  {"d", StoryAction::Kind::Drag, "（场景里没有要拖的东西）", "（已替你把 % 拖到目标里）"}};
   for (const auto& move : pointer) {
     if (line != move.key) continue;
@@ -289,7 +292,8 @@ Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriv
       return Outcome::NotDone;
     }
     std::string said = move.done;
-    said.replace(said.find('%'), 1, action->label);
+    const bool spot = action->label == GameData::Scripts::Sys::ScriptSys::POINT_TARGET;
+    said.replace(said.find('%'), 1, spot ? "目标" : " " + action->label);
     return run(action, said);
   }
   if (std::optional<int32_t> number = TextUtil::ParseInt32(line)) {

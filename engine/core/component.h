@@ -60,14 +60,14 @@ class Component : public Object {
   friend class World;
   friend class PhysicsWorld;
 
+  /// Destroyed or asked to be: component look-ups no longer return it.
+  bool Discarded() const { return destroying_ || destroyQueued_; }
+
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awake_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not
-  /// Destroyed or asked to be: component look-ups no longer return it.
-  bool Discarded() const { return destroying_ || destroyQueued_; }
-
   bool destroying_ = false;       // its OnDisable / OnDestroy have run or are running
   bool destroyQueued_ = false;    // Destroy was called for it
 };

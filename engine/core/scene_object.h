@@ -42,7 +42,7 @@ class SceneObject final : public Object {
   bool ActiveInHierarchy() const { return activeInHierarchy_; }
   /// Activates or deactivates the object. The active state of the whole tree below is updated
   /// first, then its components get OnEnable / OnDisable (and Awake the first time) as their
-  /// state changed. On an object being destroyed only the flag changes.
+  /// state changed.
   void SetActive(bool active);
   /// Whether Destroy was requested for this object or an ancestor, or its destruction has begun.
   /// Such an object keeps working until the destroy is applied, but World::Find and

@@ -130,7 +130,7 @@ void World::EndLoad() {
   pendingWake_.clear();
   for (auto& ref : pending) {
     Component* c = ref.Get();
-    if (c && !c->awake_ && !c->destroying_ && !c->owner_->sealed_ && c->owner_->ActiveInHierarchy()) Wake(c);
+    if (c && !c->awake_ && !c->destroying_ && c->owner_->ActiveInHierarchy()) Wake(c);
   }
 }
 
@@ -146,8 +146,8 @@ Component* World::OnComponentAttached(Component* c) {
   return c->Retired() ? nullptr : c;
 }
 
+// Callers hold the lock: Awake may destroy c at once.
 void World::Wake(Component* c) {
-  TreeLock lock(*this);
   c->awake_ = true;
   c->Awake();
   if (c->enabled_ && !c->destroying_ && c->owner_->ActiveInHierarchy()) NotifyEnable(c);
@@ -166,8 +166,7 @@ void World::NotifyDisable(Component* c) {
 }
 
 void World::ComponentActivity(Component* c) {
-  // A component whose object is being destroyed gets its OnDisable from the destroy itself.
-  if (c->destroying_ || c->owner_->sealed_) return;
+  if (c->destroying_) return;
   TreeLock lock(*this);
   bool active = c->owner_->ActiveInHierarchy();
   if (!c->awake_) {
@@ -245,7 +244,7 @@ void World::Destroy(Object* object) {
     if (so->world_ != this || so->destroyRequested_ || so->sealed_) return;
     so->destroyRequested_ = true;
   } else if (auto* c = dynamic_cast<Component*>(object)) {
-    if (c->owner_->world_ != this || c->destroying_ || c->destroyQueued_ || c->owner_->sealed_) return;
+    if (c->owner_->world_ != this || c->Discarded() || c->owner_->sealed_) return;
     c->destroyQueued_ = true;
   } else {
     Log::Warning("Destroy: object " + std::to_string(object->GetInstanceId()) + " is not part of the scene");
@@ -299,7 +298,9 @@ void World::TearDown(const std::vector<SceneObject*>& tops) {
   }
   for (SceneObject* so : doomed) {
     if (so->Retired()) continue;
-    for (auto& c : so->components_) RetireObject(c.get());
+    for (auto& c : so->components_) {
+      if (!c->Retired()) RetireComponent(c.get());
+    }
     RetireObject(so);
     --objectCount_;
   }
@@ -313,10 +314,12 @@ void World::DestroyComponentNow(Component* c) {
   if (c->Retired()) return;
   TreeLock lock(*this);
   RunDestroyNotices(c);
+  if (c->Retired()) return;  // its notices destroyed its object, and it went along
+  RetireComponent(c);
   SceneObject* owner = c->owner_;
-  // On an object being destroyed, the component goes with it.
-  if (owner->sealed_ || c->Retired()) return;
-  RetireObject(c);
+  // On an object being destroyed the component stays in the list, which the destroy walks; its
+  // memory goes with the object.
+  if (owner->sealed_) return;
   auto& list = owner->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
   if (it == list.end()) return;
@@ -339,7 +342,12 @@ void World::RetireObject(Object* o) {
   }
   if (--notifyingListeners_ == 0) std::erase_if(destroyListeners_, [](auto& p) { return !p.second; });
   o->Retire();
-  releasePending_ = true;  // components_ holds a Ref that now reads null
+}
+
+void World::RetireComponent(Component* c) {
+  RetireObject(c);
+  // components_ still holds its Ref, now null; the list is compacted once a quarter is such.
+  if (++deadComponents_ * 4 >= components_.size()) releasePending_ = true;
 }
 
 void World::Bury(std::unique_ptr<Object> dead) {
@@ -349,7 +357,10 @@ void World::Bury(std::unique_ptr<Object> dead) {
 
 void World::ReleaseDead() {
   releasePending_ = false;
-  std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
+  if (deadComponents_ * 4 >= components_.size()) {
+    std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
+    deadComponents_ = 0;
+  }
   // Freeing runs destructors, which may destroy more; those land in a fresh list.
   while (!graveyard_.empty()) {
     std::vector<std::unique_ptr<Object>> dead = std::move(graveyard_);

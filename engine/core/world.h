@@ -64,6 +64,7 @@ class World {
   /// object is unlinked; objects those handlers create are destroyed in further rounds.
   void Clear();
 
+  /// The scene roots in order, as a copy.
   std::vector<SceneObject*> Roots() const;
   /// Object by "root/child/…" path from the scene roots; inactive objects are found too, objects
   /// waiting to be destroyed (IsDestroying) are not.
@@ -115,13 +116,15 @@ class World {
   void DestroyComponentNow(Component* c);
   void RunDestroyNotices(Component* c);
   void RetireObject(Object* o);
+  void RetireComponent(Component* c);
   void Bury(std::unique_ptr<Object> dead);
   void ReleaseDead();
   void Adopt(std::unique_ptr<SceneObject> root, int index = -1);
   std::unique_ptr<SceneObject> Release(SceneObject* root);
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<Ref<Component>> components_;  // creation order; compacted when the lock ends
+  std::vector<Ref<Component>> components_;  // creation order; compacted when a lock ends
+  size_t deadComponents_ = 0;               // Refs in components_ that read null
   std::vector<Ref<Component>> pendingWake_;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed while locked; freed when it ends

@@ -6,13 +6,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {

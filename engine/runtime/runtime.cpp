@@ -77,7 +77,10 @@ void Runtime::Frame(float dt) {
   routines_->Tick();
   tweens_->Tick(dt);
   fixedAccumulator_ += dt;
-  while (fixedAccumulator_ >= kFixedStep) {
+  // Float frame lengths never sum exactly: a step this close to due is due, or a 144 Hz second
+  // would hold 49 steps.
+  constexpr float kStepTolerance = 1e-6f;
+  while (fixedAccumulator_ + kStepTolerance >= kFixedStep) {
     fixedAccumulator_ -= kFixedStep;
     world_->RunFixedUpdate();
   }

@@ -7,9 +7,9 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/sdl/text_raster.h"
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"

@@ -4,8 +4,8 @@
 #include <SDL_image.h>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
 
 namespace engine {

@@ -4,10 +4,10 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/json_codec.h"
 #include "engine/record/record.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/object_manager.h"
 

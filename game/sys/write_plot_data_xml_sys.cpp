@@ -2,6 +2,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
@@ -25,8 +26,9 @@ void WritePlotDataXmlSys::InitSys() {
   audioSvc = Service::AudioSvc::Instance();
   timerSvc = Service::TimerSvc::Instance();
   if (GameShell::EditorTestOn()) {
-    storyReload_ = std::make_unique<StoryReload>(PlotSys::ProjectFile(Config::PathDefine::PLOT_PATH),
-                                                 PlotSys::ProjectFile(Config::PathDefine::XML_PATH));
+    const engine::Platform& platform = engine::Runtime::Get().GetPlatform();
+    storyReload_ = std::make_unique<StoryReload>(platform.ProjectFile(Config::PathDefine::PLOT_PATH),
+                                                 platform.ProjectFile(Config::PathDefine::XML_PATH));
     storyReload_->Remember();
   }
 }
@@ -47,7 +49,9 @@ void WritePlotDataXmlSys::Update() {
 }
 
 bool WritePlotDataXmlSys::ExportPlotData() {
-  return ExportPlotData(Config::PathDefine::PLOT_PATH, Config::PathDefine::XML_PATH);
+  const engine::Platform& platform = engine::Runtime::Get().GetPlatform();
+  return ExportPlotData(platform.ProjectFile(Config::PathDefine::PLOT_PATH),
+                        platform.ProjectFile(Config::PathDefine::XML_PATH));
 }
 
 bool WritePlotDataXmlSys::ExportPlotData(const std::string& inputPath, const std::string& outputPath) {

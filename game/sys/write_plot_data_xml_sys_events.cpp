@@ -171,8 +171,9 @@ bool WritePlotDataXmlSys::ImportEventTables(const std::string& switchPath, const
 
 void WritePlotDataXmlSys::ExportCurrentEventDic() {
   PlayerData& player = *PlayerData::Instance();
-  ExportCurrentSwitch(player.SwitchEventDic(), PlotSys::ProjectFile(Config::PathDefine::CurrentSwitchPath));
-  ExportCurrentProperty(player.PropertyEventDic(), PlotSys::ProjectFile(Config::PathDefine::CurrentPropertyPath));
+  const engine::Platform& platform = engine::Runtime::Get().GetPlatform();
+  ExportCurrentSwitch(player.SwitchEventDic(), platform.ProjectFile(Config::PathDefine::CurrentSwitchPath));
+  ExportCurrentProperty(player.PropertyEventDic(), platform.ProjectFile(Config::PathDefine::CurrentPropertyPath));
 }
 
 bool WritePlotDataXmlSys::ExportCurrentSwitch(const PlayerData::SwitchDic* switches, const std::string& path) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
@@ -148,10 +149,12 @@ class Packer {
 
  private:
   void Error(std::string what) { report_.errors.push_back(std::move(what)); }
+  /// A path of the layout (relative to the project root, or absolute) as a file path.
+  fs::path InProject(const std::string& path) const { return engine::ProjectFilePath(root_.string(), path); }
 
   bool ReadLayout(Json* layout) {
     std::string text;
-    fs::path path = root_ / o_.layoutFile;
+    fs::path path = InProject(o_.layoutFile);
     if (!ReadFile(path, &text)) {
       Error("cannot read the bundle layout \"" + path.string() + "\"");
       return false;
@@ -177,7 +180,7 @@ class Packer {
         continue;
       }
       std::string xml;
-      if (!ReadFile(root_ / source, &xml)) {
+      if (!ReadFile(InProject(source), &xml)) {
         Error("cannot read the table source \"" + source + "\"");
         continue;
       }
@@ -192,7 +195,7 @@ class Packer {
         Error(source + ": cannot write it as a binary table: " + err);
         continue;
       }
-      WriteIfChanged(root_ / output, std::string(bytes.begin(), bytes.end()), &err);
+      WriteIfChanged(InProject(output), std::string(bytes.begin(), bytes.end()), &err);
       if (!err.empty()) Error(err);
       ++report_.tables;
     }
@@ -224,7 +227,7 @@ class Packer {
   void AssignAssets(const std::vector<BundleRule>& rules) {
     for (const BundleRule& rule : rules) {
       for (const std::string& p : rule.paths) {
-        fs::path dir = root_ / p;
+        fs::path dir = InProject(p);
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) {
           report_.warnings.push_back("bundle \"" + rule.name + "\": no folder \"" + p + "\"; nothing packed from it");
@@ -253,7 +256,7 @@ class Packer {
       std::vector<std::pair<std::string, std::string>> entries;
       for (const std::string& path : paths) {
         std::string bytes;
-        if (!ReadFile(root_ / path, &bytes)) {
+        if (!ReadFile(InProject(path), &bytes)) {
           Error("cannot read \"" + path + "\"");
           continue;
         }

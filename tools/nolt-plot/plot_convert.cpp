@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/platform/platform.h"
 #include "framework/resource/serialize_opt.h"
 #include "game/model/characters.h"
 #include "game/sys/player_data.h"
@@ -15,17 +16,12 @@ namespace fs = std::filesystem;
 using GameData::Scripts::Model::Characters;
 using GameData::Scripts::Model::PlayerData;
 
-std::string InProject(const ConvertOptions& options, const std::string& path) {
-  fs::path p(path);
-  return (p.is_absolute() ? p : fs::path(options.projectRoot) / p).lexically_normal().string();
-}
-
 }  // namespace
 
 int RunConvert(const ConvertOptions& options, std::ostream& out) {
-  std::string charactersPath = InProject(options, options.characters);
-  std::string input = InProject(options, options.input);
-  std::string output = InProject(options, options.output);
+  std::string charactersPath = engine::ProjectFilePath(options.projectRoot, options.characters);
+  std::string input = engine::ProjectFilePath(options.projectRoot, options.input);
+  std::string output = engine::ProjectFilePath(options.projectRoot, options.output);
 
   std::error_code ec;
   if (fs::exists(charactersPath, ec)) {

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {

@@ -17,7 +17,9 @@
 #include "engine/headless/script_driver.h"
 #include "game/model/text_util.h"
 #include "game/model/plot_data.h"
+#include "game/model/save_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
 
 namespace GameData::Scripts {
@@ -104,6 +106,7 @@ class Screen {
       for (const StoryAction& a : view.actions) {
         if (a.kind == StoryAction::Kind::Start) out_ << "  " << ++n << ") " << a.label << "\n";
       }
+      out_ << "  （读取存档：l 列出存档，l 加存档号读取）\n";
     }
     startMenu_ = view.startMenu;
     ShowIntro(view);
@@ -147,11 +150,22 @@ class Screen {
     if (tap) hint = "回车继续";
     if (press) hint += " · t 点场景里的目标";
     if (drag) hint += " · d 拖动";
-    hint = "▶ " + hint + " · q 退出";
+    hint = "▶ " + hint + (view.story ? " · s/l 加存档号 存读档" : "") + " · q 退出";
     if (hint == hint_ && !again) return;
     hint_ = hint;
     out_ << hint << "\n";
     out_.flush();
+  }
+
+  /// Forgets what was shown, so the screen after a load shows in full again.
+  void Forget() {
+    scene_.clear();
+    dialogue_ = {};
+    narration_ = {};
+    choices_.clear();
+    tip_.clear();
+    needs_.clear();
+    hint_.clear();
   }
 
   void Say(const std::string& line) {
@@ -255,6 +269,47 @@ const StoryAction* Find(const StoryView& view, StoryAction::Kind kind, size_t nt
 
 enum class Outcome { Done, Quit, NotDone };
 
+/// The save slots' lines: "l" lists them, "s N" saves into slot N, "l N" loads it.
+Outcome Slots(const std::string& line, const StoryView& view, Screen& screen) {
+  Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance();
+  if (!saves) {
+    screen.Say("（这个场景没有存档）");
+    return Outcome::NotDone;
+  }
+  if (line == "l") {
+    std::optional<Model::SaveData> data = saves->ReadSaveData();
+    if (!data || data->ArchiveList.empty()) {
+      screen.Say("（还没有存档）");
+      return Outcome::NotDone;
+    }
+    for (size_t n = 0; n < data->ArchiveList.size(); ++n) {
+      const Model::Archive& slot = data->ArchiveList[n];
+      screen.Say("  " + std::to_string(n) + " 号档" + (n == 0 ? "（自动）" : "") + "：" +
+                 (slot.CurrentPlot.SceneName.empty() ? "空" : slot.CurrentPlot.SceneName + "　" + slot.Date));
+    }
+    return Outcome::NotDone;
+  }
+  std::optional<int32_t> slot = TextUtil::ParseInt32(line.substr(2));
+  if (!slot || *slot < 0 || *slot >= Sys::SaveAndLoadSys::kSlotCount) {
+    screen.Say("（存档号是 0–" + std::to_string(Sys::SaveAndLoadSys::kSlotCount - 1) + "，0 号也是自动存档）");
+    return Outcome::NotDone;
+  }
+  const std::string number = std::to_string(*slot);
+  if (line[0] == 's') {
+    if (!view.story) {
+      screen.Say("（回到剧情里才能存档）");
+      return Outcome::NotDone;
+    }
+    std::optional<std::string> scene = saves->Save(*slot);
+    screen.Say(scene ? "（已存到 " + number + " 号档：" + *scene + "）" : "（没有存成 " + number + " 号档）");
+    return Outcome::NotDone;
+  }
+  if (!saves->Load(*slot)) return Outcome::NotDone;
+  screen.Forget();
+  screen.Say("（读取了 " + number + " 号档）");
+  return Outcome::Done;
+}
+
 /// Carries out one line of the player's.
 Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriver& driver, Screen& screen) {
   const std::string line = TextUtil::Trim(raw);
@@ -268,7 +323,8 @@ Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriv
   };
   if (line == "q" || line == "quit" || line == "exit") return Outcome::Quit;
   if (line == "h" || line == "?" || line == "help") {
-    screen.Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · q：退出");
+    screen.Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · "
+               "s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · q：退出");
     return Outcome::NotDone;
   }
   if (line.empty()) {
@@ -296,6 +352,7 @@ Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriv
     said.replace(said.find('%'), 1, spot ? "目标" : " " + action->label);
     return run(action, said);
   }
+  if (line == "l" || line.starts_with("s ") || line.starts_with("l ")) return Slots(line, view, screen);
   if (std::optional<int32_t> number = TextUtil::ParseInt32(line)) {
     if (view.startMenu && *number == 1) return run(Find(view, StoryAction::Kind::Start), "（新游戏）");
     const StoryAction* choice = *number >= 1 ? Find(view, StoryAction::Kind::Choose, static_cast<size_t>(*number - 1))

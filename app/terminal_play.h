@@ -4,8 +4,9 @@
 // cards typed out, the place and date of each scene, dialogue with its speaker (in the story's
 // colours on a colour terminal), narration, numbered choices, tips — and reads the player's
 // lines: Enter for a tap, a number for a choice, "t" for a tap target in the scene, "d" for a
-// set piece's drag, "q" to quit. Where a set piece needs the pointer, a line says so, and another
-// says how the input resolved it.
+// set piece's drag, "s N" / "l N" to save and load slot N (SaveAndLoadSys; "l" lists the slots),
+// "q" to quit. Where a set piece needs the pointer, a line says so, and another says how the
+// input resolved it.
 #include <iosfwd>
 #include <string>
 

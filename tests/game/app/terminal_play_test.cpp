@@ -1,6 +1,6 @@
 // The terminal front end played as a new player would, through a pipe: the start menu, the typed
-// book and date card, the lines of chapter 1 up to its first choice, the choice, and the line it
-// leads to.
+// book and date card, the lines of chapter 1 up to its first choice, the choice, the lines it
+// leads to, a save into slot 1 and its load.
 #include "app/terminal_play.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST_F(TerminalPlayTest, PlaysChapterOneToItsFirstChoiceAndOn) {
   // Start, the book, then one Enter per line up to the option; "3" is no choice there; then 照实说.
   std::string input = "1\n";
   for (int k = 0; k < 11; ++k) input += "\n";
-  input += "\n3\n1\n\nq\n";
+  input += "\n3\n1\n\ns 1\n\nl 1\nq\n";
   const std::string shown = Play(input, &result);
   EXPECT_EQ(result, 0);
   ExpectInOrder(shown, {"══════ 余烬之约 ══════", "1) 开始游戏", "（新游戏）", "〔书页〕", "我受雇来沉钟城",
@@ -51,7 +51,9 @@ TEST_F(TerminalPlayTest, PlaysChapterOneToItsFirstChoiceAndOn) {
                         "　雨刚停", "危澜：到了。", "林栖：比你信里写的还要安静。", "打更人：外乡人？",
                         "  1) 照实说：来给守夜队画城墙图。", "  2) 打个哈哈：", "▶ 1–2 选择",
                         "（请输入选项的编号）", "（没有第 3 项）", "（你选了：照实说：来给守夜队画城墙图。）",
-                        "打更人：画墙？", "林栖：（他说“别碰”的时候"});
+                        "打更人：画墙？", "林栖：（他说“别碰”的时候", "（已存到 1 号档：旧城街道）",
+                        "危澜：走吧，慕队长不喜欢等人。", "（读取了 1 号档）", "【旧城街道】",
+                        "林栖：（他说“别碰”的时候"});
   EXPECT_EQ(shown.find("危澜：到了。", shown.find("危澜：到了。") + 1), std::string::npos) << "each line once";
   EXPECT_EQ(shown.find("\x1b["), std::string::npos) << "no colour escapes when colour is off";
 }

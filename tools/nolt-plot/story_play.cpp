@@ -1,5 +1,7 @@
 #include "tools/nolt-plot/story_play.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -168,8 +170,8 @@ using Chooser = std::function<std::optional<size_t>(const std::vector<StoryActio
 /// One play from a fresh boot to the start menu.
 class Run {
  public:
-  Run(const PlotData& data, const PlayOptions& options, Recorder& recorder, uint32_t seed)
-      : data_(data), options_(options), recorder_(recorder), seed_(seed) {}
+  Run(const PlotData& data, const PlayOptions& options, const std::string& saves, Recorder& recorder, uint32_t seed)
+      : data_(data), options_(options), saves_(saves), recorder_(recorder), seed_(seed) {}
 
   RunEnd Play(const Chooser& choose, std::string* where) {
     engine::HeadlessApp app;
@@ -179,6 +181,7 @@ class Run {
     platform.SetPackagedDataPath(
         fs::absolute(options_.packaged.empty() ? project / "build/StreamingAssets" : fs::path(options_.packaged))
             .string());
+    platform.SetPersistentDataPath(saves_);
     std::ostringstream driverOut, driverErr;
     engine::ScriptDriver driver(app, driverOut, driverErr);
     GameData::Scripts::InstallDriverHooks(driver);
@@ -250,8 +253,30 @@ class Run {
 
   const PlotData& data_;
   const PlayOptions& options_;
+  const std::string& saves_;
   Recorder& recorder_;
   uint32_t seed_;
+};
+
+/// A folder of the play's own for the game's saves (every tap autosaves), removed with it: the
+/// player's saves are never touched.
+class SaveFolder {
+ public:
+  SaveFolder() {
+    std::string pattern = (fs::temp_directory_path() / "nolt-play-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~SaveFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  SaveFolder(const SaveFolder&) = delete;
+  SaveFolder& operator=(const SaveFolder&) = delete;
+  /// The folder, or "" when none could be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 std::string JoinPath(const std::vector<std::string>& path) {
@@ -261,11 +286,11 @@ std::string JoinPath(const std::vector<std::string>& path) {
 }
 
 /// Plays one run and books how it ended.
-void PlayOne(const PlotData& data, const PlayOptions& options, Recorder& recorder, uint32_t seed,
-             const Chooser& choose, PlayReport& report) {
+void PlayOne(const PlotData& data, const PlayOptions& options, const SaveFolder& saves, Recorder& recorder,
+             uint32_t seed, const Chooser& choose, PlayReport& report) {
   recorder.BeginRun();
   std::string where;
-  RunEnd end = Run(data, options, recorder, seed).Play(choose, &where);
+  RunEnd end = Run(data, options, saves.Path(), recorder, seed).Play(choose, &where);
   ++report.runs;
   if (end == RunEnd::Merged) ++report.merged;
   if (end == RunEnd::Stuck) {
@@ -304,10 +329,16 @@ PlayReport PlayStory(const PlotData& data, const PlayOptions& options) {
   report.input = options.input;
   report.seed = options.seed;
   Recorder recorder;
+  const SaveFolder saves;
+  if (saves.Path().empty()) {
+    recorder.Problem("no temporary folder for the game's saves could be made; nothing was played");
+    report.findings = std::move(recorder.findings);
+    return report;
+  }
   if (options.seed) {
     std::mt19937 generator(*options.seed);
     for (int run = 0; run < options.runs; ++run) {
-      PlayOne(data, options, recorder, *options.seed + static_cast<uint32_t>(run),
+      PlayOne(data, options, saves, recorder, *options.seed + static_cast<uint32_t>(run),
               [&](const std::vector<StoryAction>& alternatives, const std::string&) -> std::optional<size_t> {
                 return std::uniform_int_distribution<size_t>(0, alternatives.size() - 1)(generator);
               },
@@ -326,7 +357,7 @@ PlayReport PlayStory(const PlotData& data, const PlayOptions& options) {
       const std::vector<size_t> prefix = std::move(ways.back());
       ways.pop_back();
       std::vector<size_t> taken;
-      PlayOne(data, options, recorder, 0,
+      PlayOne(data, options, saves, recorder, 0,
               [&](const std::vector<StoryAction>& alternatives, const std::string& state) -> std::optional<size_t> {
                 if (taken.size() < prefix.size()) {
                   taken.push_back(prefix[taken.size()]);

@@ -10,7 +10,8 @@
 // new game once for each way not yet taken, and stops a run early where it stands in a state
 // (item, switches, properties, scene objects) another run has reached; random play makes the
 // same decisions with a seeded generator. The game runs in release mode on the story given,
-// which replaces the one in the bundles once the game has booted.
+// which replaces the one in the bundles once the game has booted; its saves (every tap
+// autosaves) go to a temporary folder, never to the player's.
 #include <cstdint>
 #include <optional>
 #include <ostream>

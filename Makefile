@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test test-sanitize check-layers bench clean
+.PHONY: setup build play test test-sanitize check-layers bench bench-story clean
 
 setup:
 	@bash scripts/setup.sh
@@ -34,6 +34,10 @@ test-sanitize: setup
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The story-scale table beside the ink peer (docs/performance.md); SIZES and REPEAT narrow it.
+bench-story: build
+	@bash bench/story-scale/run.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -8,6 +8,9 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/fx/line_renderer.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/headless/headless_app.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
@@ -35,6 +38,36 @@ bool ParseInt(const std::string& text, int* out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, *out);
   return ec == std::errc() && ptr == end;
+}
+
+/// Every active, enabled component of type T in the scene, in hierarchy order.
+template <class T>
+std::vector<T*> ActiveOfType(World& world) {
+  std::vector<T*> out;
+  for (SceneObject* root : world.Roots()) {
+    for (T* c : root->GetComponentsInChildren<T>()) {
+      if (c->IsActiveAndEnabled()) out.push_back(c);
+    }
+  }
+  return out;
+}
+
+/// What the effects show: each line's points, each trail's recorded points, each emitter's
+/// emission and living particles, by object path.
+nlohmann::ordered_json Effects(World& world) {
+  using Json = nlohmann::ordered_json;
+  Json lines = Json::array(), trails = Json::array(), emitters = Json::array();
+  for (LineRenderer* l : ActiveOfType<LineRenderer>(world)) {
+    lines.push_back({{"path", l->GetSceneObject()->Path()}, {"points", l->PositionCount()}});
+  }
+  for (TrailRenderer* t : ActiveOfType<TrailRenderer>(world)) {
+    trails.push_back({{"path", t->GetSceneObject()->Path()}, {"points", t->PointCount()}, {"emitting", t->emitting}});
+  }
+  for (ParticleEmitter* e : ActiveOfType<ParticleEmitter>(world)) {
+    emitters.push_back(
+        {{"path", e->GetSceneObject()->Path()}, {"emitting", e->IsEmitting()}, {"particles", e->ParticleCount()}});
+  }
+  return {{"lines", std::move(lines)}, {"trails", std::move(trails)}, {"emitters", std::move(emitters)}};
 }
 
 }  // namespace
@@ -145,6 +178,7 @@ nlohmann::ordered_json ScriptDriver::Dump() {
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   for (const LogLine& l : log_.Take()) lines.push_back({{"level", SeverityName(l.severity)}, {"text", l.text}});
   dump["log"] = std::move(lines);
+  dump["effects"] = Effects(app_.GetRuntime().GetWorld());
   for (auto& [name, section] : sections_) dump[name] = section();
   return dump;
 }

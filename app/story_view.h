@@ -66,7 +66,7 @@ StoryView ReadStoryView();
 /// appear over a frame or two), and there is something to do.
 class ScreenWatch {
  public:
-  static constexpr int kSettleFrames = 12;
+  static constexpr int kSettleFrames = 3;
 
   /// Takes this frame's view; true when the screen waits for the player.
   bool Waits(const StoryView& view);

@@ -133,8 +133,10 @@ void PlotWnd::OnClose() {
   ClearUiSceneTrs();
   Service::ResSvc* res = resSvc.Get();
   engine::SceneObject* home = res ? res->ResetObjectNodes() : nullptr;
+  // The idle objects keep their own placement: they come back into a scene by it, and kept by
+  // their place on the canvas instead they would shrink by the canvas's scale with every close.
   if (engine::SceneObject* recycle = uiRecyclePoolTrs.Get(); recycle && home) {
-    for (engine::SceneObject* idle : recycle->Children()) idle->SetParent(home, true);
+    for (engine::SceneObject* idle : recycle->Children()) idle->SetParent(home, false);
   }
   if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance(); scripts && scripts->sceneTrs == uiSceneTrs.Get()) {
     scripts->sceneTrs.Reset();

@@ -33,6 +33,7 @@
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/ui/plot_wnd.h"
 #include "tools/nolt-plot/story_file.h"
 
@@ -82,17 +83,40 @@ std::string Label(const StoryAction& action) {
   return action.command;
 }
 
-/// The story's state where a decision is made: position, switches, properties, scene objects.
-std::string StateKey() {
+/// The switches and properties some gate of the story tests: the only ones that can make two runs
+/// go on differently from the same item.
+std::set<std::string> TestedEvents(const PlotData& data) {
+  std::set<std::string> ids;
+  auto add = [&](const auto& gate) {
+    if (!gate) return;
+    for (const auto& e : gate->GetEventList) ids.insert(e.Id);
+  };
+  for (const auto& chapter : data.ChapterList) {
+    for (const auto& item : chapter.PlotItemList) {
+      add(item.GetEvents);
+      if (!item.Option) continue;
+      for (const auto& select : item.Option->SelectList) add(select.GetEvents);
+    }
+  }
+  return ids;
+}
+
+/// The story's state where a decision is made: position, the tested switches and properties, the
+/// scene's objects.
+std::string StateKey(const std::set<std::string>& tested) {
   std::ostringstream key;
   const PlotSys* plot = PlotSys::Instance();
   if (plot) key << plot->currentChapterId << "/" << plot->currentPlotId;
   PlayerData* player = PlayerData::Instance();
   if (const auto* switches = player->SwitchEventDic()) {
-    for (const auto& [id, value] : *switches) key << "|s:" << id << "=" << value;
+    for (const auto& [id, value] : *switches) {
+      if (tested.contains(id)) key << "|s:" << id << "=" << value;
+    }
   }
   if (const auto* properties = player->PropertyEventDic()) {
-    for (const auto& [id, value] : *properties) key << "|p:" << id << "=" << value;
+    for (const auto& [id, value] : *properties) {
+      if (tested.contains(id)) key << "|p:" << id << "=" << value;
+    }
   }
   const auto* wnd = dynamic_cast<GameData::Scripts::UIWnd::PlotWnd*>(
       NoltFramework::UIFram::UIManager::Instance()->FindWnd(NoltFramework::UIFram::UIWndType::PlotWnd));
@@ -167,49 +191,85 @@ enum class RunEnd { StartMenu, Merged, Stuck, Diverged, TooLong, NoGame };
 using Chooser = std::function<std::optional<size_t>(const std::vector<StoryAction>& alternatives,
                                                     const std::string& state)>;
 
-/// One play from a fresh boot to the start menu.
-class Run {
+/// The game the runs play, booted once and started again from its start menu for each run, as a
+/// player starts a new game (so what one game leaves behind for the next is played too). A run
+/// that went wrong ends the boot; the next run boots afresh.
+class Player {
  public:
-  Run(const PlotData& data, const PlayOptions& options, const std::string& saves, Recorder& recorder, uint32_t seed)
-      : data_(data), options_(options), saves_(saves), recorder_(recorder), seed_(seed) {}
+  Player(const PlotData& data, const PlayOptions& options, const std::string& saves, Recorder& recorder)
+      : data_(data), options_(options), saves_(saves), recorder_(recorder), tested_(TestedEvents(data)) {}
+  ~Player() { Shutdown(); }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
-  RunEnd Play(const Chooser& choose, std::string* where) {
+  /// One run: from the start menu, a new game, to the start menu again.
+  RunEnd Play(uint32_t seed, const Chooser& choose, std::string* where) {
+    if (!game_ && !Boot()) return RunEnd::NoGame;
+    NoltFramework::Framework::Util::MathUtil::SeedShared(seed);
+    RunEnd end = PlayToTheMenu(choose, where);
+    if (end == RunEnd::Merged) {
+      // Given up where another run has been: back to the menu, as the game does when it stops.
+      PlotSys::ReturnToStartMenu();
+    } else if (end != RunEnd::StartMenu) {
+      Shutdown();
+    }
+    return end;
+  }
+
+ private:
+  /// A booted game and the driver that plays it.
+  struct Game {
     engine::HeadlessApp app;
-    engine::Platform& platform = app.GetRuntime().GetPlatform();
+    std::ostringstream driverOut, driverErr;
+    engine::ScriptDriver driver{app, driverOut, driverErr};
+    int listener = -1;
+  };
+
+  bool Boot() {
+    game_ = std::make_unique<Game>();
+    engine::Platform& platform = game_->app.GetRuntime().GetPlatform();
     const fs::path project = fs::absolute(options_.project);
     platform.SetDataPath((project / "Assets").string());
     platform.SetPackagedDataPath(
         fs::absolute(options_.packaged.empty() ? project / "build/StreamingAssets" : fs::path(options_.packaged))
             .string());
     platform.SetPersistentDataPath(saves_);
-    std::ostringstream driverOut, driverErr;
-    engine::ScriptDriver driver(app, driverOut, driverErr);
-    GameData::Scripts::InstallDriverHooks(driver);
-    const int listener = engine::Log::AddListener([this](const engine::LogLine& line) { recorder_.Line(line); });
-    struct Unlisten {
-      int handle;
-      ~Unlisten() { engine::Log::RemoveListener(handle); }
-    } unlisten{listener};
-
-    NoltFramework::Framework::Util::MathUtil::SeedShared(seed_);
-    if (!engine::LoadSceneFile(app.GetRuntime().GetWorld(), (project / kScene).string())) {
+    GameData::Scripts::InstallDriverHooks(game_->driver);
+    game_->listener = engine::Log::AddListener([this](const engine::LogLine& line) { recorder_.Line(line); });
+    if (!engine::LoadSceneFile(game_->app.GetRuntime().GetWorld(), (project / kScene).string())) {
       recorder_.Problem("the scene " + (project / kScene).string() + " could not be loaded");
-      return RunEnd::NoGame;
+      Shutdown();
+      return false;
     }
-    app.Step();
+    game_->app.Step();
     PlotSys* plot = PlotSys::Instance();
     if (!plot) {
       recorder_.Problem("the scene has no PlotSys; there is no story to play");
-      return RunEnd::NoGame;
+      Shutdown();
+      return false;
     }
     PlayerData::Instance()->plotData = std::make_shared<PlotData>(data_);
+    // The autosave of every tap goes to a scratch folder: no need to wait for the disk.
+    if (auto* saves = GameData::Scripts::Sys::SaveAndLoadSys::Instance()) saves->saveDurability = engine::Durability::NoFlush;
     plot->onPlotShown = [this, plot](const std::string& plotId) { recorder_.Shown(plot->currentChapterId, plotId); };
+    return true;
+  }
 
+  void Shutdown() {
+    if (!game_) return;
+    engine::Log::RemoveListener(game_->listener);
+    game_.reset();
+  }
+
+  RunEnd PlayToTheMenu(const Chooser& choose, std::string* where) {
+    engine::HeadlessApp& app = game_->app;
+    PlotSys* plot = PlotSys::Instance();
     ScreenWatch watch;
     bool started = false;
     const engine::Clock& clock = app.GetRuntime().GetClock();
-    double lastWaiting = clock.Time();
-    while (clock.Time() < kRunSeconds) {
+    const double start = clock.Time();
+    double lastWaiting = start;
+    while (clock.Time() - start < kRunSeconds) {
       app.Step();
       recorder_.SetPosition(plot->currentChapterId, plot->currentPlotId);
       const StoryView view = ReadStoryView();
@@ -225,7 +285,7 @@ class Run {
       if (view.startMenu) {
         if (started) return RunEnd::StartMenu;
         started = true;
-        Do(driver, view.actions.front());
+        Do(view.actions.front());
         continue;
       }
       std::vector<StoryAction> alternatives;
@@ -234,28 +294,30 @@ class Run {
       }
       size_t pick = 0;
       if (alternatives.size() > 1) {
-        std::optional<size_t> chosen = choose(alternatives, StateKey());
+        std::optional<size_t> chosen = choose(alternatives, StateKey(tested_));
         if (!chosen) return RunEnd::Merged;
         if (*chosen >= alternatives.size()) return RunEnd::Diverged;
         pick = *chosen;
         recorder_.path.push_back(Label(alternatives[pick]));
       }
-      Do(driver, alternatives[pick]);
+      Do(alternatives[pick]);
     }
     *where = plot->currentPlotId;
     return RunEnd::TooLong;
   }
 
- private:
-  void Do(engine::ScriptDriver& driver, const StoryAction& action) {
-    if (!driver.RunLine(action.command)) recorder_.Problem("the driver could not carry out \"" + action.command + "\"");
+  void Do(const StoryAction& action) {
+    if (!game_->driver.RunLine(action.command)) {
+      recorder_.Problem("the driver could not carry out \"" + action.command + "\"");
+    }
   }
 
   const PlotData& data_;
   const PlayOptions& options_;
   const std::string& saves_;
   Recorder& recorder_;
-  uint32_t seed_;
+  std::set<std::string> tested_;
+  std::unique_ptr<Game> game_;
 };
 
 /// A folder of the play's own for the game's saves (every tap autosaves), removed with it: the
@@ -286,11 +348,10 @@ std::string JoinPath(const std::vector<std::string>& path) {
 }
 
 /// Plays one run and books how it ended.
-void PlayOne(const PlotData& data, const PlayOptions& options, const SaveFolder& saves, Recorder& recorder,
-             uint32_t seed, const Chooser& choose, PlayReport& report) {
+void PlayOne(Player& player, Recorder& recorder, uint32_t seed, const Chooser& choose, PlayReport& report) {
   recorder.BeginRun();
   std::string where;
-  RunEnd end = Run(data, options, saves.Path(), recorder, seed).Play(choose, &where);
+  RunEnd end = player.Play(seed, choose, &where);
   ++report.runs;
   if (end == RunEnd::Merged) ++report.merged;
   if (end == RunEnd::Stuck) {
@@ -335,10 +396,11 @@ PlayReport PlayStory(const PlotData& data, const PlayOptions& options) {
     report.findings = std::move(recorder.findings);
     return report;
   }
+  Player player(data, options, saves.Path(), recorder);
   if (options.seed) {
     std::mt19937 generator(*options.seed);
     for (int run = 0; run < options.runs; ++run) {
-      PlayOne(data, options, saves, recorder, *options.seed + static_cast<uint32_t>(run),
+      PlayOne(player, recorder, *options.seed + static_cast<uint32_t>(run),
               [&](const std::vector<StoryAction>& alternatives, const std::string&) -> std::optional<size_t> {
                 return std::uniform_int_distribution<size_t>(0, alternatives.size() - 1)(generator);
               },
@@ -357,7 +419,7 @@ PlayReport PlayStory(const PlotData& data, const PlayOptions& options) {
       const std::vector<size_t> prefix = std::move(ways.back());
       ways.pop_back();
       std::vector<size_t> taken;
-      PlayOne(data, options, saves, recorder, 0,
+      PlayOne(player, recorder, 0,
               [&](const std::vector<StoryAction>& alternatives, const std::string& state) -> std::optional<size_t> {
                 if (taken.size() < prefix.size()) {
                   taken.push_back(prefix[taken.size()]);

@@ -8,8 +8,9 @@
 // things offered — a choice, a press on a tap target (hidden events, hidden choices, tappable
 // characters), a set piece's drag — or taps past them. Every-branch play replays the story from a
 // new game once for each way not yet taken, and stops a run early where it stands in a state
-// (item, switches, properties, scene objects) another run has reached; random play makes the
-// same decisions with a seeded generator. The game runs in release mode on the story given,
+// another run has reached (the item, the scene's objects, and the switches and properties that
+// some gate tests: the rest cannot make the story go on differently); random play makes the same
+// decisions with a seeded generator. The game runs in release mode on the story given,
 // which replaces the one in the bundles once the game has booted; its saves (every tap
 // autosaves) go to a temporary folder, never to the player's.
 #include <cstdint>

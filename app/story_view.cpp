@@ -1,13 +1,18 @@
 #include "app/story_view.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "app/game_root.h"
 #include "engine/core/scene_object.h"
+#include "engine/headless/script_driver.h"
 #include "engine/ui/image.h"
 #include "framework/ui/ui_listener.h"
+#include "engine/audio/audio_source.h"
 #include "framework/ui/ui_manager.h"
+#include "game/config/tag_const.h"
+#include "game/service/audio_svc.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/ui/plot_wnd.h"
@@ -74,13 +79,33 @@ void ReadIntro(const UIWnd::TypeWritingWnd& intro, StoryView& view) {
   view.actions.push_back({StoryAction::Kind::Tap, view.bookTitle, "tap TypeWritingWnd/txtPlot"});
 }
 
-/// The scene objects that react to the pointer: tap targets, tappable characters, dragged ones.
+/// The driver line that draws a closed ring of ink, radius kInkRing, around a point of the scene.
+std::string InkRing(engine::Vec3 centre) {
+  constexpr float kInkRing = 125;
+  constexpr float kPi = 3.14159265f;
+  std::string line = "draw";
+  auto point = [&](int degrees) {
+    const float a = static_cast<float>(degrees) * kPi / 180;
+    line += " " + Number(std::round(centre.x + kInkRing * std::cos(a))) + " " +
+            Number(std::round(centre.y + kInkRing * std::sin(a)));
+  };
+  // Every 15 degrees, closed a little past its start so no shot slips through the seam.
+  for (int degrees = 0; degrees < 360; degrees += 15) point(degrees);
+  point(367);
+  return line;
+}
+
+/// The scene objects that react to the pointer: tap targets, tappable characters, dragged ones,
+/// and, while the ink line stands and a barrage fires, its targets a ring of ink can shield.
 void ReadScene(const UIWnd::PlotWnd& wnd, StoryView& view) {
   const engine::SceneObject* scene = wnd.SceneTrs();
   if (!scene) return;
   const engine::SceneObject* target = nullptr;
+  bool ink = false;
   for (const engine::SceneObject* child : scene->Children()) {
-    if (child->ActiveInHierarchy() && child->Name() == Sys::ScriptSys::POINT_TARGET) target = child;
+    if (!child->ActiveInHierarchy()) continue;
+    if (child->Name() == Sys::ScriptSys::POINT_TARGET) target = child;
+    ink = ink || child->Name() == Sys::ScriptSys::LINE_RENDER;
   }
   for (const engine::SceneObject* child : scene->Children()) {
     const UIListener* listener = child->GetComponent<UIListener>();
@@ -91,6 +116,14 @@ void ReadScene(const UIWnd::PlotWnd& wnd, StoryView& view) {
       const engine::Vec3 at = target->LocalPosition();
       view.actions.push_back({StoryAction::Kind::Drag, child->Name(),
                               "drag " + child->Name() + " " + Number(at.x) + " " + Number(at.y)});
+    }
+  }
+  // The barrage is on while its timers fire (ScriptSys.tidList).
+  const Sys::ScriptSys* scripts = Sys::ScriptSys::Instance();
+  if (!ink || !scripts || scripts->tidList.empty()) return;
+  for (const engine::SceneObject* child : scene->Children()) {
+    if (child->ActiveInHierarchy() && child->Tag() == Config::TagConst::Target) {
+      view.actions.push_back({StoryAction::Kind::Draw, child->Name(), InkRing(child->LocalPosition())});
     }
   }
 }
@@ -112,6 +145,11 @@ void ReadStory(const UIWnd::PlotWnd& wnd, StoryView& view) {
     view.actions.push_back({StoryAction::Kind::Tap, "", "tap PlotWnd/btnDialogue"});
   }
   ReadScene(wnd, view);
+  if (view.soundOn && Active(&wnd, "TopInfo/txtSet")) {
+    view.actions.push_back({StoryAction::Kind::MuteSound, "",
+                            "tap PlotWnd/TopInfo/txtSet\ndrag SetWnd/WndBg/Sound/Audio/Slider -500 0\n"
+                            "tap SetWnd/WndBg/txtClose"});
+  }
 }
 
 /// What the view is, for telling whether it still changes.
@@ -125,6 +163,14 @@ std::string Signature(const StoryView& view) {
 }
 
 }  // namespace
+
+bool RunAction(engine::ScriptDriver& driver, const StoryAction& action) {
+  std::istringstream lines(action.command);
+  std::string line;
+  bool done = true;
+  while (std::getline(lines, line)) done = driver.RunLine(line) && done;
+  return done;
+}
 
 bool ScreenWatch::Waits(const StoryView& view) {
   std::string signature = Signature(view);
@@ -141,6 +187,9 @@ std::string ShownText::Plain() const {
 
 StoryView ReadStoryView() {
   StoryView view;
+  const Service::AudioSvc* audio = Service::AudioSvc::Instance();
+  const engine::AudioSource* ui = audio ? audio->uiAudio.Get() : nullptr;
+  view.soundOn = ui && ui->Volume() > 0;
   if (const WndBase* tip = Shown(UIWndType::TipWnd)) {
     if (const engine::Text* text = TextAt(tip, "txtTip")) view.tip = text->VisibleText();
   }

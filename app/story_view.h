@@ -9,6 +9,10 @@
 #include "engine/core/math.h"
 #include "engine/ui/text.h"
 
+namespace engine {
+class ScriptDriver;
+}
+
 namespace GameData::Scripts {
 
 /// A text as a control shows it: runs of one colour (tags removed) and the control's own colour,
@@ -32,10 +36,12 @@ struct StoryAction {
     Choose,       ///< a choice button
     PressTarget,  ///< a press on a scene object that reacts to it (a tap target, a tappable character)
     Drag,         ///< a set piece's drag of a character onto the tap target
+    Draw,         ///< a ring of ink around a barrage's target, while the ink line stands and shots fly
+    MuteSound,    ///< the settings window's sound-effect slider to 0 (set pieces read it)
   };
   Kind kind = Kind::Tap;
   std::string label;    ///< what it does, as the screen says it (a choice's text, an object's name)
-  std::string command;  ///< the driver line that does it ("tap PlotWnd/btnDialogue")
+  std::string command;  ///< the driver lines that do it, one a line ("tap PlotWnd/btnDialogue")
 };
 
 /// The screen now.
@@ -55,11 +61,16 @@ struct StoryView {
   ShownText narration;       ///< the narration box's text when it shows
   std::vector<std::string> choices;  ///< the choice buttons' texts, in order
   std::string tip;           ///< the tip window's text while it shows
+  bool soundOn = false;      ///< the interface sound channel's volume is above 0
   std::vector<StoryAction> actions;  ///< what the player can do now, in the order above
 };
 
 /// Reads the screen of the running game (booted on the live runtime).
 StoryView ReadStoryView();
+
+/// Carries out the action's driver lines in order; false (the driver wrote why) when one of them
+/// failed. An action without lines does nothing.
+bool RunAction(engine::ScriptDriver& driver, const StoryAction& action);
 
 /// Tells, frame by frame, when the screen waits for the player: nothing runs, the view and the
 /// story's position stayed the same for kSettleFrames frames (the boxes and buttons of a step

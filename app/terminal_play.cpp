@@ -226,6 +226,7 @@ class Screen {
 
   void ShowPointerNeeds(const StoryView& view) {
     std::vector<std::string> needs;
+    std::string inkTargets;
     for (const StoryAction& a : view.actions) {
       if (a.kind == StoryAction::Kind::PressTarget) {
         // A tap target is a spot of the scene; a tappable character goes by its name.
@@ -233,6 +234,10 @@ class Screen {
         needs.push_back(spot ? "［场景里有可以点的地方：输入 t 点它］" : "［可以点场景里的 " + a.label + "：输入 t 点它］");
       }
       if (a.kind == StoryAction::Kind::Drag) needs.push_back("［" + a.label + " 要用指针拖到目标里：输入 d 替你拖］");
+      if (a.kind == StoryAction::Kind::Draw) inkTargets += " " + a.label;
+    }
+    if (!inkTargets.empty()) {
+      needs.push_back("［子弹飞来了：输入 i 加名字，替你在他周围画一圈墨线（可画：" + inkTargets.substr(1) + "）］");
     }
     if (view.busy) return;
     if (needs != needs_) {
@@ -314,7 +319,7 @@ Outcome Slots(const std::string& line, const StoryView& view, Screen& screen) {
 Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriver& driver, Screen& screen) {
   const std::string line = TextUtil::Trim(raw);
   auto run = [&](const StoryAction* action, const std::string& said) {
-    if (!driver.RunLine(action->command)) {
+    if (!RunAction(driver, *action)) {
       screen.Say("（这一步没有做成：" + action->command + "）");
       return Outcome::NotDone;
     }
@@ -324,7 +329,8 @@ Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriv
   if (line == "q" || line == "quit" || line == "exit") return Outcome::Quit;
   if (line == "h" || line == "?" || line == "help") {
     screen.Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · "
-               "s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · q：退出");
+               "i 名字：在他周围画墨线 · m：在设置里关掉音效 · s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · "
+               "q：退出");
     return Outcome::NotDone;
   }
   if (line.empty()) {
@@ -353,6 +359,25 @@ Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriv
     return run(action, said);
   }
   if (line == "l" || line.starts_with("s ") || line.starts_with("l ")) return Slots(line, view, screen);
+  if (line == "m") {
+    const StoryAction* mute = Find(view, StoryAction::Kind::MuteSound);
+    if (!mute) {
+      screen.Say(view.story ? "（音效已经关了）" : "（回到剧情里才能改设置）");
+      return Outcome::NotDone;
+    }
+    run(mute, "（在设置里把音效关了）");
+    return Outcome::NotDone;
+  }
+  if (line == "i" || line.starts_with("i ")) {
+    const std::string name = TextUtil::Trim(line.substr(1));
+    for (const StoryAction& a : view.actions) {
+      if (a.kind == StoryAction::Kind::Draw && (name.empty() || a.label == name)) {
+        return run(&a, "（替你在 " + a.label + " 周围画了一圈墨线）");
+      }
+    }
+    screen.Say("（现在不能在" + (name.empty() ? std::string("这里") : " " + name + " 周围") + "画墨线）");
+    return Outcome::NotDone;
+  }
   if (std::optional<int32_t> number = TextUtil::ParseInt32(line)) {
     if (view.startMenu && *number == 1) return run(Find(view, StoryAction::Kind::Start), "（新游戏）");
     const StoryAction* choice = *number >= 1 ? Find(view, StoryAction::Kind::Choose, static_cast<size_t>(*number - 1))

@@ -31,9 +31,14 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/math_util.h"
 #include "game/model/text_util.h"
+#include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"
+#include "engine/audio/audio_source.h"
+#include "game/controller/bullet_ctro.h"
+#include "game/controller/effect_ctro.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/save_and_load_sys.h"
+#include "game/sys/script_sys.h"
 #include "game/ui/plot_wnd.h"
 #include "tools/nolt-plot/story_file.h"
 
@@ -76,37 +81,44 @@ std::string Label(const StoryAction& action) {
     }
     case StoryAction::Kind::PressTarget: return "press " + action.label;
     case StoryAction::Kind::Drag: return "drag " + action.label;
-    case StoryAction::Kind::Tap: return "tap on";
+    case StoryAction::Kind::Tap: return action.command.empty() ? action.label : "tap on";
+    case StoryAction::Kind::Draw: return "ink around " + action.label;
+    case StoryAction::Kind::MuteSound: return "sound off";
     case StoryAction::Kind::Start:
     case StoryAction::Kind::OpenSaves: break;
   }
   return action.command;
 }
 
-/// The switches and properties some gate of the story tests: the only ones that can make two runs
-/// go on differently from the same item.
-std::set<std::string> TestedEvents(const PlotData& data) {
-  std::set<std::string> ids;
-  auto add = [&](const auto& gate) {
-    if (!gate) return;
-    for (const auto& e : gate->GetEventList) ids.insert(e.Id);
-  };
-  for (const auto& chapter : data.ChapterList) {
-    for (const auto& item : chapter.PlotItemList) {
+/// For each chapter (from 1), the switches and properties that some gate of that chapter or a
+/// later one tests: the only ones that can still make two runs go on differently there.
+std::vector<std::set<std::string>> TestedFromChapter(const PlotData& data) {
+  std::vector<std::set<std::string>> tested(data.ChapterList.size() + 1);
+  for (size_t n = data.ChapterList.size(); n-- > 0;) {
+    tested[n] = tested[n + 1];
+    auto add = [&](const auto& gate) {
+      if (!gate) return;
+      for (const auto& e : gate->GetEventList) tested[n].insert(e.Id);
+    };
+    for (const auto& item : data.ChapterList[n].PlotItemList) {
       add(item.GetEvents);
       if (!item.Option) continue;
       for (const auto& select : item.Option->SelectList) add(select.GetEvents);
     }
   }
-  return ids;
+  return tested;
 }
 
 /// The story's state where a decision is made: position, the tested switches and properties, the
-/// scene's objects.
-std::string StateKey(const std::set<std::string>& tested) {
+/// objects standing in the scene (not shots in flight, effects or the ink line, which come and go
+/// by the frame).
+std::string StateKey(const std::vector<std::set<std::string>>& testedFrom) {
   std::ostringstream key;
   const PlotSys* plot = PlotSys::Instance();
-  if (plot) key << plot->currentChapterId << "/" << plot->currentPlotId;
+  if (!plot) return key.str();
+  key << plot->currentChapterId << "/" << plot->currentPlotId;
+  const size_t chapter = static_cast<size_t>(std::max(plot->GetChapterNum(), 1)) - 1;
+  const std::set<std::string>& tested = testedFrom[std::min(chapter, testedFrom.size() - 1)];
   PlayerData* player = PlayerData::Instance();
   if (const auto* switches = player->SwitchEventDic()) {
     for (const auto& [id, value] : *switches) {
@@ -121,7 +133,14 @@ std::string StateKey(const std::set<std::string>& tested) {
   const auto* wnd = dynamic_cast<GameData::Scripts::UIWnd::PlotWnd*>(
       NoltFramework::UIFram::UIManager::Instance()->FindWnd(NoltFramework::UIFram::UIWndType::PlotWnd));
   if (const engine::SceneObject* scene = wnd ? wnd->SceneTrs() : nullptr) {
-    for (const engine::SceneObject* child : scene->Children()) key << "|o:" << child->Name();
+    for (const engine::SceneObject* child : scene->Children()) {
+      if (child->GetComponent<GameData::Scripts::Controller::BulletCtro>() ||
+          child->GetComponent<GameData::Scripts::Controller::EffectCtro>() ||
+          child->Name() == GameData::Scripts::Sys::ScriptSys::LINE_RENDER) {
+        continue;
+      }
+      key << "|o:" << child->Name();
+    }
   }
   return key.str();
 }
@@ -193,11 +212,11 @@ using Chooser = std::function<std::optional<size_t>(const std::vector<StoryActio
 
 /// The game the runs play, booted once and started again from its start menu for each run, as a
 /// player starts a new game (so what one game leaves behind for the next is played too). A run
-/// that went wrong ends the boot; the next run boots afresh.
+/// that stops short of the menu ends the boot; the next run boots afresh.
 class Player {
  public:
   Player(const PlotData& data, const PlayOptions& options, const std::string& saves, Recorder& recorder)
-      : data_(data), options_(options), saves_(saves), recorder_(recorder), tested_(TestedEvents(data)) {}
+      : data_(data), options_(options), saves_(saves), recorder_(recorder), tested_(TestedFromChapter(data)) {}
   ~Player() { Shutdown(); }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -207,12 +226,10 @@ class Player {
     if (!game_ && !Boot()) return RunEnd::NoGame;
     NoltFramework::Framework::Util::MathUtil::SeedShared(seed);
     RunEnd end = PlayToTheMenu(choose, where);
-    if (end == RunEnd::Merged) {
-      // Given up where another run has been: back to the menu, as the game does when it stops.
-      PlotSys::ReturnToStartMenu();
-    } else if (end != RunEnd::StartMenu) {
-      Shutdown();
-    }
+    // Only a game that came back to its menu by itself, with its settings as they were, is played
+    // on: one given up half-way (where another run had been, or gone wrong) would leave its
+    // timers and shots running into the next, and a changed setting would carry over to it.
+    if (end != RunEnd::StartMenu || SoundVolume() != bootVolume_) Shutdown();
     return end;
   }
 
@@ -248,11 +265,19 @@ class Player {
       Shutdown();
       return false;
     }
+    bootVolume_ = SoundVolume();
     PlayerData::Instance()->plotData = std::make_shared<PlotData>(data_);
     // The autosave of every tap goes to a scratch folder: no need to wait for the disk.
     if (auto* saves = GameData::Scripts::Sys::SaveAndLoadSys::Instance()) saves->saveDurability = engine::Durability::NoFlush;
     plot->onPlotShown = [this, plot](const std::string& plotId) { recorder_.Shown(plot->currentChapterId, plotId); };
     return true;
+  }
+
+  /// The interface sound channel's volume (-1 without one).
+  static float SoundVolume() {
+    const auto* audio = GameData::Scripts::Service::AudioSvc::Instance();
+    const engine::AudioSource* ui = audio ? audio->uiAudio.Get() : nullptr;
+    return ui ? ui->Volume() : -1;
   }
 
   void Shutdown() {
@@ -266,6 +291,7 @@ class Player {
     PlotSys* plot = PlotSys::Instance();
     ScreenWatch watch;
     bool started = false;
+    inkDecided_ = false;
     const engine::Clock& clock = app.GetRuntime().GetClock();
     const double start = clock.Time();
     double lastWaiting = start;
@@ -288,10 +314,8 @@ class Player {
         Do(view.actions.front());
         continue;
       }
-      std::vector<StoryAction> alternatives;
-      for (const StoryAction& a : view.actions) {
-        if (a.kind != StoryAction::Kind::Start && a.kind != StoryAction::Kind::OpenSaves) alternatives.push_back(a);
-      }
+      std::vector<StoryAction> alternatives = Alternatives(view, *plot);
+      if (alternatives.empty()) continue;
       size_t pick = 0;
       if (alternatives.size() > 1) {
         std::optional<size_t> chosen = choose(alternatives, StateKey(tested_));
@@ -300,14 +324,59 @@ class Player {
         pick = *chosen;
         recorder_.path.push_back(Label(alternatives[pick]));
       }
+      if (alternatives[pick].kind == StoryAction::Kind::Draw || alternatives[pick].command.empty()) {
+        inkDecided_ = true;
+      }
       Do(alternatives[pick]);
     }
     *where = plot->currentPlotId;
     return RunEnd::TooLong;
   }
 
+  /// The ways the player may go on from here. The sound setting is a way only at the last stop
+  /// before a set piece (the set pieces read it); a ring of ink, or none (waiting on), is decided
+  /// once a barrage.
+  std::vector<StoryAction> Alternatives(const StoryView& view, const PlotSys& plot) {
+    const bool barrage = std::any_of(view.actions.begin(), view.actions.end(),
+                                     [](const StoryAction& a) { return a.kind == StoryAction::Kind::Draw; });
+    if (!barrage) inkDecided_ = false;
+    const GameData::Scripts::Model::PlotItem* item = plot.CurrentPlot();
+    const GameData::Scripts::Model::PlotItem* next = item ? plot.FindPlot(item->NextPlotId) : nullptr;
+    const bool beforeSetPiece = next && !next->ScriptId.empty();
+    std::vector<StoryAction> ways;
+    bool ink = false;
+    for (const StoryAction& a : view.actions) {
+      switch (a.kind) {
+        case StoryAction::Kind::Start:
+        case StoryAction::Kind::OpenSaves: continue;
+        case StoryAction::Kind::MuteSound:
+          if (!beforeSetPiece) continue;
+          break;
+        case StoryAction::Kind::Draw:
+          if (inkDecided_) continue;
+          ink = true;
+          break;
+        default: break;
+      }
+      ways.push_back(a);
+    }
+    if (ink) ways.push_back({StoryAction::Kind::Tap, "no ink", ""});
+    // Muting alone leads nowhere: it goes with the tap on, and without one it is no way.
+    const auto tap = std::find_if(ways.begin(), ways.end(), [](const StoryAction& a) {
+      return a.kind == StoryAction::Kind::Tap && !a.command.empty();
+    });
+    const std::string tapCommand = tap == ways.end() ? "" : tap->command;
+    std::erase_if(ways, [&](StoryAction& way) {
+      if (way.kind != StoryAction::Kind::MuteSound) return false;
+      way.command += "\n" + tapCommand;
+      return tapCommand.empty();
+    });
+    return ways;
+  }
+
+  /// Runs the action's driver lines ("" does nothing: waiting on).
   void Do(const StoryAction& action) {
-    if (!game_->driver.RunLine(action.command)) {
+    if (!GameData::Scripts::RunAction(game_->driver, action)) {
       recorder_.Problem("the driver could not carry out \"" + action.command + "\"");
     }
   }
@@ -316,8 +385,11 @@ class Player {
   const PlayOptions& options_;
   const std::string& saves_;
   Recorder& recorder_;
-  std::set<std::string> tested_;
+  std::vector<std::set<std::string>> tested_;
   std::unique_ptr<Game> game_;
+  float bootVolume_ = -1;
+  /// Whether this run decided on a ring of ink (or none) for the barrage that fires now.
+  bool inkDecided_ = false;
 };
 
 /// A folder of the play's own for the game's saves (every tap autosaves), removed with it: the

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "tests/support/temp_dir.h"
@@ -54,6 +56,20 @@ TEST(FileIo, AFailedWriteKeepsTheOldFileLeavesNoTemporaryAndSaysWhy) {
   EXPECT_EQ(error, "cannot write \"" + path + "\": File too large");
   EXPECT_EQ(Read(path), "old contents");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"table.xml"});
+}
+
+TEST(FileIo, StaleTemporariesOfDeadProcessesAreRemovedOthersStay) {
+  TempDir dir;
+  std::string path = dir.Write("SaveData.json", "{}");
+  const std::string live = ".SaveData.json." + std::to_string(::getpid()) + ".3.tmp";
+  dir.Write(".SaveData.json.999999999.0.tmp", "torn");  // above any pid the kernel hands out
+  dir.Write(live, "being written");
+  dir.Write(".Other.json.999999999.0.tmp", "not ours");
+  dir.Write(".SaveData.json.x.tmp", "not a temporary's name");
+  EXPECT_EQ(RemoveStaleTemporaries(path), 1);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{".Other.json.999999999.0.tmp", ".SaveData.json." +
+                                                       std::to_string(::getpid()) + ".3.tmp",
+                                                   ".SaveData.json.x.tmp", "SaveData.json"}));
 }
 
 TEST(FileIo, WriteRefusesFoldersAndMissingFolders) {

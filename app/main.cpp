@@ -2,8 +2,8 @@
 // draws a screenshot of it without a display.
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
+#include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_file.h"
 #include "engine/sdl/desktop_app.h"
@@ -43,38 +44,48 @@ bool StartGame(const Options& o, engine::Runtime& runtime) {
   return true;
 }
 
-/// Runs the input script (a file, or - for standard input); the number of failed commands, or
-/// -1 when the script cannot be read.
-int RunScript(engine::ScriptDriver& driver, const std::string& input) {
+/// The largest input script read from a file.
+constexpr size_t kMaxScriptBytes = size_t{64} << 20;
+
+/// Runs the input script (a file, or - for standard input); the number of failed commands.
+int RunScript(engine::ScriptDriver& driver, const std::string& input, const std::string& script) {
   if (input == "-") return driver.Run(std::cin);
-  std::ifstream script(input);
-  if (!script) {
-    std::cerr << "nolt-game: cannot read the input script \"" << input << "\"\n";
-    return -1;
-  }
-  return driver.Run(script);
+  std::istringstream lines(script);
+  return driver.Run(lines);
 }
 
 /// The headless driver, and the screenshot mode (the script, then more frames, then the picture).
 int RunHeadless(const Options& o) {
+  // The script is read before the game boots, so a folder or a special file given as the script
+  // stops the run with one line instead of running nothing.
+  std::string script;
+  if (!o.input.empty() && o.input != "-") {
+    std::string error;
+    if (!engine::ReadFileLimited(o.input, kMaxScriptBytes, &script, &error)) {
+      std::cerr << "nolt-game: the input script: " << error << "\n";
+      return 1;
+    }
+  }
   engine::HeadlessApp app;
   if (!StartGame(o, app.GetRuntime())) return 1;
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
-  driver.SetScreenshotHandler(engine::WriteScreenshot);
+  driver.SetScreenshotHandler([](const std::string& file, std::string* error) {
+    return engine::WriteScreenshot(file, error);
+  });
   app.Step();
   int failures = 0;
   if (!o.input.empty()) {
-    failures = RunScript(driver, o.input);
-    if (failures < 0) return 1;
+    failures = RunScript(driver, o.input, script);
   } else if (o.screenshot.empty()) {
     driver.RunLine("dump");
   }
   if (failures > 0) std::cerr << "nolt-game: " << failures << " script command(s) failed\n";
   if (!o.screenshot.empty()) {
     app.Step(static_cast<int>(o.frames));
-    if (!engine::WriteScreenshot(o.screenshot)) {
-      std::cerr << "nolt-game: could not write the screenshot \"" << o.screenshot << "\"\n";
+    std::string error;
+    if (!engine::WriteScreenshot(o.screenshot, &error)) {
+      std::cerr << "nolt-game: the screenshot: " << error << "\n";
       return 1;
     }
   }
@@ -110,7 +121,7 @@ int main(int argc, char** argv) {
                  "Without a display: run the input script and --frames frames, then write this PNG");
   cli.add_option("--frames", o.frames,
                  "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(int64_t{0}, int64_t{engine::ScriptDriver::kMaxFrames}));
   CLI11_PARSE(cli, argc, argv);
 
   std::error_code ec;

@@ -1,7 +1,5 @@
 #include "engine/asset/asset_decode.h"
 
-#include <filesystem>
-#include <fstream>
 #include <span>
 
 #include "engine/asset/audio_length.h"
@@ -83,30 +81,6 @@ DecodedAsset DecodeAsset(AssetKind kind, std::string path, std::string bytes) {
       break;
   }
   return out;
-}
-
-bool ReadFileBytes(const std::string& path, std::string* out, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "no such file";
-    return false;
-  }
-  uint64_t size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    *error = ec.message();
-    return false;
-  }
-  if (size > kMaxAssetBytes) {
-    *error = "the file is " + std::to_string(size) + " bytes; assets may be at most " + std::to_string(kMaxAssetBytes);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  out->resize(static_cast<size_t>(size));
-  if (!in || !in.read(out->data(), static_cast<std::streamsize>(size))) {
-    *error = "the file could not be read";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace engine::internal

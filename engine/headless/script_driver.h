@@ -3,7 +3,9 @@
 //   frames N | wait SECONDS | tap PATH | down PATH | up PATH | hold SECONDS | rclick | key K |
 //   drag NAME X Y | dump | screenshot FILE
 // Blank lines and lines starting with '#' are skipped. A command that cannot be carried out is an
-// error line on standard error; the script goes on, and Run reports how many there were.
+// error line on standard error; the script goes on, and Run reports how many there were. Numbers
+// are decimal and finite: N a whole number up to kMaxFrames, SECONDS up to kMaxSeconds, X and Y
+// (scene units) within kMaxCoordinate of 0; anything else is a usage error, never a clamp.
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -22,14 +24,21 @@ class SceneObject;
 
 class ScriptDriver {
  public:
+  /// The most frames one "frames" command runs (about 4.6 hours at 60 frames a second).
+  static constexpr int kMaxFrames = 1'000'000;
+  /// The most seconds one "wait" or "hold" command runs.
+  static constexpr double kMaxSeconds = 10'000;
+  /// The farthest from 0 a "drag" target may lie, in scene units.
+  static constexpr double kMaxCoordinate = 1'000'000;
+
   /// Finds the object a tap, down or up path names; the default looks it up from the scene roots.
   using PathResolver = std::function<SceneObject*(std::string_view path)>;
   /// Finds the object a drag names and turns its scene-local target into a world point.
   using DragResolver = std::function<SceneObject*(std::string_view name, Vec2 local, Vec3* worldTarget)>;
   /// Adds one member to every dump.
   using DumpSection = std::function<nlohmann::ordered_json()>;
-  /// Writes a screenshot to a file; false when it could not.
-  using ScreenshotHandler = std::function<bool(const std::string& file)>;
+  /// Writes a screenshot to a file; false with the reason in *error when it could not.
+  using ScreenshotHandler = std::function<bool(const std::string& file, std::string* error)>;
 
   ScriptDriver(HeadlessApp& app, std::ostream& out, std::ostream& err);
 

@@ -2,6 +2,9 @@
 
 namespace NoltFramework::ResFram::Manager {
 
-void ConfigerManager::ResetForTests() { allLoadedExcelData_.clear(); }
+void ConfigerManager::ResetForTests() {
+  allLoadedExcelData_.clear();
+  loadErrors_.clear();
+}
 
 }  // namespace NoltFramework::ResFram::Manager

@@ -188,8 +188,9 @@ TEST_F(PlotCheckFilesTest, UnreadableFilesAreErrors) {
     EXPECT_TRUE(out.str().starts_with(path + ": error: ")) << out.str();
   }
   std::string error;
-  EXPECT_FALSE(ReadPlotDataFile((folder / "missing.xml").string(), &error).has_value());
-  EXPECT_EQ(error, "cannot open the file");
+  std::string missing = (folder / "missing.xml").string();
+  EXPECT_FALSE(ReadPlotDataFile(missing, &error).has_value());
+  EXPECT_EQ(error, "cannot read \"" + missing + "\": no such file");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 //   nolt-plot check FILE...                                             the rules plot data must keep
 // Exit codes: 0 done (check: no errors, warnings allowed), 1 failed or errors found, 2 bad command line.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "tools/nolt-plot/plot_check.h"
@@ -42,9 +44,17 @@ int main(int argc, char** argv) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
-  if (*checkCmd) return NoltTools::RunCheck(files, std::cout);
-  // The converter logs through the game's log, whose lines carry the engine clock's time.
-  engine::Runtime runtime;
-  NoltFramework::Util::NoltLog::InitEngine();
-  return NoltTools::RunConvert(convert, std::cout);
+  // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
+  try {
+    if (*checkCmd) return NoltTools::RunCheck(files, std::cout);
+    // The converter logs through the game's log, whose lines carry the engine clock's time; its
+    // failures come out as the converter's own one-line report.
+    engine::Log::SetStderrEnabled(false);
+    engine::Runtime runtime;
+    NoltFramework::Util::NoltLog::InitEngine();
+    return NoltTools::RunConvert(convert, std::cout);
+  } catch (const std::exception& e) {
+    std::cout << "nolt-plot: error: " << e.what() << "\n";
+    return 1;
+  }
 }

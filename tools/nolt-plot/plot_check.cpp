@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <unordered_map>
 
+#include "engine/platform/file_io.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
 #include "game/model/text_util.h"
@@ -198,12 +197,8 @@ std::vector<PlotFinding> CheckPlotData(const PlotData& data) {
 }
 
 std::optional<PlotData> ReadPlotDataFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open the file";
-    return std::nullopt;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!engine::ReadFileLimited(path, kMaxPlotFileBytes, &bytes, error)) return std::nullopt;
   PlotData data;
   std::string why;
   if (LooksLikeXml(bytes)) {

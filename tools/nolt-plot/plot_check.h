@@ -25,8 +25,12 @@ struct PlotFinding {
 /// Every break of the rules in the plot data, chapter by chapter, in item order.
 std::vector<PlotFinding> CheckPlotData(const GameData::Scripts::Model::PlotData& data);
 
+/// The largest plot data file the checker reads (a story of a million items is about 300 MB of XML).
+inline constexpr size_t kMaxPlotFileBytes = size_t{1} << 30;
+
 /// Reads a plot data file, PlotData XML or the binary table, told apart by content; nullopt with
-/// *error set when it is neither or does not read.
+/// *error set when it is neither, does not read, or is not a regular file of at most
+/// kMaxPlotFileBytes.
 std::optional<GameData::Scripts::Model::PlotData> ReadPlotDataFile(const std::string& path, std::string* error);
 
 /// Checks each file and prints one line per finding ("FILE: CHAPTER PLOTID: error: MESSAGE") to

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "engine/core/log.h"
 #include "framework/resource/serialize_opt.h"
 #include "game/model/characters.h"
 #include "game/sys/player_data.h"
@@ -20,9 +22,19 @@ std::string InProject(const ConvertOptions& options, const std::string& path) {
   return (p.is_absolute() ? p : fs::path(options.projectRoot) / p).lexically_normal().string();
 }
 
+/// Why a step failed: the first error line the game's code logged for it (the later ones follow
+/// from it).
+std::string Reason(const engine::LogCapture& log) {
+  for (const engine::LogLine& line : log.Lines()) {
+    if (line.severity == engine::LogSeverity::Error) return line.text;
+  }
+  return "no reason was given";
+}
+
 }  // namespace
 
 int RunConvert(const ConvertOptions& options, std::ostream& out) {
+  engine::LogCapture log;
   std::string charactersPath = InProject(options, options.characters);
   std::string input = InProject(options, options.input);
   std::string output = InProject(options, options.output);
@@ -32,7 +44,7 @@ int RunConvert(const ConvertOptions& options, std::ostream& out) {
     std::shared_ptr<Characters> table =
         NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Characters>(charactersPath);
     if (!table) {
-      out << "nolt-plot: error: the character table " << charactersPath << " cannot be read\n";
+      out << "nolt-plot: error: the character table " << charactersPath << " cannot be read: " << Reason(log) << "\n";
       return 1;
     }
     PlayerData::Instance()->SetCharacters(std::move(table));
@@ -43,7 +55,7 @@ int RunConvert(const ConvertOptions& options, std::ostream& out) {
   }
 
   if (!GameData::Scripts::Sys::WritePlotDataXmlSys::ExportPlotData(input, output)) {
-    out << "nolt-plot: error: " << input << " was not converted into " << output << "\n";
+    out << "nolt-plot: error: " << input << " was not converted into " << output << ": " << Reason(log) << "\n";
     return 1;
   }
   size_t items = 0;

@@ -1,41 +1,42 @@
 #pragma once
 // The rules plot data must respect for the story runtime to walk it, checked over a whole file:
-// next ids, no-match ids and choice targets that name an item of their chapter (or "end", or a
-// "next-" id with a chapter after it), unique plot ids, a "-p1" book opening every chapter, the
-// payload of each item's kind, property amounts that are 32-bit integers, at most three visible
-// choices, and (as warnings) items that no path from the chapter's start reaches.
-#include <optional>
+// at least one chapter; next ids, no-match ids and choice targets that name an item of their
+// chapter (or "end", or a "next-" id with a chapter after it), unique plot ids, a "-p1" book
+// opening every chapter, the payload of each item's kind, property amounts that are 32-bit
+// integers, at most three visible choices, no loop the story can enter and never leave, texts
+// that are UTF-8 with colour tags the text control reads and pairs; and, as warnings, items that
+// no path from the chapter's start reaches.
+//
+// The rules on the data's shape live here; checks of what the data names outside itself
+// (portraits, sounds, backgrounds) belong in a module of their own beside this one, reporting
+// PlotFindings the same way.
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "game/model/plot_data.h"
+#include "tools/nolt-plot/plot_file.h"
 
 namespace NoltTools {
 
 struct PlotFinding {
   bool error = true;    ///< false: a warning
-  std::string chapter;  ///< "c" + the chapter's position, from 1
+  std::string chapter;  ///< "c" + the chapter's position, from 1; empty for the file as a whole
   std::string plotId;   ///< empty for a finding about the chapter as a whole
   std::string message;
+  int line = 0;         ///< the line in the file it is about; 0 when unknown (binary tables)
 
   bool operator==(const PlotFinding&) const = default;
 };
 
-/// Every break of the rules in the plot data, chapter by chapter, in item order.
-std::vector<PlotFinding> CheckPlotData(const GameData::Scripts::Model::PlotData& data);
+/// Every break of the rules in the plot data, chapter by chapter, in item order; lines (those of
+/// the file the data came from, when known) give each finding its line.
+std::vector<PlotFinding> CheckPlotData(const GameData::Scripts::Model::PlotData& data, const PlotLines* lines = nullptr);
 
-/// The largest plot data file the checker reads (a story of a million items is about 300 MB of XML).
-inline constexpr size_t kMaxPlotFileBytes = size_t{1} << 30;
-
-/// Reads a plot data file, PlotData XML or the binary table, told apart by content; nullopt with
-/// *error set when it is neither, does not read, or is not a regular file of at most
-/// kMaxPlotFileBytes.
-std::optional<GameData::Scripts::Model::PlotData> ReadPlotDataFile(const std::string& path, std::string* error);
-
-/// Checks each file and prints one line per finding ("FILE: CHAPTER PLOTID: error: MESSAGE") to
-/// out, then a summary. 0 when no file has errors (warnings allowed), 1 otherwise; a file that
-/// cannot be read counts as an error.
+/// Checks each file and prints one line per finding ("FILE:LINE: CHAPTER PLOTID: error: MESSAGE",
+/// without ":LINE" where it is unknown) to out, then a summary. 0 when no file has errors
+/// (warnings allowed), 1 otherwise; a file that cannot be read counts as an error, and the files
+/// after it are still checked.
 int RunCheck(const std::vector<std::string>& files, std::ostream& out);
 
 }  // namespace NoltTools

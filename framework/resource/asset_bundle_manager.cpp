@@ -40,8 +40,13 @@ bool AssetBundleManager::LoadAssetBundleConfig() {
     engine::Log::Error("AssetBundleConfig is no exist!");
     return false;
   }
+  return LoadAssetBundleConfig(text->Bytes());
+}
+
+bool AssetBundleManager::LoadAssetBundleConfig(std::span<const uint8_t> configBytes) {
+  resouceItemDic_.clear();
   Item::AssetBundleConfig config;
-  if (!engine::nrbf::ReadRecord(text->Bytes(), config)) return false;
+  if (!engine::nrbf::ReadRecord(configBytes, config)) return false;
 
   for (Item::ABBase& entry : config.ABList) {
     auto item = std::make_shared<ResouceItem>();

@@ -5,6 +5,7 @@
 // Main thread only.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,9 @@ class AssetBundleManager : public Util::Singleton<AssetBundleManager> {
   /// configuration bundle stays open; a second call reopens it, so the file is read afresh.
   /// Items of a former index stay alive while the resource manager still holds them.
   bool LoadAssetBundleConfig();
+  /// Rebuilds the index from the configuration's bytes as LoadAssetBundleConfig does from the
+  /// configuration bundle; false (index empty) when they are not an AssetBundleConfig.
+  bool LoadAssetBundleConfig(std::span<const uint8_t> configBytes);
 
   /// The item of crc with its bundle and dependencies loaded, or null (logged) when the index does
   /// not list crc. Its assetBundle reads null when the bundle file failed to open.

@@ -85,6 +85,10 @@ const PlotLines::Item* PlotLines::ItemAt(size_t chapter, size_t index) const {
 std::optional<PlotData> ReadPlotDataFile(const std::string& path, std::string* error, PlotLines* lines) {
   std::string bytes;
   if (!engine::ReadFileLimited(path, kMaxPlotFileBytes, &bytes, error)) return std::nullopt;
+  return ReadPlotData(bytes, error, lines);
+}
+
+std::optional<PlotData> ReadPlotData(const std::string& bytes, std::string* error, PlotLines* lines) {
   PlotData data;
   std::string why;
   if (LooksLikeXml(bytes)) {

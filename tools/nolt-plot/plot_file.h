@@ -37,4 +37,8 @@ struct PlotLines {
 std::optional<GameData::Scripts::Model::PlotData> ReadPlotDataFile(const std::string& path, std::string* error,
                                                                    PlotLines* lines = nullptr);
 
+/// ReadPlotDataFile of the bytes of a file.
+std::optional<GameData::Scripts::Model::PlotData> ReadPlotData(const std::string& bytes, std::string* error,
+                                                               PlotLines* lines = nullptr);
+
 }  // namespace NoltTools

@@ -18,6 +18,7 @@
 #include "game/service/res_svc.h"
 #include "game/model/characters.h"
 #include "game/service/timer_svc.h"
+#include "game/sys/content_faults.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 
@@ -68,6 +69,8 @@ void GameRoot::Start() {
   InitSvcAndSys();
   InitWnd();
   ReadConf();
+  // A fault met before the windows were up (the asset index, the plot data) is told now.
+  Sys::ContentFaults::ShowPending();
 }
 
 // The game systems' InitSys calls take their places after TimerSvc, in this order:
@@ -99,7 +102,9 @@ void GameRoot::InitWnd() {
     mask->SetAlpha(0);
   }
   RegisterWnd();
-  UIManager::Instance()->ShowWnd(UIWndType::StartMenuWnd, true);
+  if (!UIManager::Instance()->ShowWnd(UIWndType::StartMenuWnd, true)) {
+    Sys::ContentFaults::ReportWindow(UIWndType::StartMenuWnd);
+  }
 }
 
 void GameRoot::RegisterWnd() {
@@ -110,8 +115,14 @@ void GameRoot::RegisterWnd() {
 }
 
 void GameRoot::ReadConf() {
-  Model::PlayerData::Instance()->SetCharacters(ConfigerManager::Instance()->LoadData<Model::Characters>(
-      Config::PathDefine::CHARACTERS_DATA_PATH));
+  std::string why;
+  std::shared_ptr<Model::Characters> table =
+      ConfigerManager::Instance()->LoadData<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, &why);
+  if (!table) {
+    Sys::ContentFaults::Report(std::string("读取角色表失败：") + Config::PathDefine::CHARACTERS_DATA_PATH +
+                               Sys::ContentFaults::TableProblem(why));
+  }
+  Model::PlayerData::Instance()->SetCharacters(std::move(table));
 }
 
 void GameRoot::Update() { UIManager::Instance()->OnUpdate(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The root component of the game's one scene: when the scene starts it brings up the services,
-// the game systems and the window manager in a fixed order and opens the start menu; each frame
+// the game systems and the window manager in a fixed order and opens the start menu (content that
+// keeps any of it from working is told in the tip, Sys::ContentFaults); each frame
 // it drives the window manager; it owns the full-screen fade mask and the developer switch.
 #include <functional>
 

@@ -1,6 +1,7 @@
 // nolt-game: plays the game in a desktop window, runs it headless under an input script, or
 // draws a screenshot of it without a display.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "engine/scene/scene_file.h"
 #include "engine/sdl/desktop_app.h"
 #include "engine/sdl/offscreen.h"
+#include "game/sys/content_faults.h"
 
 namespace {
 
@@ -54,6 +56,17 @@ int RunScript(engine::ScriptDriver& driver, const std::string& input, const std:
   return driver.Run(lines);
 }
 
+/// The run's exit code with its content faults counted: a run that met broken content (the tip
+/// told the player what) ends with 4 and one line naming the first fault.
+int WithContentFaults(int code) {
+  const std::vector<std::string>& faults = GameData::Scripts::Sys::ContentFaults::All();
+  if (faults.empty()) return code;
+  std::cerr << "nolt-game: the game's content is broken: " << faults.front();
+  if (faults.size() > 1) std::cerr << " (and " << faults.size() - 1 << " more; see the log)";
+  std::cerr << "\n";
+  return code == 0 || code == 2 ? 4 : code;
+}
+
 /// The headless driver, and the screenshot mode (the script, then more frames, then the picture).
 int RunHeadless(const Options& o) {
   // The script is read before the game boots, so a folder or a special file given as the script
@@ -89,7 +102,7 @@ int RunHeadless(const Options& o) {
       return 1;
     }
   }
-  return failures > 0 ? 2 : 0;
+  return WithContentFaults(failures > 0 ? 2 : 0);
 }
 
 int RunDesktop(const Options& o) {
@@ -103,7 +116,24 @@ int RunDesktop(const Options& o) {
     return 3;
   }
   if (!StartGame(o, app->GetRuntime())) return 1;
-  return app->Run(o.frames);
+  return WithContentFaults(app->Run(o.frames));
+}
+
+/// Enters the project folder and runs the mode the options ask for; the exit code.
+int Run(const Options& o) {
+  std::error_code ec;
+  std::filesystem::current_path(o.project, ec);
+  if (ec) {
+    std::cerr << "nolt-game: cannot enter the project folder \"" << o.project << "\": " << ec.message() << "\n";
+    return 1;
+  }
+  if (!o.input.empty() && !o.headless && o.screenshot.empty()) {
+    std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
+    return 1;
+  }
+  GameData::Scripts::RegisterGameComponents();
+  if (o.headless || !o.screenshot.empty()) return RunHeadless(o);
+  return RunDesktop(o);
 }
 
 }  // namespace
@@ -122,19 +152,16 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", o.frames,
                  "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
       ->check(CLI::Range(int64_t{0}, int64_t{engine::ScriptDriver::kMaxFrames}));
+  cli.footer(
+      "Exit codes: 0 done; 1 the game could not start or the screenshot not be written; 2 some script commands "
+      "failed; 3 no window could open; 4 the game's content is broken (the tip in the game says what).");
   CLI11_PARSE(cli, argc, argv);
 
-  std::error_code ec;
-  std::filesystem::current_path(o.project, ec);
-  if (ec) {
-    std::cerr << "nolt-game: cannot enter the project folder \"" << o.project << "\": " << ec.message() << "\n";
+  // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
+  try {
+    return Run(o);
+  } catch (const std::exception& e) {
+    std::cerr << "nolt-game: error: " << e.what() << "\n";
     return 1;
   }
-  if (!o.input.empty() && !o.headless && o.screenshot.empty()) {
-    std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
-    return 1;
-  }
-  GameData::Scripts::RegisterGameComponents();
-  if (o.headless || !o.screenshot.empty()) return RunHeadless(o);
-  return RunDesktop(o);
 }

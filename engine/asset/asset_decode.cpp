@@ -1,6 +1,8 @@
 #include "engine/asset/asset_decode.h"
 
+#include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "engine/asset/audio_length.h"
 
@@ -22,7 +24,34 @@ namespace {
 
 static_assert(STBI_MAX_DIMENSIONS == kMaxSpriteSide);
 
+/// Drops the empty image-data chunks of a PNG, which carry nothing: the decoder would copy their
+/// zero bytes into an image buffer it has not made yet (a null pointer, undefined behaviour).
+/// Anything that is not a PNG, or has no such chunk, is left as it is.
+void DropEmptyImageData(std::string& bytes) {
+  static constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+  if (std::string_view(bytes).substr(0, kSignature.size()) != kSignature) return;
+  auto u32 = [&](size_t at) {
+    return (uint32_t{static_cast<uint8_t>(bytes[at])} << 24) | (uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 16) |
+           (uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 8) | uint32_t{static_cast<uint8_t>(bytes[at + 3])};
+  };
+  std::string kept;
+  size_t at = kSignature.size(), copiedTo = 0;
+  // Each chunk: length, type, data, CRC; the walk stops at one that runs past the end.
+  while (at + 12 <= bytes.size() && u32(at) <= bytes.size() - at - 12) {
+    size_t length = u32(at);
+    if (length == 0 && bytes.compare(at + 4, 4, "IDAT") == 0) {
+      kept.append(bytes, copiedTo, at - copiedTo);
+      copiedTo = at + 12;
+    }
+    at += 12 + length;
+  }
+  if (copiedTo == 0) return;
+  kept.append(bytes, copiedTo);
+  bytes.swap(kept);
+}
+
 void DecodeSprite(DecodedAsset& out) {
+  DropEmptyImageData(out.bytes);
   const auto* data = reinterpret_cast<const stbi_uc*>(out.bytes.data());
   int size = static_cast<int>(out.bytes.size());
   int width = 0, height = 0, channels = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "app/config/res_frame_config.h"
 #include "engine/asset/asset_bundle.h"
@@ -51,6 +52,8 @@ class AssetBundleManager : public Util::Singleton<AssetBundleManager> {
   const Item::AssetBundleItem* FindAssetBundleItem(std::string_view name) const;
   /// Number of items in the index.
   size_t ItemCount() const { return resouceItemDic_.size(); }
+  /// Every bundle the index names (items' own bundles and their dependencies), each once, sorted.
+  std::vector<std::string> BundleNames() const;
   /// The packaged data folder followed by "/": bundle files are opened at ABLoadPath() + name.
   std::string ABLoadPath() const;
 

@@ -90,6 +90,21 @@ TEST_F(AssetSystemTest, MemoryAssetsAreNewEachTime) {
   EXPECT_EQ(Count(LogSeverity::Error), 1);
 }
 
+// Found by fuzzing: an empty image-data chunk before the image data made the decoder copy zero
+// bytes into a buffer it had not made (a null pointer; undefined behaviour under UBSan).
+TEST_F(AssetSystemTest, APngWithAnEmptyImageDataChunkDecodes) {
+  std::string png = MakePng(3, 2);
+  size_t idat = png.find("IDAT") - 4;
+  png.insert(idat, std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12));
+  Asset* asset = assets.LoadFromMemory("Assets/x.png", AssetKind::Sprite, png);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->As<Sprite>()->Width(), 3);
+  EXPECT_EQ(asset->As<Sprite>()->Height(), 2);
+  // Only an empty chunk of image data has no data to take: a PNG that has nothing else fails.
+  std::string empty = png.substr(0, idat + 12) + png.substr(png.find("IEND") - 4);
+  EXPECT_EQ(assets.LoadFromMemory("Assets/y.png", AssetKind::Sprite, empty), nullptr);
+}
+
 TEST(AssetSystemShutdownTest, StopsTheWorkerWithLoadsInFlightAndFreesEveryAsset) {
   size_t before = Object::LiveCount();
   TempDir dir;

@@ -17,6 +17,7 @@
 #include "framework/resource/resource_manager.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/sys/content_faults.h"
 #include "game/sys/player_data.h"
 #include "tools/nolt-pack/packer.h"
 
@@ -69,6 +70,7 @@ void ResetFramework() {
   NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->ResetForTests();
   NoltFramework::ResFram::Manager::ConfigerManager::Instance()->ResetForTests();
   NoltFramework::Util::NoltLog::ResetForTests();
+  Sys::ContentFaults::ResetForTests();
   Model::PlayerData::Instance()->SetCharacters(nullptr);
   Config::PathDefine::ResetForTests();
   Config::ResFrameConfig::loadFormAB = false;

@@ -8,7 +8,7 @@ FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test test-sanitize fuzz bench clean
+.PHONY: setup build play test test-sanitize check-layers fuzz bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -22,8 +22,12 @@ build: setup $(BUILD)/build.ninja
 play: build
 	@bash scripts/play.sh $(BUILD)
 
-test: build
+test: build check-layers
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Fails on an include that goes up a layer (engine ← framework ← game ← app ← tools).
+check-layers:
+	@bash scripts/check_layers.sh
 
 # Tests under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the run.
 test-sanitize: setup

@@ -7,7 +7,7 @@
 
 #include "app/game_root.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/script_driver.h"

@@ -9,7 +9,11 @@
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
+#include "game/controller/bullet_ctro.h"
+#include "game/controller/camrea_controller.h"
+#include "game/controller/npc_around_ctro.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 #include "game/ui/plot_wnd.h"
 #include "game/ui/start_menu_wnd.h"
@@ -26,7 +30,11 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<Service::AudioSvc>();
   ComponentRegistry::Register<Service::TimerSvc>();
   ComponentRegistry::Register<Sys::WritePlotDataXmlSys>();
+  ComponentRegistry::Register<Sys::ScriptSys>();
   ComponentRegistry::Register<Sys::PlotSys>();
+  ComponentRegistry::Register<Controller::BulletCtro>();
+  ComponentRegistry::Register<Controller::CamreaController>();
+  ComponentRegistry::Register<Controller::NpcAroundCtro>();
   NoltFramework::ResFram::OfflineData::RegisterOfflineDataComponents();
   ComponentRegistry::Register<NoltFramework::UIFram::UIListener>();
   ComponentRegistry::Register<NoltFramework::UIFram::WndBase>();

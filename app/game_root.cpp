@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "app/config/path_define.h"
-#include "app/config/res_frame_config.h"
+#include "game/config/path_define.h"
+#include "framework/resource/res_frame_config.h"
 #include "engine/core/log.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
@@ -21,6 +21,7 @@
 #include "game/sys/content_faults.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -62,10 +63,15 @@ const engine::rec::TypeDesc& GameRoot::Describe() {
   return d;
 }
 
+void GameRoot::Awake() {
+  MonoSingleton<GameRoot>::Awake();
+  if (Instance() == this) GameShell::Install(this, *this);
+}
+
 // Boot order: the resource mode, then InitSvcAndSys, InitWnd and ReadConf. The engine keeps its
 // one scene for the whole run, so the root needs no mark to outlive scene loads.
 void GameRoot::Start() {
-  Config::ResFrameConfig::loadFormAB = !isEditorTest;
+  NoltFramework::ResFram::ResFrameConfig::SetLoadFormAB(!isEditorTest);
   InitSvcAndSys();
   InitWnd();
   ReadConf();
@@ -84,6 +90,7 @@ void GameRoot::InitSvcAndSys() {
     audio->InitSvc(player->uiVolume, player->bgmVolume);
   }
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
+  if (auto* scripts = Present(Sys::ScriptSys::Instance(), "ScriptSys")) scripts->InitSys();
   if (auto* plot = Present(Sys::PlotSys::Instance(), "PlotSys")) plot->InitSys();
 }
 
@@ -145,6 +152,11 @@ void GameRoot::DurationHideWnd(std::function<void()> onComplete, float time) {
     if (engine::Image* m = maskRef.Get()) m->raycastTarget = false;
     if (onComplete) onComplete();
   });
+}
+
+bool GameRoot::IsMaskShown() const {
+  const engine::Image* mask = imgMask.Get();
+  return mask && mask->Alpha() > 0;
 }
 
 void GameRoot::DurationShowWnd(float time) {

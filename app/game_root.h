@@ -1,8 +1,9 @@
 #pragma once
 // The root component of the game's one scene: when the scene starts it brings up the services,
 // the game systems and the window manager in a fixed order and opens the start menu (content that
-// keeps any of it from working is told in the tip, Sys::ContentFaults); each frame
-// it drives the window manager; it owns the full-screen fade mask and the developer switch.
+// keeps any of it from working is told in the tip, Sys::ContentFaults); each frame it drives the
+// window manager; it owns the full-screen fade mask and the developer switch, which the game
+// reaches through the GameShell it installs when it wakes.
 #include <functional>
 
 #include "engine/core/object.h"
@@ -10,10 +11,11 @@
 #include "engine/record/record.h"
 #include "engine/ui/image.h"
 #include "framework/util/singleton.h"
+#include "game/sys/game_shell.h"
 
 namespace GameData::Scripts {
 
-class GameRoot : public NoltFramework::Util::MonoSingleton<GameRoot> {
+class GameRoot : public NoltFramework::Util::MonoSingleton<GameRoot>, public GameShell {
   NOLT_COMPONENT("GameRoot")
 
  public:
@@ -29,15 +31,21 @@ class GameRoot : public NoltFramework::Util::MonoSingleton<GameRoot> {
 
   /// Fades the mask in: the screen goes to the mask's colour over time seconds while taps are
   /// blocked, then taps pass again and onComplete (may be empty) runs. The mask stays opaque.
-  void DurationHideWnd(std::function<void()> onComplete, float time);
+  void DurationHideWnd(std::function<void()> onComplete, float time) override;
   /// Fades the mask out from opaque over time seconds, blocking taps meanwhile.
-  void DurationShowWnd(float time);
+  void DurationShowWnd(float time) override;
+  /// isEditorTest.
+  bool IsEditorTest() const override { return isEditorTest; }
+  /// Whether the fade mask's alpha is above 0.
+  bool IsMaskShown() const override;
 
   /// The fields the scene sets: isEditorTest.
   static const engine::rec::TypeDesc& Describe();
   const engine::rec::TypeDesc* Fields() const override { return &Describe(); }
 
  protected:
+  /// Registers the singleton and, when it is the registered one, installs itself as the shell.
+  void Awake() override;
   /// The boot sequence.
   void Start() override;
   /// Ticks the window manager.

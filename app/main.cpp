@@ -8,15 +8,16 @@
 
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
-#include "engine/core/runtime.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/sdl/desktop_app.h"
 #include "engine/sdl/offscreen.h"
+#include "game/config/window_const.h"
 #include "game/sys/content_faults.h"
 
 namespace {
@@ -107,7 +108,10 @@ int RunHeadless(const Options& o) {
 
 int RunDesktop(const Options& o) {
   std::string problem;
-  auto app = engine::DesktopApp::Open(engine::DesktopOptions{}, &problem);
+  engine::DesktopOptions window;
+  window.title = GameData::Scripts::Config::WindowConst::TITLE;
+  window.iconPath = GameData::Scripts::Config::WindowConst::ICON_PATH;
+  auto app = engine::DesktopApp::Open(window, &problem);
   if (!app) {
     std::cerr << "nolt-game: cannot open the game window: " << problem << ".\n"
               << "  To play on a virtual display:  xvfb-run -a make play\n"

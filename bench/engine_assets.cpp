@@ -10,7 +10,7 @@
 #include "engine/asset/asset_system.h"
 #include "engine/asset/audio_length.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

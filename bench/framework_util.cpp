@@ -10,7 +10,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/cmap_list.h"
 #include "framework/util/crc32.h"
 #include "framework/util/timer/nolt_timer.h"

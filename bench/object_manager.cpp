@@ -11,7 +11,7 @@
 #include "engine/asset/asset.h"
 #include "engine/asset/asset_system.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "framework/resource/object_manager.h"
 #include "framework/resource/offline_data.h"
@@ -56,19 +56,12 @@ struct Bench {
     item->obj = asset;
     item->guid = asset->GetInstanceId();
     item->clear = false;
-    rm.ResetForTests();
     rm.SetRefrenceResouceItemDic({{item->crc, item}});
-    om.ResetForTests();
     engine::World& world = runtime.GetWorld();
     recycle = world.CreateObject("RecyclePoolTrs");
     recycle->SetActive(false);
     om.Init(recycle, world.CreateObject("SceneTrs"));
   }
-  ~Bench() {
-    om.ResetForTests();
-    rm.ResetForTests();
-  }
-
   engine::Runtime runtime;
   Manager::ResourceManager& rm = *Manager::ResourceManager::Instance();
   Manager::ObjectManager& om = *Manager::ObjectManager::Instance();

@@ -16,7 +16,7 @@
 #include "engine/asset/asset_system.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/record/nrbf/nrbf_record.h"
@@ -71,15 +71,11 @@ class BenchWorld {
     WriteZip(dir_ + "/bench", entries);
     std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(config);
     WriteZip(dir_ + "/assetbundleconfig", {{"assetbundleconfig.bytes", std::string(bytes.begin(), bytes.end())}});
-    rm.ResetForTests();
-    abm.ResetForTests();
     abm.LoadAssetBundleConfig();
     host = runtime.GetWorld().CreateObject("ResSvc")->AddComponent<Host>();
     rm.Init(host);
   }
   ~BenchWorld() {
-    rm.ResetForTests();
-    abm.ResetForTests();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

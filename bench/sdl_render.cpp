@@ -8,7 +8,7 @@
 
 #include "engine/asset/asset_system.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/sdl/canvas_renderer.h"

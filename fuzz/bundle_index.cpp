@@ -3,17 +3,18 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/runtime/runtime.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/util/crc32.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nolt::fuzz::QuietLog();
-  nolt::fuzz::SharedRuntime();
+  engine::Runtime runtime;
   auto* index = NoltFramework::ResFram::Manager::AssetBundleManager::Instance();
   if (index->LoadAssetBundleConfig(std::span<const uint8_t>(data, size))) {
     (void)index->FindResourceItme(NoltFramework::Util::Crc32::GetCrc32("Assets/GameData/Prefabs/UIWnd/TipWnd.prefab"));
+    (void)index->BundleNames();
   }
-  index->ResetForTests();
   return 0;
 }

@@ -1,10 +1,10 @@
 #pragma once
-// What every fuzz target needs: a quiet log (failures are expected on every input), and the
-// engine runtime that engine objects live in, made once for the run.
+// What every fuzz target needs: a quiet log (failures are expected on every input). Targets that
+// need engine objects make an engine::Runtime per input: the runtime owns the singletons, so no
+// input leaves state behind for the next.
 #include <string_view>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 
 namespace nolt::fuzz {
 
@@ -15,12 +15,6 @@ inline void QuietLog() {
     return true;
   }();
   (void)quiet;
-}
-
-/// The one runtime of the run, made on first use.
-inline engine::Runtime& SharedRuntime() {
-  static engine::Runtime runtime;
-  return runtime;
 }
 
 /// The input as text.

@@ -7,6 +7,7 @@
 #include "app/game_components.h"
 #include "engine/asset/asset_decode.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "fuzz/fuzz_support.h"
 
@@ -20,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::internal::DecodedAsset decoded = engine::internal::DecodeAsset(
       engine::AssetKind::Template, "Assets/GameData/Prefabs/Fuzz.prefab", std::string(nolt::fuzz::Text(data, size)));
   if (!decoded.error.empty()) return 0;
-  engine::World& world = nolt::fuzz::SharedRuntime().GetWorld();
+  engine::Runtime runtime;
+  engine::World& world = runtime.GetWorld();
   if (engine::SceneObject* made = engine::InstantiateTemplate(world, decoded.document, nullptr, "fuzz template")) {
     engine::Clone(made, nullptr);
   }
-  world.Clear();
   return 0;
 }

@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-# Characters: name -> (accent colour, text drawn on portrait and token, portrait style).
+# Characters: name -> (accent colour, text drawn on the portrait, portrait style).
 CHARACTERS = {
     "危": ("#A8323E", "危", "short"),
     "慕": ("#7A5AA6", "慕", "long"),
@@ -59,9 +59,11 @@ EFFECT_SPRITES = {
     "Ring": ("ring", (256, 256), {"width": 6}),
     "Door": ("door", (300, 500), {"wood": "#6B4A34", "frame": "#3E2B20", "metal": "#2B2B2E"}),
     "PointTarget": ("marker", (128, 128), {"accent": "#FF7F27"}),
+    "NpcDisc": ("disc", (160, 160), {}),
+    "Halo": ("aura", (320, 320), {"inner": 0.46}),
+    "Dot": ("glow", (48, 48), {"core": "#FFFFFF", "halo": "#FFFFFF"}),
 }
 
-TOKEN_SIZE = (160, 160)
 PORTRAIT_SIZE = (512, 768)
 BACKGROUND_SIZE = (1920, 1080)
 FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
@@ -724,17 +726,26 @@ def draw_marker(size, p):
     return img
 
 
-def token(accent, label):
-    """A 160 x 160 round badge in the character's colour with its name on it."""
-    size = TOKEN_SIZE
+def draw_disc(size, p):
+    """A round badge in greys with a light rim and a soft shadow, to be tinted by a character's colour."""
     w, h = size
     img = Image.new("RGBA", size, (0, 0, 0, 0))
     fill(img, "#000000", blur(mask(size, lambda d, s: d.ellipse((10 * s, 14 * s, (w - 10) * s, (h - 6) * s), fill=255)), 4), 0.45)
     disc = mask(size, lambda d, s: d.ellipse((10 * s, 8 * s, (w - 10) * s, (h - 12) * s), fill=255))
-    fill(img, gradient(size, [mix(accent, "#FFFFFF", 0.25), accent, mix(accent, "#000000", 0.3)]), disc)
+    fill(img, gradient(size, ["#FFFFFF", "#D8D8D8", "#9A9A9A"]), disc)
     fill(img, "#FFFFFF", mask(size, lambda d, s: d.ellipse((14 * s, 12 * s, (w - 14) * s, (h - 16) * s), outline=255, width=4 * s)), 0.8)
-    px = 80 if len(label) == 1 else 40
-    img.alpha_composite(text_layer(size, (w / 2, h / 2 - 2), label, px, "#FFFFFF", 245))
+    return img
+
+
+def draw_aura(size, p):
+    """A soft white ring of light: clear inside the inner radius (a fraction of the half width), fading outside."""
+    w, h = size
+    inner = p["inner"]
+    ramp = Image.radial_gradient("L").resize(size, Image.BILINEAR)
+    ramp = ramp.point(lambda v: round(200 * (max(0.0, v / 128 - inner) / (1 - inner)) ** 0.35 * max(0.0, 1 - v / 128) ** 1.2)
+                      if v / 128 > inner else 0)
+    img = Image.new("RGBA", size, (255, 255, 255, 0))
+    img.putalpha(ramp)
     return img
 
 
@@ -742,6 +753,7 @@ DRAWERS = {
     "panel": draw_panel, "pill": draw_pill, "knob": draw_knob, "solid": draw_solid,
     "title": draw_title, "parchment": draw_parchment, "icon": draw_icon,
     "glow": draw_glow, "ring": draw_ring, "door": draw_door, "marker": draw_marker,
+    "disc": draw_disc, "aura": draw_aura,
 }
 
 
@@ -758,7 +770,6 @@ def jobs():
     out = []
     for name, (accent, label, style) in CHARACTERS.items():
         out.append(("Npc/%s.png" % name, lambda a=accent, l=label, s=style: portrait(a, l, s)))
-        out.append(("Token/%s.png" % name, lambda a=accent, l=label: token(a, l)))
     for name, (grey, style) in DEFAULT_PORTRAITS.items():
         out.append(("Npc/%s.png" % name, lambda g=grey, s=style: portrait(g, "", s, silhouette=True)))
     for name, (scene, stops, seed) in LOCATIONS.items():

@@ -6,7 +6,7 @@
 #include "engine/asset/asset_system.h"
 #include "engine/asset/zip_archive.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {

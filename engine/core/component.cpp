@@ -15,6 +15,8 @@ void Component::SetEnabled(bool enabled) {
   if (owner_ && awake_) GetWorld().ComponentActivity(this);
 }
 
+bool Component::IsDestroying() const { return Discarded() || (owner_ && owner_->IsDestroying()); }
+
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && awake_ && !destroying_ && owner_ && owner_->ActiveInHierarchy();
 }

@@ -38,8 +38,9 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   /// Enabled, awake and on an object active in the hierarchy.
   bool IsActiveAndEnabled() const;
-  /// Whether Destroy was requested for the component or its object.
-  bool IsDestroying() const { return destroying_; }
+  /// Whether Destroy was requested for the component, its object or an ancestor of it, or its
+  /// destruction has begun. Until the destroy is applied the component keeps working.
+  bool IsDestroying() const;
 
  protected:
   Component() = default;
@@ -59,13 +60,16 @@ class Component : public Object {
   friend class World;
   friend class PhysicsWorld;
 
+  /// Destroyed or asked to be: component look-ups no longer return it.
+  bool Discarded() const { return destroying_ || destroyQueued_; }
+
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awake_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not
-  bool destroying_ = false;
-  bool destroyQueued_ = false;
+  bool destroying_ = false;       // its OnDisable / OnDestroy have run or are running
+  bool destroyQueued_ = false;    // Destroy was called for it
 };
 
 }  // namespace engine

@@ -19,10 +19,16 @@ Object::Object() {
   ++g_live;
 }
 
-Object::~Object() {
-  g_objects[static_cast<size_t>(id_)] = nullptr;
+Object::~Object() { Retire(); }
+
+void Object::Retire() {
+  Object*& slot = g_objects[static_cast<size_t>(id_)];
+  if (slot != this) return;
+  slot = nullptr;
   --g_live;
 }
+
+bool Object::Retired() const { return g_objects[static_cast<size_t>(id_)] != this; }
 
 Object* Object::Find(ObjectId id) {
   auto index = static_cast<size_t>(id);

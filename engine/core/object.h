@@ -28,6 +28,13 @@ class Object {
   static size_t LiveCount();
 
  private:
+  friend class World;
+  /// Takes the object out of the registry ahead of freeing it: Find and every Ref read null from
+  /// now on. The world does this when a destroy completes, before the memory is released.
+  void Retire();
+  /// Whether Retire ran (or the object is being freed).
+  bool Retired() const;
+
   ObjectId id_;
   std::string name_;
 };

@@ -18,15 +18,14 @@ SceneObject::~SceneObject() {
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  UpdateHierarchyActive(parent_ ? parent_->activeInHierarchy_ : true);
+  world_->HierarchyActivityChanged(this);
 }
 
-void SceneObject::UpdateHierarchyActive(bool parentActive) {
-  bool now = parentActive && activeSelf_;
-  if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
-  for (size_t i = 0; i < components_.size(); ++i) world_->ComponentActivity(components_[i].get());
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateHierarchyActive(now);
+bool SceneObject::IsDestroying() const {
+  for (const SceneObject* p = this; p; p = p->parent_) {
+    if (p->destroyRequested_ || p->sealed_) return true;
+  }
+  return false;
 }
 
 std::vector<SceneObject*> SceneObject::Children() const {
@@ -60,12 +59,26 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
+  if (sealed_) {
+    Log::Error("SetParent refused: " + Path() +
+               " is being destroyed; move it out before destroying it or its parent, or make a new object");
+    return;
+  }
+  if (parent == this) {
+    Log::Error("SetParent refused: " + Path() + " cannot be its own parent");
+    return;
+  }
+  if (parent && parent->world_ != world_) {
+    Log::Error("SetParent refused: " + Path() + " and its new parent belong to different worlds");
+    return;
+  }
   if (parent && parent->IsChildOf(this)) {
     Log::Error("SetParent refused: " + Path() + " cannot move under its own descendant " + parent->Path());
     return;
   }
-  if (parent && &parent->GetWorld() != world_) {
-    Log::Error("SetParent refused: " + Path() + " and its new parent belong to different worlds");
+  if (parent && parent->sealed_) {
+    Log::Error("SetParent refused: " + Path() + " cannot move under " + parent->Path() +
+               ", which is being destroyed; choose another parent");
     return;
   }
   Affine2D world = WorldMatrix();
@@ -86,7 +99,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     localEuler_ = {localEuler_.x, localEuler_.y, local.RotationDegrees()};
     SetLocalPosition({local.tx, local.ty, local.tz});
   }
-  UpdateHierarchyActive(parent ? parent->activeInHierarchy_ : true);
+  world_->HierarchyActivityChanged(this);
 }
 
 int SceneObject::SiblingIndex() const {
@@ -103,13 +116,14 @@ int SceneObject::SiblingIndex() const {
 
 void SceneObject::SetSiblingIndex(int index) {
   if (!parent_) {
-    auto self = world_->Release(this);
-    world_->Adopt(std::move(self), index);
+    // A root whose destroy already completed is in no list any more.
+    if (auto self = world_->Release(this)) world_->Adopt(std::move(self), index);
     return;
   }
   SceneObject* parent = parent_;
   auto& list = parent->children_;
   auto self = parent->DetachChild(this);
+  if (!self) return;
   self->parent_ = parent;
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, std::move(self));
@@ -199,16 +213,21 @@ Rect SceneObject::LocalRect() const {
 }
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+  if (!component) return nullptr;
+  if (sealed_) {
+    Log::Error(std::string("AddComponent<") + component->TypeName() + "> refused: " + Path() +
+               " is being destroyed; add the component before destroying it, or to another object");
+    return nullptr;
+  }
   Component* raw = component.get();
   raw->owner_ = this;
   components_.push_back(std::move(component));
-  world_->OnComponentAttached(raw);
-  return raw;
+  return world_->OnComponentAttached(raw);
 }
 
 Component* SceneObject::GetComponentByName(std::string_view typeName) const {
   for (auto& c : components_) {
-    if (c->TypeName() == typeName && !c->IsDestroying()) return c.get();
+    if (c->TypeName() == typeName && !c->Discarded()) return c.get();
   }
   return nullptr;
 }
@@ -216,7 +235,7 @@ Component* SceneObject::GetComponentByName(std::string_view typeName) const {
 std::vector<Component*> SceneObject::Components() const {
   std::vector<Component*> out;
   for (auto& c : components_) {
-    if (!c->IsDestroying()) out.push_back(c.get());
+    if (!c->Discarded()) out.push_back(c.get());
   }
   return out;
 }

@@ -40,9 +40,14 @@ class SceneObject final : public Object {
   // --- Active state -------------------------------------------------------------------------
   bool ActiveSelf() const { return activeSelf_; }
   bool ActiveInHierarchy() const { return activeInHierarchy_; }
-  /// Activates or deactivates the object; components below get OnEnable / OnDisable (and Awake
-  /// the first time) as their hierarchy state changes.
+  /// Activates or deactivates the object. The active state of the whole tree below is updated
+  /// first, then its components get OnEnable / OnDisable (and Awake the first time) as their
+  /// state changed.
   void SetActive(bool active);
+  /// Whether Destroy was requested for this object or an ancestor, or its destruction has begun.
+  /// Such an object keeps working until the destroy is applied, but World::Find and
+  /// World::FindWithTag no longer return it.
+  bool IsDestroying() const;
 
   // --- Hierarchy ----------------------------------------------------------------------------
   SceneObject* Parent() const { return parent_; }
@@ -53,13 +58,15 @@ class SceneObject final : public Object {
   /// The root of this object's tree.
   SceneObject* Root();
   /// Moves under a new parent (null: to the scene roots). With worldPositionStays the world
-  /// placement is kept, otherwise the local one.
+  /// placement is kept, otherwise the local one. Refused (logged) onto itself, onto a descendant,
+  /// across worlds, and when this object or the new parent is being destroyed.
   void SetParent(SceneObject* parent, bool worldPositionStays = true);
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsLastSibling();
   void SetAsFirstSibling();
-  /// Descendant by "a/b/c" path relative to this object; inactive objects are found too.
+  /// Descendant by "a/b/c" path relative to this object; inactive objects, and objects waiting to
+  /// be destroyed at the end of the frame, are found too.
   SceneObject* Find(std::string_view path) const;
   /// Path from the root of the tree, names joined by "/".
   std::string Path() const;
@@ -93,29 +100,36 @@ class SceneObject final : public Object {
   Rect LocalRect() const;
 
   // --- Components ---------------------------------------------------------------------------
+  /// A new component of type T on this object (awake at once when the object is active and no
+  /// load batch is open); null, logged, when the object is being destroyed, and null when the
+  /// component destroyed itself at once while waking.
   template <class T>
   T* AddComponent() {
     static_assert(std::is_base_of_v<Component, T>);
-    auto c = std::unique_ptr<T>(new T());
-    T* raw = c.get();
-    Attach(std::move(c));
-    return raw;
+    return static_cast<T*>(Attach(std::unique_ptr<T>(new T())));
   }
-  /// Adds a component made elsewhere (by the registry, from a file).
+  /// Adds a component made elsewhere (by the registry, from a file); null as for AddComponent.
   Component* Attach(std::unique_ptr<Component> component);
+  /// The first component of type T, or null. Components whose destruction has begun or was
+  /// requested for the component itself are skipped (so a replacement can be added at once);
+  /// components of an object waiting for the end of the frame are still returned.
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->Discarded()) return t;
     }
     return nullptr;
   }
+  /// The first component of type T, added when there is none (null as for AddComponent).
   template <class T>
   T* GetOrAddComponent() {
     if (T* t = GetComponent<T>()) return t;
     return AddComponent<T>();
   }
+  /// The first component with that registered type name, or null (skipping as GetComponent).
   Component* GetComponentByName(std::string_view typeName) const;
+  /// The first component of type T on this object or below, depth first; inactive objects only
+  /// with includeInactive.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
@@ -125,12 +139,14 @@ class SceneObject final : public Object {
     }
     return nullptr;
   }
+  /// Every component of type T on this object and below, depth first (as GetComponentInChildren).
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
     CollectInChildren<T>(out, includeInactive);
     return out;
   }
+  /// The components in the order they were added (skipping as GetComponent), as a copy.
   std::vector<Component*> Components() const;
 
  private:
@@ -141,11 +157,10 @@ class SceneObject final : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->Discarded()) out.push_back(t);
     }
     for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
   }
-  void UpdateHierarchyActive(bool parentActive);
   Vec2 AnchorReference() const;
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
 
@@ -154,7 +169,8 @@ class SceneObject final : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
-  bool destroying_ = false;
+  bool destroyRequested_ = false;  // Destroy was called for it
+  bool sealed_ = false;            // its destruction has begun: nothing joins, leaves or attaches
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/math.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
 
 namespace engine {

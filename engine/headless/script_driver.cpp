@@ -1,5 +1,6 @@
 #include "engine/headless/script_driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -7,11 +8,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
 
 namespace engine {
@@ -137,6 +139,10 @@ bool ScriptDriver::RunLine(std::string_view line) {
     if (!app_.ScreenPointOf(target, &from) || !app_.WorldToScreen(target, world, &to)) {
       return Fail("no camera shows \"" + words[1] + "\"");
     }
+    // An object standing half off the screen is taken by its visible part, as a player would.
+    const Platform& platform = app_.GetRuntime().GetPlatform();
+    from = {std::clamp(from.x, 0.0f, static_cast<float>(platform.ScreenWidth() - 1)),
+            std::clamp(from.y, 0.0f, static_cast<float>(platform.ScreenHeight() - 1))};
     app_.Drag(from, to);
   } else if (cmd == "dump") {
     if (argc != 0) return Fail("usage: dump");

@@ -7,7 +7,7 @@
 #include "engine/asset/asset.h"
 #include "engine/asset/asset_system.h"
 #include "engine/core/component_registry.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/file_io.h"
@@ -53,6 +53,7 @@ class TreeBuilder {
       return nullptr;
     }
     SceneObject* so = world_.CreateObject(node["name"].get<std::string>(), parent);
+    if (!so) return nullptr;
     if (auto t = node.find("tag"); t != node.end() && t->is_string()) so->SetTag(t->get<std::string>());
     if (auto l = node.find("layer"); l != node.end() && l->is_number_integer()) so->SetLayer(l->get<int>());
     if (auto layout = node.find("layout"); layout != node.end() && layout->is_object()) ReadLayout(*layout, so->AddLayout());
@@ -133,6 +134,7 @@ class TreeBuilder {
     }
     if (auto e = c.find("enabled"); e != c.end() && e->is_boolean()) component->SetEnabled(e->get<bool>());
     Component* raw = so->Attach(std::move(component));
+    if (!raw) return;
     if (auto f = c.find("fields"); f != c.end() && f->is_object()) pending_.push_back({raw, &*f});
   }
 
@@ -199,6 +201,7 @@ SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, World& world
                        std::unordered_map<ObjectId, ObjectId>& map,
                        std::vector<std::pair<const Component*, Component*>>& pairs) {
   SceneObject* dst = world.CreateObject(src->Name(), parent);
+  if (!dst) return nullptr;
   map[src->GetInstanceId()] = dst->GetInstanceId();
   dst->SetTag(src->Tag());
   dst->SetLayer(src->Layer());
@@ -212,6 +215,7 @@ SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, World& world
     if (!copy) continue;
     copy->SetEnabled(c->Enabled());
     Component* raw = dst->Attach(std::move(copy));
+    if (!raw) continue;
     map[c->GetInstanceId()] = raw->GetInstanceId();
     pairs.emplace_back(c, raw);
   }
@@ -238,7 +242,13 @@ std::vector<SceneObject*> LoadScene(World& world, const Json& document, std::str
     if (SceneObject* so = builder.Build(node, nullptr, 0)) roots.push_back(so);
   }
   builder.ResolveFields([&](std::string_view path) { return world.Find(path); });
+  std::vector<Ref<SceneObject>> made(roots.begin(), roots.end());
   world.EndLoad();
+  // A component's Awake may have destroyed what was made.
+  roots.clear();
+  for (const Ref<SceneObject>& ref : made) {
+    if (ref) roots.push_back(ref.Get());
+  }
   return roots;
 }
 
@@ -261,8 +271,9 @@ SceneObject* InstantiateTemplate(World& world, const Json& root, SceneObject* pa
   TreeBuilder builder(world, source);
   SceneObject* so = builder.Build(root, parent, 0);
   if (so) builder.ResolveFields([&](std::string_view path) { return path.empty() ? so : so->Find(path); });
+  Ref<SceneObject> made(so);
   world.EndLoad();
-  return so;
+  return made.Get();
 }
 
 SceneObject* Clone(const SceneObject* original, SceneObject* parent) {
@@ -271,7 +282,7 @@ SceneObject* Clone(const SceneObject* original, SceneObject* parent) {
   std::unordered_map<ObjectId, ObjectId> map;
   std::vector<std::pair<const Component*, Component*>> pairs;
   world.BeginLoad();
-  SceneObject* copy = CloneTree(original, parent, world, map, pairs);
+  Ref<SceneObject> copy = CloneTree(original, parent, world, map, pairs);
   for (auto& [src, dst] : pairs) {
     const rec::TypeDesc* desc = src->Fields();
     if (!desc) continue;
@@ -284,7 +295,7 @@ SceneObject* Clone(const SceneObject* original, SceneObject* parent) {
     });
   }
   world.EndLoad();
-  return copy;
+  return copy.Get();
 }
 
 }  // namespace engine

@@ -43,12 +43,14 @@ std::vector<SceneObject*> LoadScene(World& world, const nlohmann::ordered_json& 
 bool LoadSceneFile(World& world, const std::string& path);
 
 /// A new copy of a template document's tree under parent (null: a scene root); null when the
-/// document is not an object tree.
+/// document is not an object tree, when parent is being destroyed (logged), or when the copy's
+/// own components destroyed it at once while waking.
 SceneObject* InstantiateTemplate(World& world, const nlohmann::ordered_json& root, SceneObject* parent,
                                  std::string_view source);
 
 /// A deep copy of a live tree under parent: objects, placement, layout, components and their
 /// described fields. References to objects and components inside the tree point to the copies.
+/// Null as for InstantiateTemplate.
 SceneObject* Clone(const SceneObject* original, SceneObject* parent);
 
 }  // namespace engine

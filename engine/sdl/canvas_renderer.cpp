@@ -7,7 +7,7 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
 #include "engine/sdl/text_raster.h"

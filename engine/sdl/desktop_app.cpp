@@ -113,11 +113,13 @@ std::unique_ptr<DesktopApp> DesktopApp::Open(const DesktopOptions& options, std:
 DesktopApp::DesktopApp(const DesktopOptions& options, SDL_Window* window, SDL_Renderer* renderer)
     : options_(options), window_(window), renderer_(renderer) {
   options_.framesPerSecond = std::max(1, options_.framesPerSecond);
-  if (SDL_Surface* icon = IMG_Load(options_.iconPath.c_str())) {
-    SDL_SetWindowIcon(window_, icon);
-    SDL_FreeSurface(icon);
-  } else {
-    Log::Warning("DesktopApp: no window icon (" + options_.iconPath + ": " + IMG_GetError() + ")");
+  if (!options_.iconPath.empty()) {
+    if (SDL_Surface* icon = IMG_Load(options_.iconPath.c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      Log::Warning("DesktopApp: no window icon (" + options_.iconPath + ": " + IMG_GetError() + ")");
+    }
   }
   RuntimeOptions runtimeOptions;
   runtimeOptions.mixer = MakeSdlMixer();

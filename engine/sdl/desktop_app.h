@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 union SDL_Event;
 struct SDL_Renderer;
@@ -22,9 +22,11 @@ class CanvasRenderer;
 struct DesktopOptions {
   int width = 1280;
   int height = 720;
-  std::string title = "余烬之约";
-  /// Window icon, relative to the working directory; a missing icon is only a warning.
-  std::string iconPath = "Assets/GameData/Images/UI/Icon.png";
+  /// Window title, given by the game.
+  std::string title;
+  /// Window icon (a PNG), relative to the working directory; empty: none. A missing icon is only
+  /// a warning.
+  std::string iconPath;
   int framesPerSecond = 60;
 };
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/platform/file_io.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/sdl/canvas_renderer.h"
 

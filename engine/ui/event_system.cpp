@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/clock.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/record/record.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -82,6 +83,8 @@ SceneObject* EventSystem::HandlerTarget(SceneObject* object) {
 }
 
 void EventSystem::Process(const Input& input) {
+  // Handlers may destroy anything, this event system included; its memory outlives the routing.
+  World::TreeLock lock(GetWorld());
   Vec2 position = input.PointerPosition();
   Vec2 delta = havePointer_ ? position - lastPointer_ : Vec2{};
   lastPointer_ = position;

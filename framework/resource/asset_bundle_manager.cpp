@@ -4,7 +4,7 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "framework/util/crc32.h"
@@ -138,13 +138,6 @@ void AssetBundleManager::UnLoadAssetBundle(const std::string& name) {
 void AssetBundleManager::RecycleBundleItem(std::unique_ptr<AssetBundleItem> record) {
   record->Rest();
   assetBundleItemPool_->Recycle(std::move(record));
-}
-
-void AssetBundleManager::ResetForTests() {
-  resouceItemDic_.clear();
-  for (auto& [crc, record] : assetBundleItemDic_) RecycleBundleItem(std::move(record));
-  assetBundleItemDic_.clear();
-  configBundle_.Reset();
 }
 
 }  // namespace NoltFramework::ResFram::Manager

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/config/res_frame_config.h"
+#include "framework/resource/res_frame_config.h"
 #include "engine/asset/asset_bundle.h"
 #include "framework/resource/resource_items.h"
 #include "framework/util/class_object_pool.h"
@@ -57,12 +57,9 @@ class AssetBundleManager : public Util::Singleton<AssetBundleManager> {
   /// The packaged data folder followed by "/": bundle files are opened at ABLoadPath() + name.
   std::string ABLoadPath() const;
 
-  /// Test-only: drops the index, the bundle records and the configuration bundle handle without
-  /// touching the engine, so each test case starts as the process does.
-  void ResetForTests();
 
   /// Name of the configuration bundle and of the text asset inside it.
-  static constexpr const char* abConfigABName = GameData::Scripts::Config::ResFrameConfig::ABCONFIG_ABNAME;
+  static constexpr const char* abConfigABName = ResFrameConfig::ABCONFIG_ABNAME;
 
  private:
   engine::AssetBundle* LoadAssetBundle(const std::string& name);

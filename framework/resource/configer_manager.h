@@ -60,9 +60,6 @@ class ConfigerManager : public Util::Singleton<ConfigerManager> {
     return allLoadedExcelData_;
   }
 
-  /// Test-only: forgets every table, so each test case starts as the process does.
-  void ResetForTests();
-
  protected:
   std::unordered_map<std::string, std::shared_ptr<ExcelBase>> allLoadedExcelData_;
   /// Why each failed load failed, by asset path.

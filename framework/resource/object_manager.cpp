@@ -5,7 +5,7 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/offline_data.h"
@@ -168,7 +168,25 @@ void ObjectManager::DropFailedRecord(RecordPtr record) {
   Recycle(std::move(record));
 }
 
-void ObjectManager::PlaceInScene(SceneObject* instance) const { instance->SetParent(sceneTrs_.Get(), false); }
+// The two nodes may belong to a window that has gone (the story window is destroyed at the end of
+// the story): an instance then waits inactive under the recycle node, or inactive where it is,
+// rather than standing at the scene root.
+void ObjectManager::PlaceInScene(SceneObject* instance) const {
+  if (SceneObject* scene = sceneTrs_.Get(); scene || sceneTrs_.Id() == 0) {
+    instance->SetParent(scene, false);
+    return;
+  }
+  engine::Log::Warning("ObjectManager: the scene node is gone; " + instance->Name() + " waits inactive");
+  Park(instance);
+}
+
+void ObjectManager::Park(SceneObject* instance) const {
+  if (SceneObject* recycle = recyclePoolTrs_.Get()) {
+    instance->SetParent(recycle, true);
+  } else {
+    instance->SetActive(false);
+  }
+}
 
 // --- Taking instances back ---------------------------------------------------------------------
 
@@ -190,7 +208,7 @@ void ObjectManager::ReleaseObject(engine::Ref<SceneObject> obj, int32_t maxCache
   if (maxCacheCount != 0) {
     // Parking runs OnDisable hooks, which may call back into this manager: look everything up again after.
     if (recycleParent) {
-      instance->SetParent(recyclePoolTrs_.Get(), true);
+      Park(instance);
     } else {
       instance->SetActive(false);
     }
@@ -287,16 +305,6 @@ OfflineData::OfflineDataBase* ObjectManager::FindOfflineDataBase(const SceneObje
 size_t ObjectManager::PooledCount(uint32_t crc) const {
   auto it = objectPoolDic_.find(crc);
   return it == objectPoolDic_.end() ? 0 : it->second.size();
-}
-
-void ObjectManager::ResetForTests() {
-  objectPoolDic_.clear();
-  for (auto& [id, record] : resourceObjDic_) Recycle(std::move(record));
-  resourceObjDic_.clear();
-  for (auto& [guid, pending] : asyncResObjs_) Recycle(std::move(pending.record));
-  asyncResObjs_.clear();
-  recyclePoolTrs_.Reset();
-  sceneTrs_.Reset();
 }
 
 }  // namespace NoltFramework::ResFram::Manager

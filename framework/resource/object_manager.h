@@ -48,7 +48,8 @@ class ObjectManager : public Util::Singleton<ObjectManager> {
   ObjectManager();
 
   /// Stores the parent of idle pooled instances and the parent of instances placed in the scene;
-  /// a later call redirects both.
+  /// a later call redirects both. When a scene node that was given is gone, instances meant for
+  /// the scene wait inactive instead (under the recycle node when it lives).
   void Init(engine::SceneObject* recyclePoolTrs, engine::SceneObject* sceneTrs);
 
   /// The registry's pool for T, made with maxCount on the first request (later counts ignored).
@@ -71,7 +72,8 @@ class ObjectManager : public Util::Singleton<ObjectManager> {
 
   /// Takes an instance back. maxCacheCount −1 pools it without limit, 0 destroys it, n pools it
   /// while fewer than n idle instances of its template are held. recycleParent moves a pooled
-  /// instance under the recycle node (keeping its world placement), else deactivates it.
+  /// instance under the recycle node (keeping its world placement), else deactivates it; without
+  /// a live recycle node it is deactivated where it is.
   /// destoryCache drops the template from the cache once the destroyed instance was its last user.
   /// Instances not made here, and instances already pooled, are refused with a log line.
   void ReleaseObject(engine::Ref<engine::SceneObject> obj, int32_t maxCacheCount = -1, bool destoryCache = false,
@@ -99,9 +101,6 @@ class ObjectManager : public Util::Singleton<ObjectManager> {
   /// Number of instances made here, in use or pooled.
   size_t ManagedCount() const { return resourceObjDic_.size(); }
 
-  /// Test-only: forgets every record (their objects die with their world) and the two nodes, so
-  /// each test case starts as the process does.
-  void ResetForTests();
 
  protected:
   /// Takes the oldest idle instance of a template, restored by its offline data, with one
@@ -124,6 +123,8 @@ class ObjectManager : public Util::Singleton<ObjectManager> {
   /// Gives back the reference a record took without making an instance, and recycles it.
   void DropFailedRecord(RecordPtr record);
   void PlaceInScene(engine::SceneObject* instance) const;
+  /// Moves an idle instance under the recycle node, or deactivates it where it is without one.
+  void Park(engine::SceneObject* instance) const;
   void Recycle(RecordPtr record);
   /// Destroys a pooled record's instance and forgets it.
   void DestroyPooled(Item::ResourceObj* record);

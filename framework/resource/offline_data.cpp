@@ -4,7 +4,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/json_codec.h"
 #include "engine/record/record.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/config/res_frame_config.h"
+#include "framework/resource/res_frame_config.h"
 #include "engine/asset/asset_bundle.h"
 #include "engine/asset/asset_system.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/object_manager.h"
@@ -46,7 +46,7 @@ void DestroySceneObject(engine::SceneObject* object) {
 }  // namespace
 
 ResourceManager::ResourceManager()
-    : isLoadFormAssetBundle_(GameData::Scripts::Config::ResFrameConfig::loadFormAB),
+    : isLoadFormAssetBundle_(ResFrameConfig::LoadFormAB()),
       asyncLoadResParamPool_(kRequestPoolSize),
       asyncCallBackPool_(kCallBackPoolSize) {}
 
@@ -457,7 +457,7 @@ void ResourceManager::ClearCache() {
   for (const ItemPtr& item : clearable) DestoryResouceItem(item, true);
 }
 
-// --- Views and test support --------------------------------------------------------------------
+// --- Views --------------------------------------------------------------------------------------
 
 void ResourceManager::SetRefrenceResouceItemDic(ItemTable table) {
   refrenceResouceItemDic_ = std::move(table);
@@ -472,18 +472,6 @@ void ResourceManager::SetRefrenceResouceItemDic(ItemTable table) {
 const std::deque<AsyncLoadResParam*>& ResourceManager::LoadingAssetList(LoadResPriority priority) const {
   static const Queue kNone;
   return IsQueue(priority) ? loadingAssetList_[static_cast<size_t>(priority)] : kNone;
-}
-
-void ResourceManager::ResetForTests() {
-  if (routineId_ && startMono_) engine::StopRoutine(routineId_);
-  routineId_ = 0;
-  startMono_.Reset();
-  delivering_ = false;
-  DropPendingRequests();
-  noRefrenceResouceIteMapList_.Clear();
-  refrenceResouceItemDic_.clear();
-  guid_ = 0;
-  isLoadFormAssetBundle_ = GameData::Scripts::Config::ResFrameConfig::loadFormAB;
 }
 
 }  // namespace NoltFramework::ResFram::Manager

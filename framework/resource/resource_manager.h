@@ -45,7 +45,7 @@ class ResourceManager : public Util::Singleton<ResourceManager> {
   /// Size at which the list of unreferenced items is trimmed by half.
   static constexpr int32_t MAXCACHECOUNT = 500;
 
-  /// Copies ResFrameConfig::loadFormAB and makes the request (50) and callback (100) pools.
+  /// Copies ResFrameConfig::LoadFormAB() and makes the request (50) and callback (100) pools.
   ResourceManager();
 
   /// Starts the loading routine on mono (stopping one started before); false (logged by the
@@ -121,12 +121,9 @@ class ResourceManager : public Util::Singleton<ResourceManager> {
   const std::unordered_map<uint32_t, std::unique_ptr<Item::AsyncLoadResParam>>& LoadingAssetDic() const {
     return loadingAssetDic_;
   }
-  /// ResFrameConfig::loadFormAB as it was when the manager was made.
+  /// ResFrameConfig::LoadFormAB() as it was when the manager was made.
   bool IsLoadFormAssetBundle() const { return isLoadFormAssetBundle_; }
 
-  /// Test-only: stops the routine and returns every table, queue and counter to the state of a new
-  /// manager (the flag is copied again), so each test case starts as the process does.
-  void ResetForTests();
 
  private:
   using Queue = std::deque<Item::AsyncLoadResParam*>;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/canvas_scaler.h"
 #include "framework/resource/object_manager.h"
@@ -239,7 +239,5 @@ void UIManager::ForgetDeadWindows() {
   std::erase_if(openWndList_, [](const engine::Ref<WndBase>& w) { return !w; });
   std::erase_if(preWndDic_, [](const auto& entry) { return !entry.second; });
 }
-
-void UIManager::ResetForTests() { *this = UIManager(); }
 
 }  // namespace NoltFramework::UIFram

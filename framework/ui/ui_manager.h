@@ -80,8 +80,6 @@ class UIManager : public Util::Singleton<UIManager> {
   engine::SceneObject* WndRoot() const { return wndRoot_.Get(); }
   engine::Camera* UICamera() const { return uiCamera_.Get(); }
 
-  /// Test-only: forgets the references, the register and the windows, as at process start.
-  void ResetForTests();
 
  private:
   void RegisterAllByWndRoot();

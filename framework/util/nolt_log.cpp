@@ -3,10 +3,19 @@
 #include <iostream>
 
 #include "engine/core/log.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/date_util.h"
 
 namespace NoltFramework::Util {
 namespace {
+
+/// The log's state in the runtime: open, no sink, until boot or a tool sets it.
+struct LogState {
+  bool isOpenLog = true;
+  NoltLog::LogCallback logCB;
+};
+
+LogState& State() { return engine::Runtime::CurrentSlots().GetOrCreate<LogState>(); }
 
 // Each sink is one callback object, made once and handed out again on every init.
 const NoltLog::LogCallback& EngineSinkCallback() {
@@ -31,14 +40,17 @@ void NoltLog::InitLog(LogType lt) {
   }
 }
 
-void NoltLog::InitEngine() { SetLog(isOpenLog_, EngineSinkCallback()); }
+void NoltLog::InitEngine() { SetLog(State().isOpenLog, EngineSinkCallback()); }
 
 void NoltLog::InitConsole() { SetLog(true, ConsoleSinkCallback()); }
 
 void NoltLog::SetLog(bool log, LogCallback callback) {
-  if (!log) isOpenLog_ = false;
-  if (callback) logCB_ = std::move(callback);
+  LogState& state = State();
+  if (!log) state.isOpenLog = false;
+  if (callback) state.logCB = std::move(callback);
 }
+
+bool NoltLog::IsOpen() { return State().isOpenLog; }
 
 void NoltLog::Log(std::string_view message) { Write(message, static_cast<int32_t>(LogLevel::Info)); }
 void NoltLog::Log(const char* message) { Log(OrEmpty(message)); }
@@ -48,12 +60,13 @@ void NoltLog::LogError(std::string_view message) { Write(message, static_cast<in
 void NoltLog::LogError(const char* message) { LogError(OrEmpty(message)); }
 
 void NoltLog::Write(std::string_view message, int32_t level) {
-  if (!isOpenLog_) return;
+  const LogState& state = State();
+  if (!state.isOpenLog) return;
   std::string line = DateUtil::DateTimeNow();
   line += " >>> ";
   line += message;
-  if (logCB_) {
-    logCB_(line, level);
+  if (state.logCB) {
+    state.logCB(line, level);
     return;
   }
   line += " >> Unknow Log Type\n";
@@ -85,11 +98,6 @@ void NoltLog::ConsoleSink(const std::string& message, int32_t level) {
       break;
   }
   std::cout.flush();
-}
-
-void NoltLog::ResetForTests() {
-  isOpenLog_ = true;
-  logCB_ = nullptr;
 }
 
 }  // namespace NoltFramework::Util

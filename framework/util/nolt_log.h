@@ -1,7 +1,9 @@
 #pragma once
 // The framework's static log: three levels, two interchangeable sinks (the engine's log or the
 // process console), and a write-once switch that closes it for the rest of the run.
-// Main thread only; it takes no lock.
+// Its state (open switch, sink) belongs to the live engine runtime, so each runtime starts with
+// the log open and without a sink; outside any runtime it is the process's fallback state (see
+// framework/util/singleton.h). Main thread only; it takes no lock.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,16 +51,10 @@ class NoltLog {
   static void ConsoleSink(const std::string& message, int32_t level);
 
   /// Whether lines are still written.
-  static bool IsOpen() { return isOpenLog_; }
-
-  /// Test-only: reopens the log and drops the sink, so each test case starts as the process does.
-  static void ResetForTests();
+  static bool IsOpen();
 
  private:
   static void Write(std::string_view message, int32_t level);
-
-  static inline bool isOpenLog_ = true;
-  static inline LogCallback logCB_;
 };
 
 }  // namespace NoltFramework::Util

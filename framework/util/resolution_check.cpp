@@ -1,7 +1,7 @@
 #include "framework/util/resolution_check.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 
 namespace NoltFramework::Util {

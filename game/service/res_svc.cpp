@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/config/path_define.h"
-#include "app/game_root.h"
+#include "game/config/path_define.h"
+#include "game/sys/game_shell.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/asset/asset_bundle.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/asset_bundle_manager.h"
@@ -72,22 +72,26 @@ void ReadAssetIndex() {
 void ResSvc::InitSvc() {
   ReadAssetIndex();
   ResourceManager::Instance()->Init(this);
+  ResetObjectNodes();
+  engine::SetSceneAssetResolver(ResolveThroughResourceManager);
+}
+
+engine::SceneObject* ResSvc::ResetObjectNodes() {
   engine::SceneObject* so = GetSceneObject();
   engine::SceneObject* recyclePoolTrs = so->Find("RecyclePoolTrs");
   engine::SceneObject* sceneTrs = so->Find("SceneTrs");
   if (!recyclePoolTrs || !sceneTrs) {
-    engine::Log::Error("ResSvc.InitSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
+    engine::Log::Error("ResSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
   }
   ObjectManager::Instance()->Init(recyclePoolTrs, sceneTrs);
-  engine::SetSceneAssetResolver(ResolveThroughResourceManager);
+  return recyclePoolTrs;
 }
 
 void ResSvc::OnDestroy() { engine::SetSceneAssetResolver(nullptr); }
 
 engine::AudioClip* ResSvc::LoadAudio(const std::string& name) {
   const std::string path = std::string(Config::PathDefine::SOUNDS_PATH) + name;
-  GameRoot* root = GameRoot::Instance();
-  if (root && root->isEditorTest) {
+  if (GameShell::EditorTestOn()) {
     // Asset paths start at the project root, the folder that holds the project's Assets folder.
     const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
     std::filesystem::path project = std::filesystem::path(assets).parent_path();

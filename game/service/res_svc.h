@@ -35,6 +35,9 @@ class ResSvc : public NoltFramework::Util::MonoSingleton<ResSvc> {
   /// brings up the object manager with this object's children "RecyclePoolTrs" and "SceneTrs",
   /// and makes scene and template files take their assets through the resource manager.
   void InitSvc();
+  /// Points the object manager at this object's children "RecyclePoolTrs" and "SceneTrs" (boot,
+  /// and whenever the story window that held the scene closes); returns the recycle node.
+  engine::SceneObject* ResetObjectNodes();
 
   /// The clip "Assets/GameData/Sounds/" + name (extension included; music passes "BGM/" + its
   /// file name), or null. In developer mode a missing file is reported first.

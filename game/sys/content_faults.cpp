@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/clock.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/ui/tip_wnd.h"
 
@@ -22,15 +22,16 @@ int64_t Frame() { return engine::Runtime::Exists() ? engine::Runtime::Get().GetC
 
 void ContentFaults::Report(const std::string& tip) {
   NoltLog::LogError(tip);
-  if (std::find(faults_.begin(), faults_.end(), tip) == faults_.end()) faults_.push_back(tip);
+  ContentFaults& self = *Instance();
+  if (std::find(self.faults_.begin(), self.faults_.end(), tip) == self.faults_.end()) self.faults_.push_back(tip);
   // The first fault of a frame is its cause; the same tip asked for again (after the windows it
   // stood over were closed) is shown again.
   int64_t frame = Frame();
-  if (frame == shownFrame_ && tip != shownText_) return;
-  shownFrame_ = frame;
-  shownText_ = tip;
-  pending_ = tip;
-  TryShow();
+  if (frame == self.shownFrame_ && tip != self.shownText_) return;
+  self.shownFrame_ = frame;
+  self.shownText_ = tip;
+  self.pending_ = tip;
+  self.TryShow();
 }
 
 void ContentFaults::ReportWindow(UIWndType type) {
@@ -38,7 +39,7 @@ void ContentFaults::ReportWindow(UIWndType type) {
   Report("打开窗口失败：" + (path.empty() ? NoltFramework::UIFram::WndTypeName(type) : path));
 }
 
-void ContentFaults::ShowPending() { TryShow(); }
+void ContentFaults::ShowPending() { Instance()->TryShow(); }
 
 std::string ContentFaults::FileProblem(const std::string& path) {
   std::error_code ec;
@@ -54,13 +55,6 @@ void ContentFaults::TryShow() {
   if (pending_.empty() || !UIManager::Instance()->WndRoot()) return;
   UIWnd::TipWnd::ShowNotice(pending_);
   pending_.clear();
-}
-
-void ContentFaults::ResetForTests() {
-  faults_.clear();
-  pending_.clear();
-  shownText_.clear();
-  shownFrame_ = -1;
 }
 
 }  // namespace GameData::Scripts::Sys

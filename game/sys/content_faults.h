@@ -8,16 +8,18 @@
 // asset index, so no plot table and no start menu) and are only logged. Faults met before the
 // window manager is up are shown when the boot calls ShowPending. When the tip's own template does
 // not load, a plain tip built in code takes its place, so the player still learns what failed.
-// Main thread only.
+// The faults belong to the runtime (a Singleton): each run, or test, starts with none. Main
+// thread only.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "framework/ui/ui_manager.h"
+#include "framework/util/singleton.h"
 
 namespace GameData::Scripts::Sys {
 
-class ContentFaults {
+class ContentFaults : public NoltFramework::Util::Singleton<ContentFaults> {
  public:
   /// Logs tip as an error, remembers it and shows it in the tip (see above).
   static void Report(const std::string& tip);
@@ -32,20 +34,17 @@ class ContentFaults {
   /// The same for a table ConfigerManager could not load, from the reason it gave.
   static std::string TableProblem(const std::string& loadError);
 
-  /// Every fault reported so far, each once, in report order.
-  static const std::vector<std::string>& All() { return faults_; }
-
-  /// Test-only: forgets every fault, so each test case starts as the process does.
-  static void ResetForTests();
+  /// Every fault reported so far in this run, each once, in report order.
+  static const std::vector<std::string>& All() { return Instance()->faults_; }
 
  private:
   /// Shows the pending tip when the window manager is up; clears it once shown.
-  static void TryShow();
+  void TryShow();
 
-  static inline std::vector<std::string> faults_;
-  static inline std::string pending_;
-  static inline std::string shownText_;
-  static inline int64_t shownFrame_ = -1;
+  std::vector<std::string> faults_;
+  std::string pending_;
+  std::string shownText_;
+  int64_t shownFrame_ = -1;
 };
 
 }  // namespace GameData::Scripts::Sys

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/config/path_define.h"
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "game/config/path_define.h"
+#include "game/sys/game_shell.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/serialize_opt.h"
@@ -25,11 +25,6 @@ using NoltFramework::Util::NoltLog;
 
 /// The tip for a chapter the story goes to but the plot data lacks (or holds without items).
 std::string MissingChapterTip(int32_t number) { return "读取 PlotData 失败：没有第 " + std::to_string(number) + " 章的剧情"; }
-
-bool IsEditorTest() {
-  const GameRoot* root = GameRoot::Instance();
-  return root && root->isEditorTest;
-}
 
 /// A project path ("Assets/GameData/…") as a file path: asset paths start at the project root,
 /// the folder that holds the project's Assets folder.
@@ -63,7 +58,7 @@ void PlotSys::RegisterWnd() {
 std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
   PlayerData* player = PlayerData::Instance();
   std::string problem;
-  if (IsEditorTest()) {
+  if (GameShell::EditorTestOn()) {
     std::string file = ProjectFile(Config::PathDefine::XML_PATH);
     player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(file);
     problem = ContentFaults::FileProblem(file);
@@ -74,7 +69,7 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
     problem = ContentFaults::TableProblem(why);
   }
   // The player learns through the tip that the story cannot start, and why, before pressing Start.
-  const std::string source = IsEditorTest() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
+  const std::string source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
   if (!player->plotData) {
     plotDataFault_ = "读取 PlotData 失败：" + source + problem;
     ContentFaults::Report(plotDataFault_);
@@ -88,7 +83,7 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
 void PlotSys::StartGame() {
   PlayerData* player = PlayerData::Instance();
   player->InitPlayerData();
-  if (!IsEditorTest()) currentChapterId = "1";
+  if (!GameShell::EditorTestOn()) currentChapterId = "1";
   if (!LoadChapterData()) {
     ReturnToStartMenu();
     // The player sees failures only through the tip: say why the story cannot start rather than
@@ -170,9 +165,8 @@ const Model::PlotItem* PlotSys::FindPlot(const std::string& plotId) const {
 
 void PlotSys::ReturnToStartMenu() {
   UIManager::Instance()->ShowWndAndCloseOtherWnd(UIWndType::StartMenuWnd, true);
-  GameRoot* root = GameRoot::Instance();
-  engine::Image* mask = root ? root->imgMask.Get() : nullptr;
-  if (mask && mask->Alpha() > 0) root->DurationShowWnd(0.5f);
+  GameShell* root = GameShell::Current();
+  if (root && root->IsMaskShown()) root->DurationShowWnd(0.5f);
 }
 
 void PlotSys::ShowChapterIntro() {

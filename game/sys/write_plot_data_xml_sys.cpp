@@ -1,6 +1,6 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
-#include "app/config/path_define.h"
+#include "game/config/path_define.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"

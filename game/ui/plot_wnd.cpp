@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "game/sys/game_shell.h"
+#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "framework/ui/ui_manager.h"
@@ -15,6 +15,7 @@
 #include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 #include "game/sys/story_seams.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -76,7 +77,7 @@ void PlotWnd::LoadPlot(const std::optional<std::string>& lastDialoguePlotId) {
         if (PlotSys* current = PlotSys::Instance()) current->LoadNextChapter();
       };
     }
-    if (GameRoot* root = GameRoot::Instance()) {
+    if (GameShell* root = GameShell::Current()) {
       root->DurationHideWnd(nextChapterCallback_, 2);
     } else {
       nextChapterCallback_();
@@ -99,7 +100,7 @@ void PlotWnd::LoadPlot(const std::optional<std::string>& lastDialoguePlotId) {
   const PlotItem item = *found;
 
   if (item.Show != 0) {
-    if (GameRoot* root = GameRoot::Instance()) root->DurationShowWnd(item.Show);
+    if (GameShell* root = GameShell::Current()) root->DurationShowWnd(item.Show);
   }
   if (!MatchGetEvents(item)) return;
   Sounds(item);
@@ -191,9 +192,13 @@ void PlotWnd::Sounds(const PlotItem& item) {
 }
 
 void PlotWnd::ScriptMethod(const std::string& methodName, const std::string& script) {
-  if (!Sys::ScriptSysSeam::Get().CallScriptMethod(methodName, script)) {
+  Sys::ScriptSys* scripts = Sys::ScriptSys::Instance();
+  Sys::ScriptSys::Method method = scripts ? scripts->GetMethod(methodName) : nullptr;
+  if (!method) {
     NoltLog::LogError("加载场景动画和事件错误：调用 " + methodName + "为空...");
+    return;
   }
+  method(script);
 }
 
 void PlotWnd::SkipPlot() {

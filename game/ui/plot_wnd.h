@@ -63,6 +63,10 @@ class PlotWnd : public NoltFramework::UIFram::WndBase {
   void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
   /// Polls the developer skip (secondary pointer button) and copy (C key) keys.
   void OnUpdate() override;
+  /// The scene and recycle nodes go with the window: its scene objects are released and, with
+  /// the idle ones, parked under the resource service's recycle node, where the object manager
+  /// puts objects again until a story window opens.
+  void OnClose() override;
 
   /// A tap on the dialogue box: autosave, then on to the next item when the box takes taps.
   void ClickBtnDialogue();

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "app/config/img_const.h"
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "game/config/img_const.h"
+#include "game/sys/game_shell.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/object_manager.h"
 #include "framework/util/nolt_log.h"
@@ -16,6 +16,7 @@
 #include "game/service/res_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 #include "game/sys/story_seams.h"
 #include "game/ui/plot_wnd.h"
 
@@ -86,7 +87,12 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   txtSet = GetText("TopInfo/txtSet");
   uiSceneTrs = GetGo("Scene/SceneTrs");
   uiRecyclePoolTrs = GetGo("Scene/RecyclePoolTrs");
-  Sys::ScriptSysSeam::Get().SetSceneNodes(uiSceneTrs.Get(), uiRecyclePoolTrs.Get());
+  if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance()) {
+    scripts->sceneTrs = uiSceneTrs;
+    scripts->uiRecyclePoolTrs = uiRecyclePoolTrs;
+  } else {
+    NoltLog::LogError("PlotWnd: the scene has no ScriptSys; scene scripts and set pieces will not run");
+  }
 
   OnClick(txtSet ? txtSet->GetSceneObject() : nullptr, [this](const std::any&) { ClickTxtSet(); });
   OnClick(btnNpc.Get(), [this](const std::any&) { ClickBtnNpc(); });
@@ -98,8 +104,7 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   }
 
   NoltFramework::ResFram::Manager::ObjectManager::Instance()->Init(uiRecyclePoolTrs.Get(), uiSceneTrs.Get());
-  const GameRoot* root = GameRoot::Instance();
-  SetActive(btnNpc.Get(), root && root->isEditorTest);
+  SetActive(btnNpc.Get(), GameShell::EditorTestOn());
 }
 
 void PlotWnd::OnShow(const ParaList& paraList) {
@@ -117,6 +122,20 @@ void PlotWnd::OnShow(const ParaList& paraList) {
     return;
   }
   sceneGo = paraList.size() > 1 ? NoltFramework::UIFram::ParaToText(paraList[1]) : "";
+}
+
+void PlotWnd::OnClose() {
+  WndBase::OnClose();
+  ClearUiSceneTrs();
+  Service::ResSvc* res = resSvc.Get();
+  engine::SceneObject* home = res ? res->ResetObjectNodes() : nullptr;
+  if (engine::SceneObject* recycle = uiRecyclePoolTrs.Get(); recycle && home) {
+    for (engine::SceneObject* idle : recycle->Children()) idle->SetParent(home, true);
+  }
+  if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance(); scripts && scripts->sceneTrs == uiSceneTrs.Get()) {
+    scripts->sceneTrs.Reset();
+    scripts->uiRecyclePoolTrs.Reset();
+  }
 }
 
 void PlotWnd::ClickBtnDialogue() {
@@ -156,7 +175,7 @@ void PlotWnd::LeaveItem(std::function<void()> before) {
     }
     wnd->GoTo(std::string(left->NextPlotId));
   };
-  GameRoot* root = GameRoot::Instance();
+  GameShell* root = GameShell::Current();
   if (hide == 0 || !root) {
     advance();
   } else {
@@ -202,7 +221,7 @@ void PlotWnd::ClickBtnNpc() {
       const engine::Vec2 at = child->HasLayout() ? child->Layout().anchoredPosition : engine::Vec2{local.x, local.y};
       text += "|" + child->Name() + "," + std::to_string(static_cast<int32_t>(at.x)) + "," +
               std::to_string(static_cast<int32_t>(at.y));
-      if (child->Name() == Sys::ScriptSysSeam::POINT_TARGET) {
+      if (child->Name() == Sys::ScriptSys::POINT_TARGET) {
         const engine::Vec2 size = child->RectSize();
         text += "," + std::to_string(static_cast<int32_t>(size.x)) + "," + std::to_string(static_cast<int32_t>(size.y));
       }

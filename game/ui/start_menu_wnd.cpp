@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/game_root.h"
+#include "game/sys/game_shell.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/service/audio_svc.h"
@@ -35,8 +35,7 @@ void StartMenuWnd::OnShow(const ParaList& paraList) {
   } else {
     NoltLog::LogError("StartMenuWnd: no AudioSvc; the menu music does not play");
   }
-  GameRoot* root = GameRoot::Instance();
-  if (engine::SceneObject* group = testBtns.Get()) group->SetActive(root && root->isEditorTest);
+  if (engine::SceneObject* group = testBtns.Get()) group->SetActive(GameShell::EditorTestOn());
   const Sys::PlotSys* plot = Sys::PlotSys::Instance();
   if (plot && plot->currentPlotId == "end") {
     UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("未完待续...")});
@@ -44,7 +43,7 @@ void StartMenuWnd::OnShow(const ParaList& paraList) {
 }
 
 void StartMenuWnd::BtnStartClick() {
-  GameRoot* root = GameRoot::Instance();
+  GameShell* root = GameShell::Current();
   if (!root) {
     NoltLog::LogError("StartMenuWnd: no GameRoot to fade with; the new game starts at once");
     StartNewGame();
@@ -62,7 +61,7 @@ void StartMenuWnd::StartNewGame() {
     plot->StartGame();
   } else {
     NoltLog::LogError("StartMenuWnd: the scene has no PlotSys; a new game cannot start");
-    if (GameRoot* root = GameRoot::Instance()) root->DurationShowWnd(0.5f);
+    if (GameShell* root = GameShell::Current()) root->DurationShowWnd(0.5f);
   }
 }
 

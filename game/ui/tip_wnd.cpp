@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "game/sys/game_shell.h"
+#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
@@ -68,7 +68,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
   } else {
     isBook = true;
     if (engine::Text* content = txtContent.Get()) content->alignment = engine::TextAnchor::UpperLeft;
-    if (GameRoot* root = GameRoot::Instance()) root->DurationShowWnd(0.5f);
+    if (GameShell* root = GameShell::Current()) root->DurationShowWnd(0.5f);
     charPerSecond = kBookCharSeconds;
     SetActive(btnSkip.Get(), true);
     SetActive(txtBookName.Get(), true);
@@ -194,7 +194,7 @@ void TypeWritingWnd::ShowContentFinish() {
       UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::StartMenuWnd, true);
       return;
     }
-  } else if (GameRoot* root = GameRoot::Instance()) {
+  } else if (GameShell* root = GameShell::Current()) {
     root->DurationShowWnd(1);
   }
   NoltFramework::UIFram::WndBase* shown =

@@ -59,6 +59,10 @@ TEST(PlotCheckTest, CleanDataHasNoFindings) {
   selects.resize(4, selects[0]);
   selects[3].Type = EventType::SpecialHide;
   EXPECT_TRUE(CheckPlotData(hiddenFourth).empty());
+  PlotData scripted = Clean();
+  Item(scripted, 0, 1).Script = "ins:危,1,2|兵+,0,0;\n insUIListener:危;";
+  scripted.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "insUIListener-危", "end");
+  EXPECT_TRUE(CheckPlotData(scripted).empty()) << "the tap target is reached through the script";
 }
 
 TEST(PlotCheckTest, FindsEachKindOfBreak) {
@@ -105,6 +109,14 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {true, "c1", "c1-p3", "choice 4 is visible, but an option shows at most 3 choices"}, 1},
       {"unreached item", [](PlotData& d) { d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end"); },
        {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
+      {"script command with a bad number", [](PlotData& d) { Item(d, 0, 1).Script = "ins:危,1,2;move:危,a,0,1"; },
+       {true, "c1", "c1-p2", "scene script: move:危,a,0,1: \"危,a,0,1\" x \"a\" is not a number"}, 1},
+      {"script command that names no command", [](PlotData& d) { Item(d, 0, 1).Script = "mvoe:危,0,0,1"; },
+       {true, "c1", "c1-p2", "scene script: mvoe:危,0,0,1: names no command"}, 1},
+      {"tap target of a script names no item", [](PlotData& d) { Item(d, 0, 1).Script = "insUIListener:危"; },
+       {true, "c1", "c1-p2", "the scene script's tap target \"insUIListener-危\" names no item"}, 1},
+      {"ScriptId of another chapter", [](PlotData& d) { Item(d, 0, 1).ScriptId = "RepairTheDoor"; },
+       {true, "c1", "c1-p2", "ScriptId \"RepairTheDoor\" names no set piece of this chapter (Script_c1_RepairTheDoor)"}, 1},
       {"loop with no way out",
        [](PlotData& d) {
          Item(d, 0, 3).NextPlotId = "c1-p5";
@@ -115,11 +127,12 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {true, "c1", "c1-p4", "the item leads only to itself"}, 1},
       {"option without a choice", [](PlotData& d) { Item(d, 0, 2).Option->SelectList.clear(); },
        {true, "c1", "c1-p3", "the story cannot go on from this item"}, 1},
-      {"a loop a scene script may leave is not trapped",
+      {"a loop a scene script's tap target leaves is not trapped",
        [](PlotData& d) {
          Item(d, 0, 3).NextPlotId = "c1-p5";
          Item(d, 0, 4).NextPlotId = "c1-p4";
-         Item(d, 0, 4).Script = "rel:PointTarget";
+         Item(d, 0, 4).Script = "ins:危,1,2;insUIListener:危";
+         d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "insUIListener-危", "end");
        },
        {false, "c1", "", ""}, 0},
       {"text that is not UTF-8", [](PlotData& d) { Item(d, 0, 1).Dialog->SetContent("好\xff"); },

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/sys/player_data.h"
 #include "tools/nolt-plot/plot_check.h"
@@ -34,9 +34,7 @@ constexpr const char* kCharacters = R"(<?xml version="1.0" encoding="utf-8"?>
 class PlotConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NoltLog::ResetForTests();
     NoltLog::InitEngine();
-    *PlayerData::Instance() = PlayerData();
     std::string pattern = (fs::temp_directory_path() / "nolt-plotconvert-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     options.projectRoot = pattern;
@@ -44,8 +42,6 @@ class PlotConvertTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::remove_all(options.projectRoot);
-    *PlayerData::Instance() = PlayerData();
-    NoltLog::ResetForTests();
   }
   fs::path Path(const std::string& relative) const { return fs::path(options.projectRoot) / relative; }
   void Put(const std::string& relative, const std::string& text) { std::ofstream(Path(relative)) << text; }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "tools/nolt-plot/plot_check.h"
 #include "tools/nolt-plot/plot_convert.h"

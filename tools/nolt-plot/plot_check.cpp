@@ -8,6 +8,8 @@
 
 #include "engine/record/record.h"
 #include "game/model/text_util.h"
+#include "game/sys/scene_script.h"
+#include "game/sys/script_sys.h"
 #include "tools/nolt-plot/plot_graph.h"
 #include "tools/nolt-plot/plot_text_check.h"
 
@@ -22,6 +24,7 @@ using GameData::Scripts::Model::PlotItem;
 using GameData::Scripts::Model::PlotType;
 using GameData::Scripts::Model::SetEvents;
 using NoltFramework::Util::TextUtil;
+namespace SceneScript = GameData::Scripts::Sys::SceneScript;
 
 constexpr size_t kVisibleChoices = 3;
 // A loop's message names at most this many of its items.
@@ -180,8 +183,21 @@ class ChapterCheck {
     return false;
   }
 
+  void CheckScripts(const PlotItem& item) {
+    for (const std::string& problem : SceneScript::Check(item.Script)) Error(item, "scene script: " + problem);
+    for (const std::string& target : ChapterGraph::ListenerTargets(item)) {
+      Target(item, target, "the scene script's tap target");
+    }
+    if (item.ScriptId.empty()) return;
+    const std::string method = "Script_" + id_ + "_" + item.ScriptId;
+    if (!GameData::Scripts::Sys::ScriptSys::HasMethod(method)) {
+      Error(item, "ScriptId \"" + item.ScriptId + "\" names no set piece of this chapter (" + method + ")");
+    }
+  }
+
   void CheckItem(const PlotItem& item) {
     if (!HasPayload(item)) Error(item, "a " + KindName(item) + " item without its " + KindName(item) + " payload");
+    CheckScripts(item);
     if (item.PlotType != PlotType::Option) Target(item, item.NextPlotId, "NextPlotId");
     if (item.GetEvents) CheckGate(item, *item.GetEvents, "", true);
     if (item.SetEvents) CheckSets(item, *item.SetEvents, "");

@@ -3,9 +3,11 @@
 // at least one chapter; next ids, no-match ids and choice targets that name an item of their
 // chapter (or "end", or a "next-" id with a chapter after it), unique plot ids, a "-p1" book
 // opening every chapter, the payload of each item's kind, property amounts that are 32-bit
-// integers, at most three visible choices, no loop the story can enter and never leave, texts
-// that are UTF-8 with colour tags the text control reads and pairs; and, as warnings, items that
-// no path from the chapter's start reaches.
+// integers, at most three visible choices, scene scripts whose commands would be skipped or do
+// nothing, tap targets of scripts and set pieces (ScriptId) that name nothing, no loop the story
+// can enter and never leave, texts that are UTF-8 with colour tags the text control reads and
+// pairs; and, as warnings, items that no path from the chapter's start reaches (a scene script's
+// tap target counts as a path).
 //
 // The rules on the data's shape live here; checks of what the data names outside itself
 // (portraits, sounds, backgrounds) belong in a module of their own beside this one, reporting

@@ -3,16 +3,29 @@
 #include <algorithm>
 #include <deque>
 
+#include "game/sys/scene_script.h"
+
 namespace NoltTools {
 
 using GameData::Scripts::Model::Chapter;
 using GameData::Scripts::Model::PlotItem;
 using GameData::Scripts::Model::PlotType;
 
+std::vector<std::string> ChapterGraph::ListenerTargets(const PlotItem& item) {
+  namespace SceneScript = GameData::Scripts::Sys::SceneScript;
+  std::vector<std::string> targets;
+  for (const auto& command : SceneScript::Parse(item.Script)) {
+    if (command.kind != SceneScript::Kind::InsUIListener) continue;
+    for (const std::string& name : SceneScript::Items(command.argument)) targets.push_back(command.type + "-" + name);
+  }
+  return targets;
+}
+
 std::vector<std::string> ChapterGraph::Targets(const PlotItem& item) {
   std::vector<std::string> targets;
   if (item.PlotType != PlotType::Option) targets.push_back(item.NextPlotId);
   if (item.GetEvents && !item.GetEvents->NoMatchNextPlotId.empty()) targets.push_back(item.GetEvents->NoMatchNextPlotId);
+  for (std::string& target : ListenerTargets(item)) targets.push_back(std::move(target));
   if (item.PlotType == PlotType::Option && item.Option) {
     for (const auto& select : item.Option->SelectList) targets.push_back(select.NextPlotId);
   }
@@ -27,7 +40,7 @@ ChapterGraph ChapterGraph::Of(const Chapter& chapter, const std::unordered_map<s
   for (size_t i = 0; i < items.size(); ++i) {
     const PlotItem& item = items[i];
     // An option without its choices is reported as a missing payload, not as a dead end.
-    if (!item.Script.empty() || !item.ScriptId.empty() || (item.PlotType == PlotType::Option && !item.Option)) {
+    if (!item.ScriptId.empty() || (item.PlotType == PlotType::Option && !item.Option)) {
       graph.exits[i] = true;
     }
     for (const std::string& target : Targets(item)) {

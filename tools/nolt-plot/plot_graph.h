@@ -11,11 +11,12 @@ namespace NoltTools {
 
 struct ChapterGraph {
   /// For each item, the items of the chapter a step from it can lead to: its next id (not for an
-  /// option), its gate's no-match id (when it has one), each choice's next id.
+  /// option), its gate's no-match id (when it has one), its scene script's tap targets, each
+  /// choice's next id.
   std::vector<std::vector<size_t>> next;
   /// For each item, whether a step from it can leave the chapter's items for good: "end", a
   /// "next-" id, a target that names no item or an option without its choices (faults reported
-  /// on their own), or a scene script or set piece, which may move the story itself.
+  /// on their own), or a set piece (ScriptId), whose code may move the story itself.
   std::vector<bool> exits;
 
   /// The graph of a chapter whose items are indexed by plot id.
@@ -24,6 +25,8 @@ struct ChapterGraph {
 
   /// Every id a step from item can lead to, in the order above.
   static std::vector<std::string> Targets(const GameData::Scripts::Model::PlotItem& item);
+  /// The plot ids the item's scene script makes tappable objects jump to (type + "-" + name).
+  static std::vector<std::string> ListenerTargets(const GameData::Scripts::Model::PlotItem& item);
 
   /// Which items a path from start reaches (start included).
   std::vector<bool> Reached(size_t start) const;

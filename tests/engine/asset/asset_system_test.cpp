@@ -4,7 +4,7 @@
 
 #include "engine/asset/asset_test_fixtures.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {

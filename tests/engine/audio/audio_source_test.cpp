@@ -10,7 +10,7 @@
 #include "engine/asset/asset_test_fixtures.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include "engine/asset/asset.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/record.h"
 #include "engine/ui/image.h"

@@ -12,7 +12,7 @@
 #include "engine/asset/asset_system.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "tests/engine/asset/asset_test_fixtures.h"
 
 namespace engine {

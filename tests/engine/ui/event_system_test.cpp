@@ -168,5 +168,30 @@ TEST_F(EventSystemTest, CurrentIsTheLastEnabledSystem) {
   EXPECT_EQ(events->Selected(), nullptr);
 }
 
+// A click handler that closes its window at once, event system included: the routing stops there,
+// the handlers after it hear nothing, and the handler's own memory lasts until the frame ends.
+TEST_F(EventSystemTest, AClickHandlerMayDestroyItsObjectAndTheEventSystemAtOnce) {
+  struct Closer : Component, PointerHandler {
+    World* world = nullptr;
+    EventSystem* system = nullptr;
+    int closed = 0;
+    void OnPointerClick(PointerEventData&) override {
+      world->DestroyImmediate(system->GetSceneObject());
+      world->DestroyImmediate(GetSceneObject());
+      ++closed;
+    }
+  };
+  SceneObject* window = AddImage("window", {0, 0}, {200, 200})->GetSceneObject();
+  auto* closer = window->AddComponent<Closer>();
+  closer->world = &world;
+  closer->system = events;
+  AddProbe(window);
+  Ref<SceneObject> refWindow(window);
+  Click({0, 0});
+  EXPECT_FALSE(refWindow);
+  EXPECT_EQ(EventSystem::Current(), nullptr);
+  EXPECT_EQ(notices, (Notices{"window.down", "window.up"}));
+}
+
 }  // namespace
 }  // namespace engine::uitest

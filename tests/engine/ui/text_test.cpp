@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/json_codec.h"
 #include "engine/ui/text.h"

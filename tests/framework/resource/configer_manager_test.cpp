@@ -19,12 +19,10 @@ const std::string kMissing = "Assets/GameData/Data/Binary/Missing.bytes";
 class ConfigerManagerTest : public ResourceFixture {
  protected:
   ConfigerManagerTest() {
-    cm.ResetForTests();
     std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(SampleStory());
     AddAsset("data", kStory, std::string(bytes.begin(), bytes.end()));
     Build();
   }
-  ~ConfigerManagerTest() override { cm.ResetForTests(); }
 
   Manager::ConfigerManager& cm = *Manager::ConfigerManager::Instance();
 };

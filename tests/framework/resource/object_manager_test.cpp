@@ -47,7 +47,6 @@ class ObjectManagerTest : public ResourceFixture {
  protected:
   ObjectManagerTest() {
     OfflineData::RegisterOfflineDataComponents();
-    om.ResetForTests();
     recycle = world.CreateObject("RecyclePoolTrs");
     recycle->SetActive(false);
     scene = world.CreateObject("SceneTrs");
@@ -57,7 +56,6 @@ class ObjectManagerTest : public ResourceFixture {
     AddAsset("prefabs", kPlain, R"({"name": "Plain"})");
     Build();
   }
-  ~ObjectManagerTest() override { om.ResetForTests(); }
 
   void AddBaked(const std::string& bundle, const std::string& path, Json doc) {
     ASSERT_TRUE(OfflineData::BindTemplateOfflineData(doc, path));

@@ -60,14 +60,9 @@ ResourceFixture::ResourceFixture()
     : rm(*Manager::ResourceManager::Instance()), abm(*Manager::AssetBundleManager::Instance()) {
   runtime.Assets().SetCompleteOnNextFrame(true);
   runtime.GetPlatform().SetPackagedDataPath(dir.Path());
-  rm.ResetForTests();
-  abm.ResetForTests();
 }
 
-ResourceFixture::~ResourceFixture() {
-  rm.ResetForTests();
-  abm.ResetForTests();
-}
+ResourceFixture::~ResourceFixture() = default;
 
 void ResourceFixture::AddAsset(const std::string& bundle, const std::string& path, const std::string& bytes,
                                std::vector<std::string> depends) {

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh engine with real bundles in a temp packaged-data folder: zip archives of tiny assets,
-// and an "assetbundleconfig" bundle whose text asset is the NRBF index of them. The resource
-// manager and the bundle index are reset around every case.
+// and an "assetbundleconfig" bundle whose text asset is the NRBF index of them. Each case has its
+// own runtime, so its resource manager and bundle index start fresh.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/resource_items.h"
 #include "framework/resource/resource_manager.h"

@@ -172,7 +172,6 @@ TEST_F(ResourceAsyncTest, ASliceYieldsOnlyAfterMoreThanTwentyMilliseconds) {
   runtime.GetClock().SetWallSource([&wallMs] { return wallMs; });
   for (Case c : {Case{5, 1}, Case{20, 1}, Case{21, 2}}) {
     SCOPED_TRACE(c.callbackMs);
-    rm.ResetForTests();
     delivered.clear();
     StartRoutine();
     rm.AsyncLoadResource(

@@ -176,7 +176,6 @@ TEST_F(ResourceManagerTest, DroppingATemplateDestroysItsPooledInstances) {
   AddAsset("prefabs", shot, R"({"name": "Shot"})");
   Build();
   Manager::ObjectManager& om = *Manager::ObjectManager::Instance();
-  om.ResetForTests();
   engine::Ref<engine::SceneObject> instance = om.InstantiateObject(shot);
   ASSERT_TRUE(instance);
   om.ReleaseObject(instance, -1, false, false);
@@ -188,7 +187,6 @@ TEST_F(ResourceManagerTest, DroppingATemplateDestroysItsPooledInstances) {
   EXPECT_EQ(om.PooledCount(Crc32::GetCrc32(shot)), 0u);
   Frames(1);
   EXPECT_FALSE(instance) << "the pooled instance was destroyed with its template";
-  om.ResetForTests();
 }
 
 // 502 text assets: the first 250 in bundle "old", the rest in "new".

@@ -60,10 +60,7 @@ class UIManagerTest : public ResFram::testing::ResourceFixture {
   void SetUp() override {
     engine::ComponentRegistry::Register<ProbeWnd>();
     ResFram::OfflineData::RegisterOfflineDataComponents();
-    Util::NoltLog::ResetForTests();
     Util::NoltLog::InitLog(Util::LogType::Engine);
-    ui.ResetForTests();
-    om.ResetForTests();
 
     // A TipWnd template that records its shape, so a pooled instance comes back as authored.
     Json tip = WindowTemplate("TipWnd", "UiManagerProbeWnd");
@@ -88,12 +85,6 @@ class UIManagerTest : public ResFram::testing::ResourceFixture {
     recycle->SetActive(false);
     om.Init(recycle, world.CreateObject("SceneTrs", services));
   }
-  void TearDown() override {
-    ui.ResetForTests();
-    om.ResetForTests();
-    Util::NoltLog::ResetForTests();
-  }
-
   /// Init, then every kind registered with its default template.
   void InitAndRegister() {
     ui.Init(uiRoot, wndRoot, camera, events);

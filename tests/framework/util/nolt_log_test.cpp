@@ -7,7 +7,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/local_time_guard.h"
 #include "framework/util/nolt_log.h"
 
@@ -32,11 +32,7 @@ class CoutCapture {
 
 class NoltLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    NoltLog::ResetForTests();
-    runtime.GetClock().SetWallSource([] { return Testing::kMarch7Utc0105; });
-  }
-  void TearDown() override { NoltLog::ResetForTests(); }
+  void SetUp() override { runtime.GetClock().SetWallSource([] { return Testing::kMarch7Utc0105; }); }
 
   Testing::TimeZoneGuard zone{Testing::kUtcPlus8};
   engine::Runtime runtime;

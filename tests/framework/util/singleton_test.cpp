@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "framework/util/nolt_log.h"
 #include "framework/util/singleton.h"
@@ -15,6 +18,35 @@ struct Counted {
   int value = 42;
 };
 
+std::vector<std::string>& Trace() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+/// Records its construction and destruction under its name.
+template <char Name>
+struct Traced {
+  Traced() { Trace().push_back(std::string("make ") + Name); }
+  ~Traced() { Trace().push_back(std::string("drop ") + Name); }
+};
+using A = Traced<'A'>;
+using C = Traced<'C'>;
+/// Reaches A while it is made and while it is destroyed.
+struct B : Traced<'B'> {
+  B() { Singleton<A>::Instance(); }
+  ~B() { EXPECT_NE(engine::Runtime::Get().Slots().Find<A>(), nullptr); }
+};
+
+/// Reaches B from OnDestroy: the scene goes while the singletons are still whole.
+class UsesB : public engine::Component {
+  NOLT_COMPONENT("SingletonTestUsesB")
+
+ protected:
+  void OnDestroy() override {
+    Trace().push_back(engine::Runtime::Get().Slots().Find<B>() ? "scene sees B" : "B is gone");
+  }
+};
+
 class PlotSysLike : public MonoSingleton<PlotSysLike> {
   NOLT_COMPONENT("PlotSysLike")
 
@@ -24,20 +56,47 @@ class PlotSysLike : public MonoSingleton<PlotSysLike> {
 
 class MonoSingletonTest : public ::testing::Test {
  protected:
-  void SetUp() override { NoltLog::ResetForTests(); }
-  void TearDown() override { NoltLog::ResetForTests(); }
   engine::Runtime runtime;
   engine::World& world = runtime.GetWorld();
   engine::LogCapture log;
 };
 
-TEST(SingletonTest, FirstCallMakesTheOneInstance) {
-  Counted* a = Singleton<Counted>::Instance();
-  Counted* b = Singleton<Counted>::Instance();
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a, b);
-  EXPECT_EQ(a->value, 42);
-  EXPECT_EQ(Counted::made, 1);
+TEST(SingletonTest, EachRuntimeMakesItsOwnInstanceOnFirstUse) {
+  Counted::made = 0;
+  Counted* first = nullptr;
+  {
+    engine::Runtime runtime;
+    first = Singleton<Counted>::Instance();
+    first->value = 7;
+    EXPECT_EQ(Singleton<Counted>::Instance(), first);
+    EXPECT_EQ(Counted::made, 1);
+  }
+  engine::Runtime next;
+  Counted* fresh = Singleton<Counted>::Instance();
+  EXPECT_EQ(Counted::made, 2);
+  EXPECT_EQ(fresh->value, 42) << "the new runtime's instance starts from its constructor";
+}
+
+TEST(SingletonTest, TheRuntimeDropsTheSceneThenTheSingletonsLastMadeFirst) {
+  Trace().clear();
+  {
+    engine::Runtime runtime;
+    runtime.GetWorld().CreateObject("user")->AddComponent<UsesB>();
+    Singleton<C>::Instance();
+    Singleton<B>::Instance();
+    Singleton<A>::Instance();
+  }
+  EXPECT_EQ(Trace(),
+            (std::vector<std::string>{"make C", "make B", "make A", "scene sees B", "drop B", "drop A", "drop C"}))
+      << "A, made inside B's constructor, is taken down after B";
+}
+
+TEST(SingletonTest, WithoutRuntimeTheFallbackInstanceServesAndARuntimeHasItsOwn) {
+  ASSERT_FALSE(engine::Runtime::Exists());
+  Counted* outside = Singleton<Counted>::Instance();
+  EXPECT_EQ(Singleton<Counted>::Instance(), outside);
+  engine::Runtime runtime;
+  EXPECT_NE(Singleton<Counted>::Instance(), outside);
 }
 
 TEST_F(MonoSingletonTest, NullUntilTheEngineCreatesOne) {
@@ -59,6 +118,20 @@ TEST_F(MonoSingletonTest, SecondInstanceLogsItsFullNameAndTheFirstStays) {
   const std::string tail = " >>> Get a second instance of this class GameData.Scripts.Sys.PlotSys >> Unknow Log Type\n";
   ASSERT_GE(lines[0].text.size(), tail.size());
   EXPECT_EQ(lines[0].text.substr(lines[0].text.size() - tail.size()), tail);
+}
+
+TEST(MonoSingletonRuntimeTest, ANewRuntimeStartsWithNoneRegistered) {
+  {
+    engine::Runtime runtime;
+    runtime.GetWorld().CreateObject("a")->AddComponent<PlotSysLike>();
+    ASSERT_NE(PlotSysLike::Instance(), nullptr);
+  }
+  engine::Runtime next;
+  engine::LogCapture log;
+  EXPECT_EQ(PlotSysLike::Instance(), nullptr);
+  auto* fresh = next.GetWorld().CreateObject("b")->AddComponent<PlotSysLike>();
+  EXPECT_EQ(PlotSysLike::Instance(), fresh);
+  EXPECT_TRUE(log.Lines().empty()) << "no second-instance error across runtimes";
 }
 
 TEST_F(MonoSingletonTest, ReadsNullOnceTheComponentIsGone) {

@@ -5,20 +5,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/config/path_define.h"
-#include "app/config/res_frame_config.h"
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_file.h"
-#include "framework/resource/asset_bundle_manager.h"
-#include "framework/resource/configer_manager.h"
-#include "framework/resource/object_manager.h"
-#include "framework/resource/resource_manager.h"
-#include "framework/ui/ui_manager.h"
-#include "framework/util/nolt_log.h"
-#include "game/sys/content_faults.h"
-#include "game/sys/player_data.h"
 #include "tools/nolt-pack/packer.h"
 
 namespace GameData::Scripts::testing {
@@ -33,7 +23,9 @@ struct PackedBundles {
     dir = pattern;
     const Json layout = {{"bundles",
                           {{{"name", "uiwnd"}, {"paths", {"Assets/GameData/Prefabs/UIWnd"}}},
+                           {{"name", "prefabs"}, {"paths", {"Assets/GameData/Prefabs"}}},
                            {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
+                           {{"name", "effect"}, {"paths", {"Assets/GameData/Images/Effect"}}},
                            {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
                            {{"name", "sounds"}, {"paths", {"Assets/GameData/Sounds"}}},
                            {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}},
@@ -63,19 +55,6 @@ const std::string& BundleDir() {
   return bundles;
 }
 
-void ResetFramework() {
-  NoltFramework::UIFram::UIManager::Instance()->ResetForTests();
-  NoltFramework::ResFram::Manager::ObjectManager::Instance()->ResetForTests();
-  NoltFramework::ResFram::Manager::ResourceManager::Instance()->ResetForTests();
-  NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->ResetForTests();
-  NoltFramework::ResFram::Manager::ConfigerManager::Instance()->ResetForTests();
-  NoltFramework::Util::NoltLog::ResetForTests();
-  Sys::ContentFaults::ResetForTests();
-  Model::PlayerData::Instance()->SetCharacters(nullptr);
-  Config::PathDefine::ResetForTests();
-  Config::ResFrameConfig::loadFormAB = false;
-}
-
 }  // namespace
 
 Json ReadProjectJson(const std::string& relativePath) {
@@ -86,7 +65,6 @@ Json ReadProjectJson(const std::string& relativePath) {
 
 GameFixture::GameFixture()
     : runtime(app.GetRuntime()), world(runtime.GetWorld()), driver(app, driverOut, driverErr) {
-  ResetFramework();
   RegisterGameComponents();
   engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
@@ -94,7 +72,7 @@ GameFixture::GameFixture()
   InstallDriverHooks(driver);
 }
 
-GameFixture::~GameFixture() { ResetFramework(); }
+GameFixture::~GameFixture() = default;
 
 void GameFixture::Boot(const char* scene) { BootDocument(ReadProjectJson(scene)); }
 

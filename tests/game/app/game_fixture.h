@@ -1,8 +1,9 @@
 #pragma once
 // The game booted headless on one of the project's scene files, with the project's window
 // templates, interface images, sounds and character table packed into real bundles (once per test
-// run) in a temp packaged-data folder. The framework singletons are reset around every case; the input-script
-// driver with the game's hooks taps controls by window path and takes dumps.
+// run) in a temp packaged-data folder. Each case has its own runtime, so its singletons start
+// fresh; the input-script driver with the game's hooks taps controls by window path and takes
+// dumps.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"

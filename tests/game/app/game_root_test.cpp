@@ -4,14 +4,15 @@
 
 #include <string>
 
-#include "app/config/res_frame_config.h"
 #include "engine/ui/image.h"
 #include "framework/resource/object_manager.h"
+#include "framework/resource/res_frame_config.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/crc32.h"
 #include "game/app/game_fixture.h"
 #include "game/service/audio_svc.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 
 namespace GameData::Scripts::testing {
@@ -45,7 +46,7 @@ class BootTest : public GameFixture, public ::testing::WithParamInterface<Mode> 
 
 TEST_P(BootTest, OpensTheStartMenuWithItsMusicAndTheModesButtons) {
   Boot(GetParam().scene);
-  EXPECT_EQ(Config::ResFrameConfig::loadFormAB, !GetParam().developer);
+  EXPECT_EQ(NoltFramework::ResFram::ResFrameConfig::LoadFormAB(), !GetParam().developer);
   Json dump = Dump();
   EXPECT_EQ(dump["windows"], Json::parse(R"([{"kind": "StartMenuWnd", "shown": true}])"));
   EXPECT_EQ(dump["texts"]["StartMenuWnd/btnStart/Text"], "开始游戏");
@@ -65,6 +66,8 @@ TEST_P(BootTest, OpensTheStartMenuWithItsMusicAndTheModesButtons) {
   GameRoot* root = GameRoot::Instance();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->wndRoot.Get(), world.Find("GameRoot/UIRoot/WndRoot"));
+  EXPECT_EQ(GameShell::Current(), static_cast<GameShell*>(root)) << "the game reaches the root as its shell";
+  EXPECT_EQ(GameShell::EditorTestOn(), GetParam().developer);
   const Model::PlayerData* player = Model::PlayerData::Instance();
   ASSERT_NE(player->characters, nullptr) << "the character table was read last";
   EXPECT_TRUE(player->charactersDic.ContainsKey("危澜"));
@@ -147,8 +150,10 @@ TEST_F(GameRootTest, FadesStartFromTheirEndsAndCompleteAlone) {
   GameRoot* root = GameRoot::Instance();
   root->DurationShowWnd(0.5f);
   EXPECT_EQ(Dump()["mask"], Json::parse(R"({"alpha": 1.0, "blocksInput": true})"));
+  EXPECT_TRUE(root->IsMaskShown());
   Wait(0.5f);
   EXPECT_EQ(Dump()["mask"], Json::parse(R"({"alpha": 0.0, "blocksInput": false})"));
+  EXPECT_FALSE(root->IsMaskShown());
 
   root->DurationHideWnd(nullptr, 1);
   EXPECT_EQ(Dump()["mask"]["alpha"], 0.0);
@@ -165,6 +170,8 @@ TEST_F(GameRootTest, DestroyingTheRootClearsTheObjectCacheThenTheResourceCache) 
   ASSERT_EQ(ObjectManager::Instance()->PooledCount(crc), 1u);
   world.Destroy(world.Find("GameRoot"));
   app.Step();
+  EXPECT_EQ(GameShell::Current(), nullptr) << "the shell goes with its root";
+  EXPECT_FALSE(GameShell::EditorTestOn());
   EXPECT_EQ(ObjectManager::Instance()->PooledCount(crc), 0u);
   EXPECT_EQ(ResourceManager::Instance()->RefrenceResouceItemDic().count(crc), 0u)
       << "the template lost its last user with the pooled window and was dropped";

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/config/path_define.h"
+#include "game/config/path_define.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 
 namespace GameData::Scripts::Config {
@@ -17,13 +17,7 @@ engine::RuntimeOptions WithPersistentPath(const std::string& path) {
   return options;
 }
 
-class PathDefineTest : public ::testing::Test {
- protected:
-  void SetUp() override { PathDefine::ResetForTests(); }
-  void TearDown() override { PathDefine::ResetForTests(); }
-};
-
-TEST_F(PathDefineTest, SaveFolderIsComputedOnceFromThePersistentFolder) {
+TEST(PathDefineTest, SaveFolderIsComputedOncePerRuntimeFromThePersistentFolder) {
   {
     engine::Runtime runtime(WithPersistentPath("/data/nolt"));
     EXPECT_EQ(PathDefine::JSON_FOLDER(), "/data/nolt/SAVE DATA/");
@@ -31,10 +25,11 @@ TEST_F(PathDefineTest, SaveFolderIsComputedOnceFromThePersistentFolder) {
     runtime.GetPlatform().SetPersistentDataPath("/elsewhere");
     EXPECT_EQ(PathDefine::JSON_FOLDER(), "/data/nolt/SAVE DATA/");
   }
-  EXPECT_EQ(PathDefine::SAVE_DATA_JSON_PATH(), "/data/nolt/SAVE DATA/SaveData.json");
+  engine::Runtime next(WithPersistentPath("/next"));
+  EXPECT_EQ(PathDefine::SAVE_DATA_JSON_PATH(), "/next/SAVE DATA/SaveData.json");
 }
 
-TEST_F(PathDefineTest, WithoutRuntimeItLogsAndTriesAgainLater) {
+TEST(PathDefineTest, WithoutRuntimeItLogsAndTriesAgainLater) {
   engine::LogCapture log;
   EXPECT_EQ(PathDefine::JSON_FOLDER(), "");
   EXPECT_TRUE(log.Contains("persistent data folder is unknown", engine::LogSeverity::Error));

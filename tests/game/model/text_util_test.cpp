@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/ui/text.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "framework/util/nolt_log.h"
 #include "game/service/timer_svc.h"
@@ -19,12 +19,10 @@ using TimeUnit = TimerSvc::TimeUnit;
 class TimerSvcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NoltLog::ResetForTests();
     NoltLog::InitEngine();
     runtime.GetClock().SetWallSource([this] { return now.load(); });
     svc = runtime.GetWorld().CreateObject("TimerSvc")->AddComponent<TimerSvc>();
   }
-  void TearDown() override { NoltLog::ResetForTests(); }
   // One frame at the given wall time (milliseconds after the start).
   void FrameAt(int64_t ms) {
     now = 1700000000000LL + ms;

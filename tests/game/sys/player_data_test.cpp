@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 
 namespace GameData::Scripts::Model {
@@ -20,15 +20,7 @@ using Severity = engine::LogSeverity;
 
 class PlayerDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    NoltLog::ResetForTests();
-    NoltLog::InitEngine();
-    *PlayerData::Instance() = PlayerData();
-  }
-  void TearDown() override {
-    *PlayerData::Instance() = PlayerData();
-    NoltLog::ResetForTests();
-  }
+  void SetUp() override { NoltLog::InitEngine(); }
   /// Installs a character table of these characters.
   void Table(std::vector<Character> list) {
     auto table = std::make_shared<Characters>();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/game_root.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/ui/ui_manager.h"
 #include "game/sys/player_data.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/xml_codec.h"
 #include "framework/util/nolt_log.h"
@@ -31,9 +31,7 @@ using Sys = WritePlotDataXmlSys;
 class PlotConverterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NoltLog::ResetForTests();
     NoltLog::InitEngine();
-    *Model::PlayerData::Instance() = Model::PlayerData();
     auto table = std::make_shared<Model::Characters>();
     table->characterList = {{"慕遥", {"慕", "0", "", {}}}, {"危澜", {"危", "1", "", {}}}};
     Model::PlayerData::Instance()->SetCharacters(table);
@@ -43,8 +41,6 @@ class PlotConverterTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::remove_all(folder);
-    *Model::PlayerData::Instance() = Model::PlayerData();
-    NoltLog::ResetForTests();
   }
 
   /// The plot data of an authoring document whose root holds the given chapters.

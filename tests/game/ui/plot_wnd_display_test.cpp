@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/image.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "framework/ui/ui_manager.h"
 #include "game/service/audio_svc.h"
@@ -28,19 +28,13 @@ class PlotWndTest : public StoryFixture {
  protected:
   /// The text of the dialogue box.
   std::string DialogueText() { return TextAt("PlotWnd/btnDialogue/dialog/textDialog"); }
-  Json Story() { return Dump()["story"]; }
-};
-
-/// Records the script methods asked for and answers whether each exists.
-class FakeScriptSys : public Sys::ScriptSysSeam {
- public:
-  FakeScriptSys() { Install(this); }
-  ~FakeScriptSys() override { Install(nullptr); }
-  bool CallScriptMethod(const std::string& methodName, const std::string& scriptText) override {
-    calls.emplace_back(methodName, scriptText);
-    return methodName == "Script";
+  /// The names of the scripted objects in the scene, in sibling order.
+  std::vector<std::string> SceneNames() {
+    std::vector<std::string> names;
+    for (const engine::SceneObject* child : Wnd()->SceneTrs()->Children()) names.push_back(child->Name());
+    return names;
   }
-  std::vector<std::pair<std::string, std::string>> calls;
+  Json Story() { return Dump()["story"]; }
 };
 
 /// Counts the autosaves.
@@ -171,18 +165,25 @@ TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsUntilAnItemStopsIt) {
 }
 
 TEST_F(PlotWndTest, ScriptsRunSceneScriptFirstAndAMissingMethodIsLoggedButTheItemShows) {
-  FakeScriptSys scripts;
-  PlotItem item = Line("c1-a", "end", "修门");
-  item.Script = "  ins:危,0,0 \n";
-  item.ScriptId = "RepairTheDoor";
-  SetStory({{item}});
+  // In chapter 3 the door set piece finds the 危 that the item's own scene script stood up.
+  PlotItem door = Line("c3-a", "c3-b", "修门");
+  door.Script = "  ins:危,700,214 \n";
+  door.ScriptId = "RepairTheDoor";
+  PlotItem unknown = Line("c3-b", "end", "没有这段戏");
+  unknown.ScriptId = "RepairTheRoof";
+  SetStory({{Line("c1-a", "end", "一")}, {Line("c2-a", "end", "二")}, {door, unknown}});
   NewGame();
-  OpenAt("c1-a");
-  const std::vector<std::pair<std::string, std::string>> expected{{"Script", "ins:危,0,0"},
-                                                                  {"Script_c1_RepairTheDoor", ""}};
-  EXPECT_EQ(scripts.calls, expected);
-  EXPECT_TRUE(log.Contains("加载场景动画和事件错误：调用 Script_c1_RepairTheDoor为空...", LogSeverity::Error));
+  Plot().currentChapterId = "c3";
+  ASSERT_TRUE(Plot().LoadChapterData());
+  OpenAt("c3-a");
+  const std::vector<std::string> scene = SceneNames();
+  EXPECT_EQ(scene, (std::vector<std::string>{"危", "PointTarget"}));
+  EXPECT_FALSE(log.Contains("needs 危"));
   EXPECT_NE(DialogueText().find("修门"), std::string::npos);
+
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_TRUE(log.Contains("加载场景动画和事件错误：调用 Script_c3_RepairTheRoof为空...", LogSeverity::Error));
+  EXPECT_NE(DialogueText().find("没有这段戏"), std::string::npos);
 }
 
 TEST_F(PlotWndTest, ShowFadesTheMaskBackEvenForAnItemTheGateRejectsAndHideFadesBeforeTheNextItem) {

@@ -112,8 +112,9 @@ void StoryFixture::NewGame() {
 
 void StoryFixture::OpenAt(const std::string& plotId) {
   Plot().currentPlotId = plotId;
-  NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(NoltFramework::UIFram::UIWndType::PlotWnd, true,
-                                                                       {false});
+  NoltFramework::UIFram::WndBase* shown = NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(
+      NoltFramework::UIFram::UIWndType::PlotWnd, true, {false});
+  Plot().plotWnd = dynamic_cast<UIWnd::PlotWnd*>(shown);
 }
 
 UIWnd::PlotWnd* StoryFixture::Wnd() {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
 #include "engine/ui/text.h"
 #include "framework/ui/ui_manager.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/local_time_guard.h"
 #include "framework/util/timer/nolt_timer.h"
 

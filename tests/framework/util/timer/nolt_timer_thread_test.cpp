@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/core/clock.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/timer/nolt_timer.h"
 
 namespace NoltFramework::Util::Timer {

@@ -1,4 +1,4 @@
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 #include <cassert>
 
@@ -42,8 +42,10 @@ Runtime::Runtime(RuntimeOptions options) {
 
 Runtime::~Runtime() {
   // The scene goes first, while the runtime is still whole: its components may still talk to the
-  // subsystems (and reach the world through Get()) while they are told.
+  // subsystems and the singletons (and reach the world through Get()) while they are told. Then
+  // the singletons, which may still release assets and objects, then the subsystems.
   world_->Clear();
+  slots_.Clear();
   world_.reset();
   tweens_.reset();
   routines_.reset();
@@ -59,7 +61,15 @@ Runtime& Runtime::Get() {
 
 bool Runtime::Exists() { return g_runtime != nullptr; }
 
+InstanceSlots& Runtime::CurrentSlots() {
+  if (g_runtime) return g_runtime->slots_;
+  static InstanceSlots* const fallback = new InstanceSlots();
+  return *fallback;
+}
+
 void Runtime::Frame(float dt) {
+  // Memory of objects destroyed at once from any callback of the frame is released at its end.
+  World::TreeLock lock(*world_);
   clock_->Advance(dt);
   assets_->Tick();
   EventSystem::ProcessCurrent(*input_);
@@ -67,7 +77,10 @@ void Runtime::Frame(float dt) {
   routines_->Tick();
   tweens_->Tick(dt);
   fixedAccumulator_ += dt;
-  while (fixedAccumulator_ >= kFixedStep) {
+  // Float frame lengths never sum exactly: a step this close to due is due, or a 144 Hz second
+  // would hold 49 steps.
+  constexpr float kStepTolerance = 1e-6f;
+  while (fixedAccumulator_ + kStepTolerance >= kFixedStep) {
     fixedAccumulator_ -= kFixedStep;
     world_->RunFixedUpdate();
   }

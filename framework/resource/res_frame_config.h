@@ -1,12 +1,15 @@
 #pragma once
-// Settings of the resource framework. Only loadFormAB and ABCONFIG_ABNAME are read by the running
-// game; the rest name editor-time folders and files.
-namespace GameData::Scripts::Config {
+// Settings of the resource framework. Only the asset-bundle switch and ABCONFIG_ABNAME are read by
+// the running game; the rest name editor-time folders and files.
+namespace NoltFramework::ResFram {
 
 struct ResFrameConfig {
-  /// Whether assets come from asset bundles; set at boot to the opposite of the developer switch,
-  /// before the resource manager is first made.
-  static inline bool loadFormAB = false;
+  /// Whether assets come from asset bundles: false in each new runtime until the boot sets it.
+  static bool LoadFormAB();
+  /// Sets the switch for the live runtime. The boot sets it to the opposite of the developer
+  /// switch before the resource manager is first made, which copies it.
+  static void SetLoadFormAB(bool fromBundles);
+
   /// The bundle that holds the asset index.
   static constexpr const char* ABCONFIG_ABNAME = "assetbundleconfig";
   static constexpr const char* buildPath = "/../BuildTarget/";
@@ -19,4 +22,4 @@ struct ResFrameConfig {
   static constexpr const char* scriptsPath = "Assets/NoltFramework/Examples/ResFram/DataConfig/Scripts/Data/";
 };
 
-}  // namespace GameData::Scripts::Config
+}  // namespace NoltFramework::ResFram

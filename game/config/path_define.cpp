@@ -1,7 +1,7 @@
-#include "app/config/path_define.h"
+#include "game/config/path_define.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 
 namespace GameData::Scripts::Config {
@@ -13,18 +13,14 @@ struct SavePaths {
   std::string saveDataJsonPath;
 };
 
-SavePaths& Paths() {
-  static SavePaths paths;
-  return paths;
-}
-
 const SavePaths& KnownPaths() {
-  SavePaths& paths = Paths();
-  if (paths.known) return paths;
+  static const SavePaths kUnknown;
   if (!engine::Runtime::Exists()) {
     engine::Log::Error("PathDefine: no engine runtime is alive, the persistent data folder is unknown");
-    return paths;
+    return kUnknown;
   }
+  SavePaths& paths = engine::Runtime::Get().Slots().GetOrCreate<SavePaths>();
+  if (paths.known) return paths;
   paths.jsonFolder = engine::Runtime::Get().GetPlatform().PersistentDataPath() + "/SAVE DATA/";
   paths.saveDataJsonPath = paths.jsonFolder + "SaveData.json";
   paths.known = true;
@@ -36,7 +32,5 @@ const SavePaths& KnownPaths() {
 const std::string& PathDefine::JSON_FOLDER() { return KnownPaths().jsonFolder; }
 
 const std::string& PathDefine::SAVE_DATA_JSON_PATH() { return KnownPaths().saveDataJsonPath; }
-
-void PathDefine::ResetForTests() { Paths() = SavePaths{}; }
 
 }  // namespace GameData::Scripts::Config

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/runtime/instance_slots.h"
+
 namespace engine {
 
 class Clock;
@@ -28,6 +30,8 @@ struct RuntimeOptions {
 };
 
 /// One engine instance. Exactly one exists at a time; components reach it through Get().
+/// It owns the instance slots behind the framework's singletons: they are made on first use while
+/// it lives and destroyed with it, after the scene and before the subsystems, the last made first.
 class Runtime {
  public:
   explicit Runtime(RuntimeOptions options = {});
@@ -47,6 +51,13 @@ class Runtime {
   AudioMixer& Mixer() { return *mixer_; }
   AssetSystem& Assets() { return *assets_; }
   Platform& GetPlatform() { return *platform_; }
+  /// The objects made once per runtime (the framework's singletons and their state).
+  InstanceSlots& Slots() { return slots_; }
+
+  /// The live runtime's slots; with none alive, the process's fallback slots, which are never
+  /// destroyed (so code run outside any runtime, such as a tool, still reaches its singletons, and
+  /// their state then lasts until the process ends).
+  static InstanceSlots& CurrentSlots();
 
   /// Runs one frame of dt seconds in frame order.
   void Frame(float dt);
@@ -65,6 +76,7 @@ class Runtime {
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<World> world_;
+  InstanceSlots slots_;
   std::function<void()> renderer_;
   float fixedAccumulator_ = 0;
 };

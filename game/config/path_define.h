@@ -23,14 +23,11 @@ struct PathDefine {
   static constexpr const char* UIWND_PRE_PATH = "Assets/GameData/Prefabs/UIWnd/";
 
   /// The platform's persistent data folder + "/SAVE DATA/", computed on the first call and kept
-  /// for the run. Needs a live engine runtime then; without one it logs and returns "" (and the
-  /// next call tries again).
+  /// for the life of the engine runtime (a new runtime computes it again). Needs a live runtime;
+  /// without one it logs and returns "" (and the next call tries again).
   static const std::string& JSON_FOLDER();
   /// JSON_FOLDER() + "SaveData.json" ("" while JSON_FOLDER is not known).
   static const std::string& SAVE_DATA_JSON_PATH();
-
-  /// Test-only: forgets the computed folder so the next call reads the platform again.
-  static void ResetForTests();
 };
 
 }  // namespace GameData::Scripts::Config

@@ -1,0 +1,46 @@
+#pragma once
+// A shot of the chapter-3 barrage: it flies on a curve towards its target object, turning to
+// face where it goes, is stopped by a drawn line ("Shield") and, when it reaches an object
+// tagged "Target", shakes the camera and goes back to the pool; a shot that reaches 兵 marks the
+// switch "c3-FjmOutbreakByYsg" = "false" once.
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "engine/record/record.h"
+#include "game/service/audio_svc.h"
+#include "game/service/res_svc.h"
+
+namespace GameData::Scripts::Controller {
+
+class BulletCtro : public engine::Component {
+  NOLT_COMPONENT("BulletCtro")
+
+ public:
+  engine::Ref<Service::AudioSvc> audioSvc;
+  engine::Ref<Service::ResSvc> resSvc;
+  /// How far below the midpoint of shot and target the curve's centre lies (world units).
+  float offset = 0;
+  /// What the shot flies at.
+  engine::Ref<engine::SceneObject> target;
+  /// World units per second.
+  int32_t speed = 5;
+
+  /// The point the shot heads for from p when its target stands at t: 60 % of the way along the
+  /// arc from p to t around the midpoint lowered by offset.
+  static engine::Vec3 AimPoint(engine::Vec3 p, engine::Vec3 t, float offset);
+
+  /// The fields template files set: offset, speed.
+  static const engine::rec::TypeDesc& Describe();
+  const engine::rec::TypeDesc* Fields() const override { return &Describe(); }
+
+ protected:
+  /// Takes the audio and resource services.
+  void Awake() override;
+  /// Plays the flight sound, on every reuse from the pool as well.
+  void OnEnable() override;
+  /// One step of the flight towards the target.
+  void Update() override;
+};
+
+}  // namespace GameData::Scripts::Controller

@@ -4,6 +4,7 @@
 // input leaves state behind for the next.
 #include <string_view>
 
+#include "app/game_components.h"
 #include "engine/core/log.h"
 
 namespace nolt::fuzz {
@@ -15,6 +16,15 @@ inline void QuietLog() {
     return true;
   }();
   (void)quiet;
+}
+
+/// Registers the components of the engine and the game, once, so files can name them.
+inline void RegisterComponents() {
+  static const bool registered = [] {
+    GameData::Scripts::RegisterGameComponents();
+    return true;
+  }();
+  (void)registered;
 }
 
 /// The input as text.

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/game_components.h"
 #include "engine/core/world.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
@@ -14,11 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nolt::fuzz::QuietLog();
-  static const bool registered = [] {
-    GameData::Scripts::RegisterGameComponents();
-    return true;
-  }();
-  (void)registered;
+  nolt::fuzz::RegisterComponents();
   nlohmann::ordered_json document = nlohmann::ordered_json::parse(nolt::fuzz::Text(data, size), nullptr, false);
   if (document.is_discarded()) return 0;
   engine::Runtime runtime;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_components.h"
 #include "engine/asset/asset_decode.h"
 #include "engine/core/world.h"
 #include "engine/runtime/runtime.h"
@@ -13,11 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nolt::fuzz::QuietLog();
-  static const bool registered = [] {
-    GameData::Scripts::RegisterGameComponents();
-    return true;
-  }();
-  (void)registered;
+  nolt::fuzz::RegisterComponents();
   engine::internal::DecodedAsset decoded = engine::internal::DecodeAsset(
       engine::AssetKind::Template, "Assets/GameData/Prefabs/Fuzz.prefab", std::string(nolt::fuzz::Text(data, size)));
   if (!decoded.error.empty()) return 0;

@@ -4,19 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/ui/text.h"
+
 namespace NoltTools {
 namespace {
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+/// Whether s starts like a colour tag ("<color" or "</color", any case), well formed or not.
+bool LooksLikeColourTag(std::string_view s) {
+  std::string head(s.substr(0, 7));
+  for (char& c : head) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return head.starts_with("<color") || head.starts_with("</color");
 }
 
 /// The text of a tag for a message, ASCII only: its first length bytes, or for a malformed tag
@@ -36,6 +33,7 @@ enum class Tag { None, Open, Close, Malformed };
 /// they count), something that looks like a tag but is not one, or nothing.
 Tag TagAt(std::string_view s, bool withMarkers, size_t* length) {
   static constexpr std::array<std::string_view, 5> kOpenMarkers = {"$red$", "$green$", "$blue$", "$yellow$", "$gray"};
+  *length = 1;
   if (withMarkers && s.front() == '$') {
     for (std::string_view marker : kOpenMarkers) {
       if (s.starts_with(marker)) {
@@ -43,22 +41,16 @@ Tag TagAt(std::string_view s, bool withMarkers, size_t* length) {
         return Tag::Open;
       }
     }
+    if (!s.starts_with("$end$")) return Tag::None;
     *length = 5;
-    return s.starts_with("$end$") ? Tag::Close : Tag::None;
+    return Tag::Close;
   }
   if (s.front() != '<') return Tag::None;
-  if (StartsWithNoCase(s, "</color")) {
-    *length = 8;
-    return StartsWithNoCase(s, "</color>") ? Tag::Close : Tag::Malformed;
+  if (engine::ColourTag tag = engine::MatchColourTag(s); tag.length > 0) {
+    *length = tag.length;
+    return tag.kind == engine::ColourTag::Kind::Open ? Tag::Open : Tag::Close;
   }
-  if (!StartsWithNoCase(s, "<color")) return Tag::None;
-  size_t digits = 0;
-  if (StartsWithNoCase(s, "<color=#")) {
-    while (8 + digits < s.size() && IsHex(s[8 + digits])) ++digits;
-  }
-  bool closed = 8 + digits < s.size() && s[8 + digits] == '>';
-  *length = 9 + digits;
-  return (digits == 6 || digits == 8) && closed ? Tag::Open : Tag::Malformed;
+  return LooksLikeColourTag(s) ? Tag::Malformed : Tag::None;
 }
 
 }  // namespace
@@ -95,7 +87,7 @@ std::vector<TextFault> ColourFaults(std::string_view text, bool withMarkers) {
     size_t length = 1;
     std::string_view rest = text.substr(i);
     switch (TagAt(rest, withMarkers, &length)) {
-      case Tag::None: length = 1; break;
+      case Tag::None: break;
       case Tag::Open: open.emplace_back(i, length); break;
       case Tag::Close:
         if (open.empty()) {

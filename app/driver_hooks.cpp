@@ -7,10 +7,10 @@
 
 #include "app/game_root.h"
 #include "engine/audio/audio_source.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/script_driver.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/text.h"
 #include "framework/ui/ui_manager.h"
 #include "game/service/audio_svc.h"

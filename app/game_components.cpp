@@ -13,9 +13,11 @@
 #include "game/controller/camrea_controller.h"
 #include "game/controller/npc_around_ctro.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 #include "game/ui/plot_wnd.h"
+#include "game/ui/set_wnd.h"
 #include "game/ui/start_menu_wnd.h"
 #include "game/ui/tip_wnd.h"
 #include "game/ui/type_writing_wnd.h"
@@ -32,6 +34,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<Sys::WritePlotDataXmlSys>();
   ComponentRegistry::Register<Sys::ScriptSys>();
   ComponentRegistry::Register<Sys::PlotSys>();
+  ComponentRegistry::Register<Sys::SaveAndLoadSys>();
   ComponentRegistry::Register<Controller::BulletCtro>();
   ComponentRegistry::Register<Controller::CamreaController>();
   ComponentRegistry::Register<Controller::NpcAroundCtro>();
@@ -42,6 +45,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<UIWnd::TipWnd>();
   ComponentRegistry::Register<UIWnd::TypeWritingWnd>();
   ComponentRegistry::Register<UIWnd::PlotWnd>();
+  ComponentRegistry::Register<UIWnd::SetWnd>();
 
   // Windows take the application services from the scene's service components.
   NoltFramework::UIFram::WndBase::SetServiceSource([] {

@@ -3,24 +3,24 @@
 #include <string>
 #include <utility>
 
-#include "game/config/path_define.h"
-#include "framework/resource/res_frame_config.h"
-#include "engine/core/log.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_tweens.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/object_manager.h"
+#include "framework/resource/res_frame_config.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
+#include "game/model/characters.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
-#include "game/model/characters.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/content_faults.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
 
 namespace GameData::Scripts {
@@ -35,14 +35,14 @@ using NoltFramework::Util::NoltLog;
 /// The scene's component of a boot step, or null with the line that says the step was skipped.
 template <class T>
 T* Present(T* instance, const char* name) {
-  if (!instance) engine::Log::Error(std::string("GameRoot: the scene has no ") + name + "; its boot step was skipped");
+  if (!instance) NoltLog::LogError(std::string("GameRoot: the scene has no ") + name + "; its boot step was skipped");
   return instance;
 }
 
 /// The node at path under the root, or null with the line that names the missing node.
 engine::SceneObject* RequiredNode(engine::SceneObject* root, const char* path) {
   engine::SceneObject* node = root->Find(path);
-  if (!node) engine::Log::Error(std::string("GameRoot: the scene has no node \"") + path + "\" under the root");
+  if (!node) NoltLog::LogError(std::string("GameRoot: the scene has no node \"") + path + "\" under the root");
   return node;
 }
 
@@ -51,7 +51,7 @@ template <class T>
 T* RequiredComponent(engine::SceneObject* node, const char* path, const char* kind) {
   if (!node) return nullptr;
   T* component = node->GetComponent<T>();
-  if (!component) engine::Log::Error(std::string("GameRoot: \"") + path + "\" has no " + kind);
+  if (!component) NoltLog::LogError(std::string("GameRoot: \"") + path + "\" has no " + kind);
   return component;
 }
 
@@ -92,6 +92,7 @@ void GameRoot::InitSvcAndSys() {
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
   if (auto* scripts = Present(Sys::ScriptSys::Instance(), "ScriptSys")) scripts->InitSys();
   if (auto* plot = Present(Sys::PlotSys::Instance(), "PlotSys")) plot->InitSys();
+  if (auto* saves = Present(Sys::SaveAndLoadSys::Instance(), "SaveAndLoadSys")) saves->InitSys();
 }
 
 void GameRoot::InitWnd() {
@@ -142,7 +143,7 @@ void GameRoot::OnDestroy() {
 void GameRoot::DurationHideWnd(std::function<void()> onComplete, float time) {
   engine::Image* mask = imgMask.Get();
   if (!mask) {
-    engine::Log::Error("GameRoot.DurationHideWnd: there is no fade mask; the fade was skipped");
+    NoltLog::LogError("GameRoot.DurationHideWnd: there is no fade mask; the fade was skipped");
     if (onComplete) onComplete();
     return;
   }
@@ -162,7 +163,7 @@ bool GameRoot::IsMaskShown() const {
 void GameRoot::DurationShowWnd(float time) {
   engine::Image* mask = imgMask.Get();
   if (!mask) {
-    engine::Log::Error("GameRoot.DurationShowWnd: there is no fade mask; the fade was skipped");
+    NoltLog::LogError("GameRoot.DurationShowWnd: there is no fade mask; the fade was skipped");
     return;
   }
   mask->SetAlpha(1);

@@ -11,14 +11,8 @@
 #include "engine/asset/audio_length.h"
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
+#include "tests/support/png_writer.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -48,13 +42,11 @@ void BM_Mp3Length(benchmark::State& state) {
 BENCHMARK(BM_Mp3Length)->Arg(0)->Arg(1);
 
 std::string GradientPng(int side) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 / 3);
-  std::string out;
-  stbi_write_png_to_func([](void* context, void* data,
-                            int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-                         &out, side, side, 4, pixels.data(), side * 4);
-  return out;
+  return nolt::testing::MakePng(side, side, [side](int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * side + x) * 4;
+    auto at = [i](size_t channel) { return static_cast<uint8_t>((i + channel) * 7 / 3); };
+    return nolt::testing::Rgba{at(0), at(1), at(2), at(3)};
+  });
 }
 
 // Decoding a background-sized sprite and unloading it again.

@@ -6,9 +6,9 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/record.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/tween/tween.h"
 

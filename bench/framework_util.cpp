@@ -1,11 +1,13 @@
 // Framework utilities: one scheduler tick with 10,000 live tasks, CRC-32 of asset paths next to
-// zlib's crc32 on the same bytes, and the LRU list's operations.
+// zlib's crc32 on the same bytes, the LRU list's operations, and a singleton's Instance() read
+// from the runtime's slots.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -13,6 +15,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/cmap_list.h"
 #include "framework/util/crc32.h"
+#include "framework/util/singleton.h"
 #include "framework/util/timer/nolt_timer.h"
 
 namespace {
@@ -133,6 +136,19 @@ void BM_CMapList_Reflesh(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CMapList_Reflesh);
+
+template <int N>
+struct Filler {};
+
+// Instance() of the last of 12 singletons, as many as the game makes: the longest slot look-up.
+void BM_SingletonInstance(benchmark::State& state) {
+  engine::Runtime runtime;
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    (NoltFramework::Util::Singleton<Filler<I>>::Instance(), ...);
+  }(std::make_integer_sequence<int, 12>{});
+  for (auto _ : state) benchmark::DoNotOptimize(NoltFramework::Util::Singleton<Filler<11>>::Instance());
+}
+BENCHMARK(BM_SingletonInstance);
 
 }  // namespace
 

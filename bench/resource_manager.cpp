@@ -2,12 +2,8 @@
 // sprite and sound request), and a burst of 1,000 asynchronous requests over 100 assets spread
 // across the three priorities, queued alone and served to the last callback.
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
-#include <algorithm>
 #include <any>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,13 +12,15 @@
 #include "engine/asset/asset_system.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/record/nrbf/nrbf_record.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/util/crc32.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 
 namespace {
 
@@ -39,25 +37,12 @@ class Host : public engine::Component {
 
 std::string PathOf(int n) { return "Assets/GameData/Data/Bench/" + std::to_string(n) + ".txt"; }
 
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  for (const auto& [name, bytes] : entries) {
-    void* copy = std::malloc(bytes.size() + 1);
-    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(copy));
-    zip_file_add(archive, name.c_str(), zip_source_buffer(archive, copy, bytes.size(), 1), ZIP_FL_ENC_UTF_8);
-  }
-  zip_close(archive);
-}
-
 /// A runtime whose packaged data folder holds one bundle of kAssets text assets and its index.
 class BenchWorld {
  public:
   BenchWorld() {
     engine::Log::SetStderrEnabled(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "nolt-bench-res-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    runtime.GetPlatform().SetPackagedDataPath(dir_);
+    runtime.GetPlatform().SetPackagedDataPath(folder.Path());
     runtime.Assets().SetCompleteOnNextFrame(true);
     NoltFramework::ResFram::Item::AssetBundleConfig config;
     std::vector<std::pair<std::string, std::string>> entries;
@@ -68,25 +53,18 @@ class BenchWorld {
                                .AssetName = std::to_string(n) + ".txt"});
       entries.emplace_back(PathOf(n), std::string(64, 'x'));
     }
-    WriteZip(dir_ + "/bench", entries);
+    nolt::testing::WriteZip(folder / "bench", entries);
     std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(config);
-    WriteZip(dir_ + "/assetbundleconfig", {{"assetbundleconfig.bytes", std::string(bytes.begin(), bytes.end())}});
+    nolt::testing::WriteZip(folder / "assetbundleconfig", {{"assetbundleconfig.bytes", std::string(bytes.begin(), bytes.end())}});
     abm.LoadAssetBundleConfig();
     host = runtime.GetWorld().CreateObject("ResSvc")->AddComponent<Host>();
     rm.Init(host);
   }
-  ~BenchWorld() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
+  nolt::testing::TempDir folder{"nolt-bench-res"};
   engine::Runtime runtime;
   ResourceManager& rm = *ResourceManager::Instance();
   AssetBundleManager& abm = *AssetBundleManager::Instance();
   Host* host = nullptr;
-
- private:
-  std::string dir_;
 };
 
 void BM_LoadReleaseCached(benchmark::State& state) {

@@ -8,9 +8,9 @@
 
 #include "engine/asset/asset_system.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
 #include "engine/sdl/offscreen.h"
 #include "engine/ui/button.h"

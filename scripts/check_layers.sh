@@ -6,8 +6,9 @@
 # only by front ends, app/ and tools/. Tests, benchmarks and fuzz targets sit above every layer.
 #
 #   scripts/check_layers.sh          checks; prints each break as file:line and exits 1 on any
-#   scripts/check_layers.sh --dot    prints the include graph between modules (folders such as
-#                                    engine/ui, game/sys) in Graphviz form, lowest layer at the bottom:
+#   scripts/check_layers.sh --dot    prints the include graph between the layers in Graphviz form
+#                                    (arrows labelled with their number of includes, any upward one
+#                                    red), lowest layer at the bottom:
 #                                    scripts/check_layers.sh --dot | dot -Tsvg -o layers.svg
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,16 +17,6 @@ layers=(engine framework game app tools)
 declare -A rank  # layer → height
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
-
-# module PATH: sets $mod to the folder a file belongs to: engine/ui, game/sys, app, tools/nolt-pack.
-module() {
-  local top=${1%%/*} rest=${1#*/}
-  if [[ $top == app || $rest != */* ]]; then
-    mod=$top
-  else
-    mod=$top/${rest%%/*}
-  fi
-}
 
 is_front_end() { [[ $1 == engine/sdl/* || $1 == engine/headless/* ]]; }
 
@@ -73,26 +64,48 @@ check() {
   echo "check_layers: every include stays within its layer or goes down"
 }
 
+# layer_of PATH: sets $lay to the layer a file belongs to, with engine/core and the front ends
+# (engine/sdl, engine/headless) apart from the rest of the engine.
+layer_of() {
+  case $1 in
+    engine/core/*) lay=engine/core ;;
+    engine/sdl/* | engine/headless/*) lay="engine front ends" ;;
+    engine/*) lay=engine ;;
+    *) lay=${1%%/*} ;;
+  esac
+}
+
+# The graph between layers: one arrow per pair, labelled with its number of includes; an arrow
+# that goes up a layer is drawn red.
 dot_graph() {
-  local file line text target from mod edges
+  local file line text target from edges
   edges=$(while IFS=: read -r file line text; do
     [[ $text =~ $include_re && ${BASH_REMATCH[1]} == '"' ]] || continue
     target=${BASH_REMATCH[2]}
     [[ -n ${rank[${file%%/*}]:-} && -n ${rank[${target%%/*}]:-} && -e $target ]] || continue
-    module "$file"
-    from=$mod
-    module "$target"
-    [[ $from != "$mod" ]] && echo "  \"$from\" -> \"$mod\";"
-  done < <(includes) | sort -u)
+    layer_of "$file"
+    from=$lay
+    layer_of "$target"
+    if [[ $from != "$lay" ]]; then
+      if ((rank[${target%%/*}] > rank[${file%%/*}])) || [[ $from == engine/core ]] ||
+        [[ $lay == "engine front ends" && $from != app && $from != tools ]]; then
+        echo "$from|$lay|up"
+      else
+        echo "$from|$lay|down"
+      fi
+    fi
+  done < <(includes) | sort | uniq -c)
   echo "digraph layers {"
-  echo "  rankdir=BT; node [shape=box, fontname=\"sans\"];"
-  local layer
-  for layer in "${layers[@]}"; do
-    echo "  subgraph \"cluster_$layer\" { label=\"$layer\";"
-    grep -oE "\"$layer(/[^\"]*)?\"" <<<"$edges" | sort -u | sed 's/^/    /; s/$/;/' || true
-    echo "  }"
-  done
-  echo "$edges"
+  echo "  rankdir=BT; node [shape=box, fontname=\"sans\"]; edge [fontname=\"sans\"];"
+  local count pair a b dir
+  while read -r count pair; do
+    IFS='|' read -r a b dir <<<"$pair"
+    if [[ $dir == up ]]; then
+      echo "  \"$a\" -> \"$b\" [label=\"$count\", color=red, fontcolor=red];"
+    else
+      echo "  \"$a\" -> \"$b\" [label=\"$count\"];"
+    fi
+  done <<<"$edges"
   echo "}"
 }
 

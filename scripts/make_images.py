@@ -47,6 +47,8 @@ UI_SPRITES = {
     "SliderFill": ("pill", (600, 20), {"top": "#E2A460", "bottom": "#B9713C", "alpha": 255}),
     "SliderHandle": ("knob", (56, 56), {"fill": "#F1E6D2", "ring": "#B9713C"}),
     "PanelBg": ("panel", (1200, 800), {"radius": 34, "fill": (22, 22, 30, 236), "border": (255, 255, 255, 44), "header": 96}),
+    "SettingsPanel": ("panel", (1240, 880), {"radius": 34, "fill": (22, 22, 30, 252), "border": (255, 255, 255, 44), "header": 96}),
+    "SlotBg": ("panel", (1120, 150), {"radius": 22, "fill": (255, 255, 255, 14), "border": (255, 255, 255, 34)}),
     "StartMenuBg": ("title", (1920, 1080), {"title": "余烬之约", "seed": 21}),
     "BookPage": ("parchment", (1920, 1080), {"seed": 22}),
     "White": ("solid", (4, 4), {"fill": (255, 255, 255, 255)}),

@@ -1,5 +1,6 @@
 #include "engine/asset/asset_decode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -36,13 +37,17 @@ void DropEmptyImageData(std::string& bytes) {
   };
   std::string kept;
   size_t at = kSignature.size(), copiedTo = 0;
-  // Each chunk: length, type, data, CRC; the walk stops at one that runs past the end.
-  while (at + 12 <= bytes.size() && u32(at) <= bytes.size() - at - 12) {
+  // Each chunk: length, type, data, CRC. An empty image-data chunk goes even when the file ends
+  // inside it; the walk stops at any other chunk that runs past the end.
+  while (at + 8 <= bytes.size()) {
     size_t length = u32(at);
     if (length == 0 && bytes.compare(at + 4, 4, "IDAT") == 0) {
       kept.append(bytes, copiedTo, at - copiedTo);
-      copiedTo = at + 12;
+      copiedTo = std::min(at + 12, bytes.size());
+      at = copiedTo;
+      continue;
     }
+    if (at + 12 > bytes.size() || length > bytes.size() - at - 12) break;
     at += 12 + length;
   }
   if (copiedTo == 0) return;

@@ -3,8 +3,8 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {

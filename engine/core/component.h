@@ -52,7 +52,8 @@ class Component : public Object {
   virtual void FixedUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
-  /// Another collider entered one of this object's trigger colliders.
+  /// Another collider started to overlap one of this object's colliders, one of the two being a
+  /// trigger; told at the physics step (engine/physics/collider2d.h).
   virtual void OnTriggerEnter2D(Collider2D* other) {}
 
  private:

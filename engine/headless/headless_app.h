@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/math.h"
-#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -8,13 +8,16 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/fx/line_renderer.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/headless/headless_app.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {
@@ -50,6 +53,36 @@ std::string Decimal(double value) {
   std::ostringstream out;
   out << value;
   return out.str();
+}
+
+/// Every active, enabled component of type T in the scene, in hierarchy order.
+template <class T>
+std::vector<T*> ActiveOfType(World& world) {
+  std::vector<T*> out;
+  for (SceneObject* root : world.Roots()) {
+    for (T* c : root->GetComponentsInChildren<T>()) {
+      if (c->IsActiveAndEnabled()) out.push_back(c);
+    }
+  }
+  return out;
+}
+
+/// What the effects show: each line's points, each trail's recorded points, each emitter's
+/// emission and living particles, by object path.
+nlohmann::ordered_json Effects(World& world) {
+  using Json = nlohmann::ordered_json;
+  Json lines = Json::array(), trails = Json::array(), emitters = Json::array();
+  for (LineRenderer* l : ActiveOfType<LineRenderer>(world)) {
+    lines.push_back({{"path", l->GetSceneObject()->Path()}, {"points", l->PositionCount()}});
+  }
+  for (TrailRenderer* t : ActiveOfType<TrailRenderer>(world)) {
+    trails.push_back({{"path", t->GetSceneObject()->Path()}, {"points", t->PointCount()}, {"emitting", t->emitting}});
+  }
+  for (ParticleEmitter* e : ActiveOfType<ParticleEmitter>(world)) {
+    emitters.push_back(
+        {{"path", e->GetSceneObject()->Path()}, {"emitting", e->IsEmitting()}, {"particles", e->ParticleCount()}});
+  }
+  return {{"lines", std::move(lines)}, {"trails", std::move(trails)}, {"emitters", std::move(emitters)}};
 }
 
 }  // namespace
@@ -164,6 +197,7 @@ nlohmann::ordered_json ScriptDriver::Dump() {
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   for (const LogLine& l : log_.Take()) lines.push_back({{"level", SeverityName(l.severity)}, {"text", l.text}});
   dump["log"] = std::move(lines);
+  dump["effects"] = Effects(app_.GetRuntime().GetWorld());
   for (auto& [name, section] : sections_) dump[name] = section();
   return dump;
 }

@@ -6,6 +6,8 @@
 // error line on standard error; the script goes on, and Run reports how many there were. Numbers
 // are decimal and finite: N a whole number up to kMaxFrames, SECONDS up to kMaxSeconds, X and Y
 // (scene units) within kMaxCoordinate of 0; anything else is a usage error, never a clamp.
+// A dump holds the log lines since the last dump, the active effects ("effects": lines, trails
+// and particle emitters by path), then the sections added.
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -45,14 +47,14 @@ class ScriptDriver {
   void SetPathResolver(PathResolver resolver) { pathResolver_ = std::move(resolver); }
   void SetDragResolver(DragResolver resolver) { dragResolver_ = std::move(resolver); }
   void SetScreenshotHandler(ScreenshotHandler handler) { screenshot_ = std::move(handler); }
-  /// Sections appear in the order they are added, after "log".
+  /// Sections appear in the order they are added, after "log" and "effects".
   void AddDumpSection(std::string name, DumpSection section);
 
   /// Runs every line of the script; returns the number of failed commands.
   int Run(std::istream& script);
   /// Runs one line; false when it failed (the error line is already written).
   bool RunLine(std::string_view line);
-  /// The dump object: the log lines since the last dump, then the sections.
+  /// The dump object: the log lines since the last dump, the effects, then the sections.
   nlohmann::ordered_json Dump();
 
  private:

@@ -34,6 +34,13 @@ Platform::Platform()
       packagedDataPath_(Env("NOLT_PACKAGED_DIR").empty() ? Cwd() + "/build/StreamingAssets"
                                                          : Env("NOLT_PACKAGED_DIR")) {}
 
+std::string ProjectFilePath(const std::string& root, const std::string& path) {
+  std::filesystem::path p(path);
+  return (p.is_absolute() ? p : std::filesystem::path(root) / p).lexically_normal().string();
+}
+
+std::string Platform::ProjectRoot() const { return std::filesystem::path(dataPath_).parent_path().string(); }
+
 void Platform::SetScreenSize(int width, int height) {
   screenWidth_ = width > 0 ? width : 1;
   screenHeight_ = height > 0 ? height : 1;

@@ -8,6 +8,10 @@
 
 namespace engine {
 
+/// The one way a project path becomes a file path: a relative path (an asset path
+/// "Assets/GameData/…", a layout file) is taken from root, an absolute one stays; lexically normal.
+std::string ProjectFilePath(const std::string& root, const std::string& path);
+
 class Platform {
  public:
   Platform();
@@ -21,6 +25,10 @@ class Platform {
   /// The project's "Assets" folder (the working directory's Assets by default), no trailing separator.
   const std::string& DataPath() const { return dataPath_; }
   void SetDataPath(std::string path) { dataPath_ = std::move(path); }
+  /// The project root: the folder that holds DataPath(), where asset paths start.
+  std::string ProjectRoot() const;
+  /// A project path ("Assets/GameData/…") as a file path below ProjectRoot(); see ProjectFilePath.
+  std::string ProjectFile(const std::string& path) const { return ProjectFilePath(ProjectRoot(), path); }
 
   /// Folder of the built asset bundles: $NOLT_PACKAGED_DIR, else "build/StreamingAssets" under
   /// the working directory.

@@ -8,9 +8,9 @@
 #include "engine/core/clock.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace routine_internal {

@@ -7,7 +7,9 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
+#include "engine/fx/effect_components.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
@@ -34,10 +36,13 @@ Runtime::Runtime(RuntimeOptions options) {
   input_ = std::make_unique<Input>();
   routines_ = std::make_unique<RoutineScheduler>();
   tweens_ = std::make_unique<TweenManager>();
+  physics_ = std::make_unique<PhysicsWorld>();
   world_ = std::make_unique<World>();
   // Scene and template files name the engine's own components; registering twice is harmless.
   RegisterUIComponents();
   RegisterAudioComponents();
+  RegisterPhysicsComponents();
+  RegisterEffectComponents();
 }
 
 Runtime::~Runtime() {
@@ -83,6 +88,7 @@ void Runtime::Frame(float dt) {
   while (fixedAccumulator_ + kStepTolerance >= kFixedStep) {
     fixedAccumulator_ -= kFixedStep;
     world_->RunFixedUpdate();
+    physics_->Step(kFixedStep);
   }
   world_->FlushDestroys();
   mixer_->Tick(dt);

@@ -1,7 +1,7 @@
 #pragma once
 // The running engine: one clock, one scene, and the subsystems a frame drives, in frame order:
 // completed asset loads → input and pointer notices → Update → routines → tweens →
-// fixed steps (FixedUpdate, later physics with trigger notices) → deferred destroys → render.
+// fixed steps (FixedUpdate, then the physics step with its trigger notices) → deferred destroys → render.
 #include <functional>
 #include <memory>
 
@@ -16,6 +16,7 @@ class RoutineScheduler;
 class TweenManager;
 class AudioMixer;
 class AssetSystem;
+class PhysicsWorld;
 class Platform;
 
 struct RuntimeOptions {
@@ -50,6 +51,7 @@ class Runtime {
   TweenManager& Tweens() { return *tweens_; }
   AudioMixer& Mixer() { return *mixer_; }
   AssetSystem& Assets() { return *assets_; }
+  PhysicsWorld& Physics() { return *physics_; }
   Platform& GetPlatform() { return *platform_; }
   /// The objects made once per runtime (the framework's singletons and their state).
   InstanceSlots& Slots() { return slots_; }
@@ -75,6 +77,7 @@ class Runtime {
   std::unique_ptr<Input> input_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<PhysicsWorld> physics_;  // outlives the scene: colliders leave it as they go
   std::unique_ptr<World> world_;
   InstanceSlots slots_;
   std::function<void()> renderer_;

@@ -7,12 +7,12 @@
 #include "engine/asset/asset.h"
 #include "engine/asset/asset_system.h"
 #include "engine/core/component_registry.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/file_io.h"
 #include "engine/record/json_codec.h"
 #include "engine/record/record.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {

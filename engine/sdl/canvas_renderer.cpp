@@ -7,9 +7,10 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
+#include "engine/sdl/effect_drawing.h"
 #include "engine/sdl/text_raster.h"
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"
@@ -35,23 +36,20 @@ float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
 
 }  // namespace
 
-/// Maps world points of one canvas to the target's pixels (origin top-left).
-struct CanvasRenderer::ScreenMap {
-  const Canvas* canvas;
-  float scaleX, scaleY;  // target pixels per screen pixel
-  float targetHeight;
+Vec2 CanvasRenderer::ScreenMap::ToTarget(Vec3 world) const {
+  Vec2 s = canvas->WorldToScreen(world);
+  return {s.x * scaleX, targetHeight - s.y * scaleY};
+}
 
-  Vec2 ToTarget(Vec3 world) const {
-    Vec2 s = canvas->WorldToScreen(world);
-    return {s.x * scaleX, targetHeight - s.y * scaleY};
-  }
-  std::array<Vec2, 4> Corners(const Affine2D& m, float x0, float y0, float x1, float y1) const {
-    return {ToTarget(m.Apply({x0, y0, 0})), ToTarget(m.Apply({x1, y0, 0})), ToTarget(m.Apply({x1, y1, 0})),
-            ToTarget(m.Apply({x0, y1, 0}))};
-  }
-};
+std::array<Vec2, 4> CanvasRenderer::ScreenMap::Corners(const Affine2D& m, float x0, float y0, float x1,
+                                                       float y1) const {
+  return {ToTarget(m.Apply({x0, y0, 0})), ToTarget(m.Apply({x1, y0, 0})), ToTarget(m.Apply({x1, y1, 0})),
+          ToTarget(m.Apply({x0, y1, 0}))};
+}
 
-CanvasRenderer::CanvasRenderer(SDL_Renderer* target) : target_(target), raster_(std::make_unique<TextRaster>()) {}
+CanvasRenderer::CanvasRenderer(SDL_Renderer* target) : target_(target), raster_(std::make_unique<TextRaster>()) {
+  AddEffectDrawers(*this);
+}
 
 CanvasRenderer::~CanvasRenderer() {
   for (auto& [id, entry] : sprites_) {
@@ -192,12 +190,18 @@ bool CanvasRenderer::TargetScale(int* width, int* height, float* scaleX, float* 
   return true;
 }
 
-void CanvasRenderer::DrawQuad(const Canvas& canvas, const std::array<Vec3, 4>& world, Color color,
-                              const Sprite* sprite) {
+bool CanvasRenderer::MapOf(const Canvas& canvas, ScreenMap* map) const {
   int outW = 0, outH = 0;
   float scaleX = 1, scaleY = 1;
-  if (!TargetScale(&outW, &outH, &scaleX, &scaleY)) return;
-  ScreenMap map{&canvas, scaleX, scaleY, static_cast<float>(outH)};
+  if (!TargetScale(&outW, &outH, &scaleX, &scaleY)) return false;
+  *map = {&canvas, scaleX, scaleY, static_cast<float>(outH)};
+  return true;
+}
+
+void CanvasRenderer::DrawQuad(const Canvas& canvas, const std::array<Vec3, 4>& world, Color color,
+                              const Sprite* sprite) {
+  ScreenMap map{};
+  if (!MapOf(canvas, &map)) return;
   std::array<Vec2, 4> corners{map.ToTarget(world[0]), map.ToTarget(world[1]), map.ToTarget(world[2]),
                               map.ToTarget(world[3])};
   SpriteTexture* tex = sprite ? TextureFor(*sprite) : nullptr;
@@ -208,6 +212,37 @@ void CanvasRenderer::DrawQuad(const Canvas& canvas, const std::array<Vec3, 4>& w
   }
   DrawScreenQuad(tex->texture, tex->width, tex->height,
                  {0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)}, corners, color);
+}
+
+void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
+                              const Sprite* sprite) {
+  SDL_Texture* texture = nullptr;
+  if (sprite) {
+    SpriteTexture* tex = TextureFor(*sprite);
+    if (!tex || !tex->texture) return;
+    texture = tex->texture;
+  }
+  DrawMesh(vertices, indices, texture);
+}
+
+void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
+                              SDL_Texture* texture) {
+  if (vertices.empty() || indices.size() < 3) return;
+  if (texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+  }
+  std::vector<SDL_Vertex> out(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const MeshVertex& v = vertices[i];
+    out[i] = {{v.position.x, v.position.y}, {To8(v.color.r), To8(v.color.g), To8(v.color.b), To8(v.color.a)},
+              {v.uv.x, v.uv.y}};
+  }
+  SDL_RenderGeometry(target_, texture, out.data(), static_cast<int>(out.size()), indices.data(),
+                     static_cast<int>(indices.size()));
 }
 
 void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, const Rect& source,
@@ -244,16 +279,10 @@ void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, co
         u1 = texW > 0 ? (source.x + source.width) / static_cast<float>(texW) : 0;
   float v0 = texH > 0 ? source.y / static_cast<float>(texH) : 0,
         v1 = texH > 0 ? (source.y + source.height) / static_cast<float>(texH) : 0;
-  const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-  SDL_Vertex vertices[4];
-  for (int i = 0; i < 4; ++i) vertices[i] = {{c[i].x, c[i].y}, tint, uv[i]};
-  const int indices[6] = {0, 1, 2, 0, 2, 3};
-  if (texture) {
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  }
-  SDL_RenderGeometry(target_, texture, vertices, 4, indices, 6);
+  const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+  std::vector<MeshVertex> vertices;
+  for (int i = 0; i < 4; ++i) vertices.push_back({c[i], color, uv[i]});
+  DrawMesh(vertices, {0, 1, 2, 0, 2, 3}, texture);
 }
 
 CanvasRenderer::SpriteTexture* CanvasRenderer::TextureFor(const Sprite& sprite) {

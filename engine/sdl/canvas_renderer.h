@@ -1,8 +1,9 @@
 #pragma once
 // Draws the scene's root canvases onto an SDL renderer: images (simple, nine-slice, or a plain
-// colour without a sprite), texts with their colour runs, and button tints. Sliders need nothing
-// of their own: their track, fill and handle are images. Every point goes through the canvas's
-// own world-to-screen mapping, so what is drawn is where the pointer hits.
+// colour without a sprite), texts with their colour runs, button tints, and the effects (lines,
+// trails, particles; effect_drawing.h). Sliders need nothing of their own: their track, fill and
+// handle are images. Every point goes through the canvas's own world-to-screen mapping, so what
+// is drawn is where the pointer hits.
 #include <array>
 #include <functional>
 #include <memory>
@@ -31,6 +32,23 @@ class CanvasRenderer {
   /// whether it drew it. Drawers are asked in the order they were added.
   using GraphicDrawer = std::function<bool(CanvasRenderer& renderer, const Canvas& canvas, const Graphic& graphic)>;
 
+  /// Maps world points of one canvas to the target's pixels (origin top-left).
+  struct ScreenMap {
+    const Canvas* canvas;
+    float scaleX, scaleY;  // target pixels per screen pixel
+    float targetHeight;
+
+    Vec2 ToTarget(Vec3 world) const;
+    /// The four corners of a rectangle of local space m (lower-left, lower-right, upper-right, upper-left).
+    std::array<Vec2, 4> Corners(const Affine2D& m, float x0, float y0, float x1, float y1) const;
+  };
+  /// A vertex of a mesh in the target's pixels; uv runs 0–1 over a sprite, top-left first.
+  struct MeshVertex {
+    Vec2 position;
+    Color color;
+    Vec2 uv;
+  };
+
   /// Draws onto target, which stays the caller's.
   explicit CanvasRenderer(SDL_Renderer* target);
   ~CanvasRenderer();
@@ -46,6 +64,16 @@ class CanvasRenderer {
   /// Fills the quadrilateral of four world points (lower-left, lower-right, upper-right,
   /// upper-left as seen on the canvas) with the colour, or with the sprite tinted by it.
   void DrawQuad(const Canvas& canvas, const std::array<Vec3, 4>& world, Color color, const Sprite* sprite = nullptr);
+  /// The map from a canvas's world points to the target's pixels; false when there is nothing
+  /// to draw on.
+  bool MapOf(const Canvas& canvas, ScreenMap* map) const;
+  /// Draws triangles (index triples into vertices, in the target's pixels) blended over what is
+  /// there: in their vertex colours, or the sprite tinted by them.
+  void DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, const Sprite* sprite = nullptr);
+  /// The same with a texture of the caller's, made on Target().
+  void DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, SDL_Texture* texture);
+  /// The SDL renderer drawn on (for drawers that make textures of their own).
+  SDL_Renderer* Target() const { return target_; }
 
   /// Textures held now: one per sprite drawn, one per text control drawn recently.
   size_t CachedTextureCount() const { return sprites_.size() + texts_.size(); }
@@ -71,8 +99,6 @@ class CanvasRenderer {
     int width = 0, height = 0;
     int64_t lastFrame = 0;
   };
-  struct ScreenMap;
-
   void DrawImage(const ScreenMap& map, const Image& image);
   void DrawText(const ScreenMap& map, const Text& text);
   void DrawOther(const Canvas& canvas, const Graphic& graphic);

@@ -7,8 +7,8 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/file_io.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
 
 namespace engine {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 namespace {
@@ -16,27 +17,6 @@ namespace {
 constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 // Fonts of this many sizes stay open; past that the cache starts over.
 constexpr size_t kMaxOpenSizes = 16;
-
-// The next code point of s at i (advancing i); malformed bytes read as U+FFFD, one byte each.
-char32_t NextCodePoint(std::string_view s, size_t* i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(*i);
-  size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || *i + len > s.size()) {
-    ++*i;
-    return 0xFFFD;
-  }
-  char32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
-  for (size_t k = 1; k < len; ++k) {
-    if ((byte(*i + k) & 0xC0) != 0x80) {
-      ++*i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(*i + k) & 0x3F);
-  }
-  *i += len;
-  return cp;
-}
 
 // Characters a line may break before and after (Chinese, Japanese and Korean scripts, their
 // punctuation and full-width forms, and the dashes, quotes and ellipsis Chinese text uses).
@@ -87,9 +67,10 @@ std::vector<Unit> SplitUnits(const std::vector<TextRun>& runs) {
   for (const TextRun& run : runs) {
     std::string_view text = run.text;
     for (size_t i = 0; i < text.size();) {
-      size_t start = i;
-      char32_t c = NextCodePoint(text, &i);
-      std::string_view bytes = text.substr(start, i - start);
+      const utf8::Decoded decoded = utf8::DecodeAt(text, i);
+      const char32_t c = decoded.codePoint;
+      std::string_view bytes = text.substr(i, decoded.bytes);
+      i += decoded.bytes;
       if (c == '\r') continue;
       if (c == '\n' || c == ' ' || c == '\t') {
         flush();
@@ -268,9 +249,9 @@ std::vector<TextLine> TextRaster::Layout(const std::vector<TextRun>& runs, int p
       // Longer than a whole line: it breaks between any two characters.
       for (const LinePiece& part : unit.parts) {
         for (size_t i = 0; i < part.text.size();) {
-          size_t start = i;
-          NextCodePoint(part.text, &i);
-          LinePiece one{part.text.substr(start, i - start), part.color, 0};
+          const size_t bytes = utf8::DecodeAt(part.text, i).bytes;
+          LinePiece one{part.text.substr(i, bytes), part.color, 0};
+          i += bytes;
           int w = Measure(font, one.text);
           if (x + w > wrapWidth && x > 0) finish(true);
           place(one, w);

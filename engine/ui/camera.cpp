@@ -1,11 +1,11 @@
 #include "engine/ui/camera.h"
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/record/record.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/clock.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/record/record.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 

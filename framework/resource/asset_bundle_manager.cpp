@@ -4,9 +4,9 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/record/nrbf/nrbf_record.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/crc32.h"
 
 namespace NoltFramework::ResFram::Manager {

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/resource/res_frame_config.h"
 #include "engine/asset/asset_bundle.h"
+#include "framework/resource/res_frame_config.h"
 #include "framework/resource/resource_items.h"
 #include "framework/util/class_object_pool.h"
 #include "framework/util/singleton.h"

@@ -5,8 +5,8 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/offline_data.h"
 #include "framework/resource/resource_manager.h"

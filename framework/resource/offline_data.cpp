@@ -4,10 +4,10 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/json_codec.h"
 #include "engine/record/record.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/object_manager.h"
 
@@ -16,6 +16,14 @@ namespace {
 
 using engine::SceneObject;
 using Json = nlohmann::ordered_json;
+
+/// Every component of type T in the tree, inactive parts included.
+template <class T>
+std::vector<engine::Ref<T>> AllInTree(const SceneObject& root) {
+  std::vector<engine::Ref<T>> out;
+  for (T* c : root.GetComponentsInChildren<T>(true)) out.emplace_back(c);
+  return out;
+}
 
 /// Every node of the tree in depth-first order, the root first, inactive ones included.
 void CollectNodes(SceneObject& node, std::vector<engine::Ref<SceneObject>>& out) {
@@ -64,6 +72,8 @@ std::string RelativePath(const SceneObject& root, const SceneObject& node) {
 // --- The base snapshot -------------------------------------------------------------------------
 
 void OfflineDataBase::BindData() {
+  rigi = GetSceneObject()->GetComponentInChildren<engine::Rigidbody2D>(true);
+  coll = GetSceneObject()->GetComponentInChildren<engine::Collider2D>(true);
   allPoint.clear();
   CollectNodes(*GetSceneObject(), allPoint);
   size_t n = allPoint.size();
@@ -92,6 +102,7 @@ void OfflineDataBase::ResetProp() {
     node->SetLocalScale(v3Scale[i]);
     RestoreActiveAndChildren(i, *node);
   }
+  if (engine::Rigidbody2D* body = rigi.Get()) body->ResetMotion();
 }
 
 bool OfflineDataBase::BaseArraysAgree() const {
@@ -113,6 +124,12 @@ void OfflineDataBase::RestoreActiveAndChildren(size_t i, SceneObject& node) cons
   }
 }
 
+void OfflineDataBase::RestartEmitters(const std::vector<engine::Ref<engine::ParticleEmitter>>& emitters) {
+  for (const engine::Ref<engine::ParticleEmitter>& ref : emitters) {
+    if (engine::ParticleEmitter* emitter = ref.Get()) emitter->Restart();
+  }
+}
+
 void OfflineDataBase::LogBadSnapshot(std::string_view what) const {
   const SceneObject* owner = GetSceneObject();
   engine::Log::Error(std::string(TypeName()) + " on \"" + (owner ? owner->Name() : std::string()) + "\": " +
@@ -122,6 +139,8 @@ void OfflineDataBase::LogBadSnapshot(std::string_view what) const {
 const engine::rec::TypeDesc& OfflineDataBase::Describe() {
   static const engine::rec::TypeDesc& d =
       engine::rec::RecordBuilder<OfflineDataBase>("OfflineDataBase")
+          .Field("rigi", &OfflineDataBase::rigi)
+          .Field("coll", &OfflineDataBase::coll)
           .Field("allPoint", &OfflineDataBase::allPoint)
           .Field("allPointChildCount", &OfflineDataBase::allPointChildCount)
           .Property<std::vector<int32_t>>(
@@ -160,6 +179,7 @@ void UIOfflineDataBase::BindData() {
     sizeDelta[i] = l.sizeDelta;
     anchoredPos[i] = {l.anchoredPosition.x, l.anchoredPosition.y, node.LocalPosition().z};
   }
+  particle = AllInTree<engine::ParticleEmitter>(root);
 }
 
 void UIOfflineDataBase::ResetProp() {
@@ -189,6 +209,8 @@ void UIOfflineDataBase::ResetProp() {
     }
     RestoreActiveAndChildren(i, *node);
   }
+  if (engine::Rigidbody2D* body = rigi.Get()) body->ResetMotion();
+  RestartEmitters(particle);
 }
 
 const engine::rec::TypeDesc& UIOfflineDataBase::Describe() {
@@ -199,6 +221,32 @@ const engine::rec::TypeDesc& UIOfflineDataBase::Describe() {
                                               .Field("pivot", &UIOfflineDataBase::pivot)
                                               .Field("sizeDelta", &UIOfflineDataBase::sizeDelta)
                                               .Field("anchoredPos", &UIOfflineDataBase::anchoredPos)
+                                              .Field("particle", &UIOfflineDataBase::particle)
+                                              .Build();
+  return d;
+}
+
+// --- The effect snapshot -----------------------------------------------------------------------
+
+void EffectOfflineData::BindData() {
+  OfflineDataBase::BindData();
+  particle = AllInTree<engine::ParticleEmitter>(*GetSceneObject());
+  trailRe = AllInTree<engine::TrailRenderer>(*GetSceneObject());
+}
+
+void EffectOfflineData::ResetProp() {
+  OfflineDataBase::ResetProp();
+  RestartEmitters(particle);
+  for (const engine::Ref<engine::TrailRenderer>& ref : trailRe) {
+    if (engine::TrailRenderer* trail = ref.Get()) trail->Clear();
+  }
+}
+
+const engine::rec::TypeDesc& EffectOfflineData::Describe() {
+  static const engine::rec::TypeDesc& d = engine::rec::RecordBuilder<EffectOfflineData>("EffectOfflineData")
+                                              .Base(OfflineDataBase::Describe())
+                                              .Field("particle", &EffectOfflineData::particle)
+                                              .Field("trailRe", &EffectOfflineData::trailRe)
                                               .Build();
   return d;
 }
@@ -234,7 +282,10 @@ bool BindTemplateOfflineData(Json& document, std::string_view source) {
   std::string ambiguous;
   engine::rec::JsonRefHooks hooks;
   hooks.write = [&](engine::ObjectId id) -> Json {
-    auto* node = dynamic_cast<SceneObject*>(engine::Object::Find(id));
+    // A node is written as its path; a component as the path of its node.
+    engine::Object* object = engine::Object::Find(id);
+    auto* node = dynamic_cast<SceneObject*>(object);
+    if (auto* component = dynamic_cast<engine::Component*>(object)) node = component->GetSceneObject();
     if (!node) return nullptr;
     std::string path = RelativePath(*root, *node);
     if ((path.empty() ? root : root->Find(path)) != node && ambiguous.empty()) ambiguous = path;

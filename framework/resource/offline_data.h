@@ -17,6 +17,10 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/trail_renderer.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
 
 namespace engine::rec {
 struct TypeDesc;
@@ -24,10 +28,14 @@ struct TypeDesc;
 
 namespace NoltFramework::ResFram::OfflineData {
 
-/// The snapshot of a plain template: placement, active state and child count of every node.
+/// The snapshot of a plain template: placement, active state and child count of every node, and
+/// its first rigid body and collider.
 class OfflineDataBase : public engine::Component {
   NOLT_COMPONENT("OfflineDataBase")
  public:
+  /// The first rigid body and the first collider of the tree, inactive parts included.
+  engine::Ref<engine::Rigidbody2D> rigi;
+  engine::Ref<engine::Collider2D> coll;
   std::vector<engine::Ref<engine::SceneObject>> allPoint;
   std::vector<int32_t> allPointChildCount;
   std::vector<bool> allPointActive;  ///< own active state; files hold it as 1 / 0
@@ -37,7 +45,9 @@ class OfflineDataBase : public engine::Component {
 
   /// Puts the tree back into its recorded shape: placement and active state of every recorded
   /// node still there, and destroys children added since, except instances of the object manager
-  /// (their owners release them). A snapshot whose arrays disagree in length restores nothing.
+  /// (their owners release them); the rigid body stops moving. The collider needs nothing: it
+  /// follows its object's restored placement. A snapshot whose arrays disagree in length
+  /// restores nothing.
   virtual void ResetProp();
   /// Takes the snapshot of this object's tree (an authoring step; the game never calls it).
   virtual void BindData();
@@ -53,13 +63,17 @@ class OfflineDataBase : public engine::Component {
   void RestoreActiveAndChildren(size_t i, engine::SceneObject& node) const;
   /// Logs that the snapshot on this object is inconsistent.
   void LogBadSnapshot(std::string_view what) const;
+  /// Clears and restarts every emitter of the list (the variants' effects restore).
+  static void RestartEmitters(const std::vector<engine::Ref<engine::ParticleEmitter>>& emitters);
 };
 
 /// The snapshot of a window template: every node becomes a layout node, and its rectangle is
-/// recorded too (pivot, anchors, size, anchored position with the node's z).
+/// recorded too (pivot, anchors, size, anchored position with the node's z); and every particle
+/// emitter of the tree.
 class UIOfflineDataBase : public OfflineDataBase {
   NOLT_COMPONENT("UIOfflineDataBase")
  public:
+  std::vector<engine::Ref<engine::ParticleEmitter>> particle;
   std::vector<engine::Vec2> anchorMax;
   std::vector<engine::Vec2> anchorMin;
   std::vector<engine::Vec2> pivot;
@@ -67,9 +81,9 @@ class UIOfflineDataBase : public OfflineDataBase {
   std::vector<engine::Vec3> anchoredPos;
 
   /// Restores the placement and rectangle of every recorded layout node, then active states and
-  /// extra children as the base restore does.
+  /// extra children as the base restore does; stops the rigid body; clears and restarts every emitter.
   void ResetProp() override;
-  /// Makes every node of the tree a layout node, then records it with its rectangle.
+  /// Makes every node of the tree a layout node, then records it with its rectangle, and the emitters.
   void BindData() override;
 
   /// The fields template files carry, the base snapshot's first.
@@ -77,10 +91,22 @@ class UIOfflineDataBase : public OfflineDataBase {
   const engine::rec::TypeDesc* Fields() const override { return &Describe(); }
 };
 
-/// The snapshot of an effect template: the base snapshot, under its own name so effect templates
-/// are told apart (the engine has no particle emitters or trails yet to record beside it).
+/// The snapshot of an effect template: the base snapshot, and every particle emitter and trail of
+/// the tree (inactive parts included).
 class EffectOfflineData : public OfflineDataBase {
   NOLT_COMPONENT("EffectOfflineData")
+ public:
+  std::vector<engine::Ref<engine::ParticleEmitter>> particle;
+  std::vector<engine::Ref<engine::TrailRenderer>> trailRe;
+
+  /// The base restore, then every emitter cleared and restarted and every trail cleared.
+  void ResetProp() override;
+  /// The base snapshot, then the emitters and trails.
+  void BindData() override;
+
+  /// The fields template files carry, the base snapshot's first.
+  static const engine::rec::TypeDesc& Describe();
+  const engine::rec::TypeDesc* Fields() const override { return &Describe(); }
 };
 
 /// Registers the three component types so template files can name them. Safe to call again.

@@ -14,6 +14,7 @@ void ResouceItem::SetRefCount(int32_t value) {
 }
 
 void AsyncCallBack::Reset() {
+  dealFinish = nullptr;
   resObj = nullptr;
   dealObjFinish = nullptr;
   param1.reset();

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/resource/res_frame_config.h"
 #include "engine/asset/asset_bundle.h"
 #include "engine/asset/asset_system.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/object_manager.h"
+#include "framework/resource/res_frame_config.h"
 #include "framework/util/crc32.h"
 
 namespace NoltFramework::ResFram::Manager {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/canvas_scaler.h"
 #include "framework/resource/object_manager.h"
 #include "framework/util/extensions.h"

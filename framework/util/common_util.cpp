@@ -1,8 +1,8 @@
 #include "framework/util/common_util.h"
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 
 namespace NoltFramework::Util {
 

@@ -1,8 +1,8 @@
 #include "game/config/path_define.h"
 
-#include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
+#include "framework/util/nolt_log.h"
 
 namespace GameData::Scripts::Config {
 namespace {
@@ -16,7 +16,7 @@ struct SavePaths {
 const SavePaths& KnownPaths() {
   static const SavePaths kUnknown;
   if (!engine::Runtime::Exists()) {
-    engine::Log::Error("PathDefine: no engine runtime is alive, the persistent data folder is unknown");
+    NoltFramework::Util::NoltLog::LogError("PathDefine: no engine runtime is alive, the persistent data folder is unknown");
     return kUnknown;
   }
   SavePaths& paths = engine::Runtime::Get().Slots().GetOrCreate<SavePaths>();

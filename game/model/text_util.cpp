@@ -4,9 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "engine/core/log.h"
-#include "engine/ui/text.h"
-#include "engine/ui/ui_tweens.h"
+#include "engine/core/utf8.h"
 
 namespace NoltFramework::Util {
 namespace {
@@ -19,56 +17,14 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-/// One decoded character: its code point and how many bytes it took. Malformed input decodes
-/// as U+FFFD over one byte.
-struct Decoded {
-  char32_t codePoint;
-  size_t bytes;
-};
-
-Decoded DecodeAt(std::string_view s, size_t at) {
-  constexpr Decoded kBad{0xFFFD, 1};
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  size_t length = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return kBad;
-  }
-  if (at + length > s.size()) return kBad;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return kBad;
-    cp = (cp << 6) | (byte(at + i) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kBad;
-  return {cp, length};
-}
-
-size_t Utf16Units(char32_t cp) { return cp > 0xFFFF ? 2 : 1; }
+using engine::utf8::DecodeAt;
+using engine::utf8::Decoded;
+using engine::utf8::Utf16Units;
 
 bool IsWhiteSpace(char32_t cp) {
   if ((cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680) return true;
   if (cp >= 0x2000 && cp <= 0x200A) return true;
   return cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
-}
-
-engine::Tween Fade(engine::Text* text, float alpha, float duration, std::function<void()> onComplete,
-                   const char* operation) {
-  if (!text) {
-    engine::Log::Error(std::string("TextUtil.") + operation + ": no text control; nothing faded");
-    return {};
-  }
-  engine::Tween tween = engine::DoFade(text, alpha, duration);
-  if (onComplete) tween.OnComplete(std::move(onComplete));
-  return tween;
 }
 
 }  // namespace
@@ -98,24 +54,6 @@ std::string TextUtil::SetTextColor(std::string_view text, TextColor color) {
   }
   if (!tag) return std::string(text);
   return tag + std::string(text) + ColorEnd;
-}
-
-engine::Tween TextUtil::DurationColorShow(engine::Text* text, float duration, std::function<void()> onComplete) {
-  return Fade(text, 1, duration, std::move(onComplete), "DurationColorShow");
-}
-
-engine::Tween TextUtil::DurationColorHide(engine::Text* text, float duration, std::function<void()> onComplete) {
-  return Fade(text, 0, duration, std::move(onComplete), "DurationColorHide");
-}
-
-engine::Sequence TextUtil::TextBling(engine::Text* text) {
-  if (!text) {
-    engine::Log::Error("TextUtil.TextBling: no text control; nothing blinks");
-    return {};
-  }
-  engine::Sequence blink = engine::NewSequence();
-  blink.Append(engine::DoFade(text, 1, 1)).Append(engine::DoFade(text, 0, 1)).SetLoops(-1);
-  return blink;
 }
 
 std::string TextUtil::Trim(std::string_view text) {

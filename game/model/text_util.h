@@ -1,20 +1,13 @@
 #pragma once
 // Story text helpers: the authors' colour markers and the text controls' rich-text colour tags,
-// alpha fades and the tap-hint blink of text controls, white-space trimming as the story data
-// expects it, decimal amounts, and counting in UTF-16 code units (the unit in which the game
-// counts characters, for typing and text lengths).
+// white-space trimming as the story data expects it, decimal amounts, and counting in UTF-16
+// code units (the unit in which the game counts characters, for typing and text lengths). The
+// fades of text controls are game/ui/text_fades.h, so the model needs no UI.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "engine/tween/tween.h"
-
-namespace engine {
-class Text;
-}
 
 namespace NoltFramework::Util {
 
@@ -34,16 +27,6 @@ class TextUtil {
   static std::string ReplaceTextColor(std::string_view text);
   /// The text wrapped in one colour tag and "</color>"; unchanged for a value that names no colour.
   static std::string SetTextColor(std::string_view text, TextColor color);
-
-  /// Fades the control's alpha to 1 over duration seconds, then calls onComplete (when given).
-  /// Without a control: an error line, and onComplete is not called.
-  static engine::Tween DurationColorShow(engine::Text* text, float duration, std::function<void()> onComplete);
-  /// Fades the control's alpha to 0 over duration seconds, then calls onComplete (when given).
-  /// Without a control: an error line, and onComplete is not called.
-  static engine::Tween DurationColorHide(engine::Text* text, float duration, std::function<void()> onComplete);
-  /// Starts an endless blink: alpha to 1 over 1 second, then to 0 over 1 second, repeated until the
-  /// returned sequence is killed or the control is gone. A null sequence (logged) without a control.
-  static engine::Sequence TextBling(engine::Text* text);
 
   /// The text without leading and trailing white space: the Unicode White_Space characters, so the
   /// ideographic space U+3000 and the no-break space count as well as ASCII spaces and line ends.

@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/core/log.h"
+#include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"
 
 namespace GameData::Scripts::Util {
@@ -39,7 +39,7 @@ std::optional<E> EnumByName(std::string_view name) {
 
 /// Logs one line about the item; every problem of this reader is reported so.
 void Problem(const std::string& path, const std::string& plotId, const std::string& what) {
-  engine::Log::Error("XmlUtil.LoadPlotData: " + path + ", " + plotId + ": " + what);
+  NoltFramework::Util::NoltLog::LogError("XmlUtil.LoadPlotData: " + path + ", " + plotId + ": " + what);
 }
 
 /// The child element at the "/"-separated path under node; null (logged) when it is missing.
@@ -99,19 +99,19 @@ std::unordered_map<std::string, PlotItem> XmlUtil::LoadPlotData(const std::strin
   std::unordered_map<std::string, PlotItem> items;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    engine::Log::Error("XmlUtil.LoadPlotData: no file at " + path + "; no plot items are read");
+    NoltFramework::Util::NoltLog::LogError("XmlUtil.LoadPlotData: no file at " + path + "; no plot items are read");
     return items;
   }
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_file(path.c_str());
   if (!parsed) {
-    engine::Log::Error("XmlUtil.LoadPlotData: " + path + " is not well-formed XML (" + parsed.description() +
+    NoltFramework::Util::NoltLog::LogError("XmlUtil.LoadPlotData: " + path + " is not well-formed XML (" + parsed.description() +
                        " at byte " + std::to_string(parsed.offset) + "); no plot items are read");
     return items;
   }
   pugi::xpath_node chapter = doc.select_node("PlotData/Chapter[@Id='c1']");
   if (!chapter) {
-    engine::Log::Error("XmlUtil.LoadPlotData: " + path + " has no chapter c1; no plot items are read");
+    NoltFramework::Util::NoltLog::LogError("XmlUtil.LoadPlotData: " + path + " has no chapter c1; no plot items are read");
     return items;
   }
   for (pugi::xml_node el : chapter.node().children()) {

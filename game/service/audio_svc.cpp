@@ -1,6 +1,6 @@
 #include "game/service/audio_svc.h"
 
-#include "engine/core/log.h"
+#include "framework/util/nolt_log.h"
 
 namespace GameData::Scripts::Service {
 
@@ -19,7 +19,7 @@ engine::AudioSource* AudioSvc::Channel(const engine::Ref<engine::AudioSource>& c
                                        const char* operation) const {
   engine::AudioSource* source = channel.Get();
   if (!source) {
-    engine::Log::Error(std::string("AudioSvc.") + operation + ": the scene gave no " + channelName + " channel");
+    NoltFramework::Util::NoltLog::LogError(std::string("AudioSvc.") + operation + ": the scene gave no " + channelName + " channel");
   }
   return source;
 }
@@ -27,7 +27,7 @@ engine::AudioSource* AudioSvc::Channel(const engine::Ref<engine::AudioSource>& c
 engine::AudioClip* AudioSvc::Load(const std::string& name) const {
   ResSvc* res = ResSvc::Instance();
   if (!res) {
-    engine::Log::Error("AudioSvc: no ResSvc in the scene to load \"" + name + "\"");
+    NoltFramework::Util::NoltLog::LogError("AudioSvc: no ResSvc in the scene to load \"" + name + "\"");
     return nullptr;
   }
   return res->LoadAudio(name);
@@ -93,7 +93,7 @@ void AudioSvc::IsUIAudioOn(bool value) {
 
 void AudioSvc::PlayCharAudio(const std::string& name, engine::AudioSource* audioSrc, SoundsType suffix) {
   if (!audioSrc) {
-    engine::Log::Error("AudioSvc.PlayCharAudio: no channel given for \"" + name + "\"");
+    NoltFramework::Util::NoltLog::LogError("AudioSvc.PlayCharAudio: no channel given for \"" + name + "\"");
     return;
   }
   audioSrc->SetClip(Load("Character/" + name + "." + SuffixName(suffix)));

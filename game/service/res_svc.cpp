@@ -2,18 +2,18 @@
 
 #include <filesystem>
 
-#include "game/config/path_define.h"
-#include "game/sys/game_shell.h"
-#include "engine/core/log.h"
 #include "engine/asset/asset_bundle.h"
-#include "engine/runtime/runtime.h"
+#include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/object_manager.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
 #include "game/sys/content_faults.h"
+#include "game/sys/game_shell.h"
 
 namespace GameData::Scripts::Config::Enum {
 
@@ -81,7 +81,7 @@ engine::SceneObject* ResSvc::ResetObjectNodes() {
   engine::SceneObject* recyclePoolTrs = so->Find("RecyclePoolTrs");
   engine::SceneObject* sceneTrs = so->Find("SceneTrs");
   if (!recyclePoolTrs || !sceneTrs) {
-    engine::Log::Error("ResSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
+    NoltLog::LogError("ResSvc: the service's object needs the children \"RecyclePoolTrs\" and \"SceneTrs\"");
   }
   ObjectManager::Instance()->Init(recyclePoolTrs, sceneTrs);
   return recyclePoolTrs;
@@ -92,11 +92,10 @@ void ResSvc::OnDestroy() { engine::SetSceneAssetResolver(nullptr); }
 engine::AudioClip* ResSvc::LoadAudio(const std::string& name) {
   const std::string path = std::string(Config::PathDefine::SOUNDS_PATH) + name;
   if (GameShell::EditorTestOn()) {
-    // Asset paths start at the project root, the folder that holds the project's Assets folder.
-    const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
-    std::filesystem::path project = std::filesystem::path(assets).parent_path();
     std::error_code ec;
-    if (!std::filesystem::exists(project / path, ec)) NoltLog::LogError("声音资源不存在：" + path);
+    if (!std::filesystem::exists(engine::Runtime::Get().GetPlatform().ProjectFile(path), ec)) {
+      NoltLog::LogError("声音资源不存在：" + path);
+    }
   }
   return ResourceManager::Instance()->LoadResource<engine::AudioClip>(path);
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/log.h"
 #include "framework/util/nolt_log.h"
 
 namespace GameData::Scripts::Service {
@@ -25,7 +24,7 @@ void TimerSvc::Update() {
 
 bool TimerSvc::Ready(const char* operation) const {
   if (tt_) return true;
-  engine::Log::Error(std::string("TimerSvc.") + operation + ": the service has no scheduler yet (call InitSvc first)");
+  NoltLog::LogError(std::string("TimerSvc.") + operation + ": the service has no scheduler yet (call InitSvc first)");
   return false;
 }
 

@@ -1,19 +1,20 @@
 #include "game/sys/plot_sys.h"
 
-#include <filesystem>
 #include <utility>
 
-#include "game/config/path_define.h"
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
 #include "game/model/text_util.h"
 #include "game/sys/content_faults.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
+#include "game/sys/save_and_load_sys.h"
+#include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
@@ -25,14 +26,6 @@ using NoltFramework::Util::NoltLog;
 
 /// The tip for a chapter the story goes to but the plot data lacks (or holds without items).
 std::string MissingChapterTip(int32_t number) { return "读取 PlotData 失败：没有第 " + std::to_string(number) + " 章的剧情"; }
-
-/// A project path ("Assets/GameData/…") as a file path: asset paths start at the project root,
-/// the folder that holds the project's Assets folder.
-std::string ProjectFile(const std::string& assetPath) {
-  const std::string& assets = engine::Runtime::Get().GetPlatform().DataPath();
-  if (assets.empty()) return assetPath;
-  return (std::filesystem::path(assets).parent_path() / assetPath).string();
-}
 
 }  // namespace
 
@@ -59,7 +52,7 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
   PlayerData* player = PlayerData::Instance();
   std::string problem;
   if (GameShell::EditorTestOn()) {
-    std::string file = ProjectFile(Config::PathDefine::XML_PATH);
+    std::string file = engine::Runtime::Get().GetPlatform().ProjectFile(Config::PathDefine::XML_PATH);
     player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(file);
     problem = ContentFaults::FileProblem(file);
   } else {
@@ -114,15 +107,23 @@ void PlotSys::LoadNextChapter() {
 }
 
 int32_t PlotSys::GetChapterNum() const {
-  const size_t lastC = currentChapterId.rfind('c');
-  std::string_view number = currentChapterId;
-  if (lastC != std::string::npos) number.remove_prefix(lastC + 1);
-  std::optional<int32_t> value = NoltFramework::Util::TextUtil::ParseInt32(number);
+  std::optional<int32_t> value = ChapterNumOf(currentChapterId);
   if (!value) {
     NoltLog::LogError("PlotSys: the chapter id \"" + currentChapterId + "\" does not end in a chapter number");
     return 0;
   }
   return *value;
+}
+
+std::optional<int32_t> PlotSys::ChapterNumOf(std::string_view chapterId) {
+  const size_t lastC = chapterId.rfind('c');
+  if (lastC != std::string_view::npos) chapterId.remove_prefix(lastC + 1);
+  return NoltFramework::Util::TextUtil::ParseInt32(chapterId);
+}
+
+std::string PlotSys::ChapterIdOf(const std::string& plotId) {
+  const std::string piece = plotId.substr(0, plotId.find('-'));
+  return piece.empty() ? "" : piece.substr(1);
 }
 
 const Model::Chapter* PlotSys::GetChapter(int32_t chapterNum) {
@@ -156,6 +157,100 @@ PlotSys::PlotsDic PlotSys::GetPlotsDic(int32_t chapterNum) {
 
 void PlotSys::LoadTypeWritingInfo(const std::string& content) {
   UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true, {content});
+}
+
+bool PlotSys::CanLoadGame(const Model::Archive& archive, std::string* problem) {
+  const std::string& plotId = archive.CurrentPlot.PlotId;
+  auto refuse = [problem](std::string why) {
+    if (problem) *problem = std::move(why);
+    return false;
+  };
+  const std::optional<int32_t> chapterNum = ChapterNumOf(ChapterIdOf(plotId));
+  if (!chapterNum) return refuse("stands on \"" + plotId + "\", which names no chapter");
+  const Model::Chapter* chapter = GetChapter(*chapterNum);
+  if (!chapter) {
+    return refuse("stands on \"" + plotId + "\" of chapter " + std::to_string(*chapterNum) +
+                  ", which the story does not have");
+  }
+  const auto& items = chapter->PlotItemList;
+  if (std::none_of(items.begin(), items.end(), [&](const Model::PlotItem& item) { return item.PlotId == plotId; })) {
+    return refuse("stands on \"" + plotId + "\", which chapter " + std::to_string(*chapterNum) +
+                  " of the story does not have");
+  }
+  return true;
+}
+
+bool PlotSys::LoadGame(const Model::Archive& archive) {
+  std::string problem;
+  if (!CanLoadGame(archive, &problem)) {
+    NoltLog::LogError("PlotSys: the slot was not loaded: it " + problem);
+    return false;
+  }
+  const Model::CurrentPlot& saved = archive.CurrentPlot;
+  currentPlotId = saved.PlotId;
+  currentChapterId = ChapterIdOf(saved.PlotId);
+  LoadChapterData();
+  UIManager* ui = UIManager::Instance();
+  const NoltFramework::UIFram::WndBase* onScreen = ui->FindWnd(UIWndType::PlotWnd);
+  if (!onScreen || !onScreen->GetSceneObject()->ActiveSelf()) {
+    plotWnd = dynamic_cast<UIWnd::PlotWnd*>(
+        ui->ShowWndAndHideOtherWnd(UIWndType::PlotWnd, true, {true, saved.SceneGo}));
+  } else if (!plotWnd) {
+    plotWnd = dynamic_cast<UIWnd::PlotWnd*>(ui->FindWnd(UIWndType::PlotWnd));
+  }
+  if (!plotWnd) {
+    NoltLog::LogError("PlotSys: the story window cannot be shown; the slot's scene is not restored");
+    ReturnToStartMenu();
+    return false;
+  }
+  LoadScene(archive);
+  return true;
+}
+
+void PlotSys::LoadScene(const Model::Archive& archive) {
+  const Model::SystemSet& set = archive.SystemSet;
+  const Model::CurrentPlot& saved = archive.CurrentPlot;
+  Service::AudioSvc* audio = audioSvc.Get();
+  const std::string loop = set.LoopUi.value_or("");
+  if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) saves->loopUi = loop;
+  if (audio) {
+    audio->SetBgAudioVolume(set.Bgm);
+    audio->SetUiAudioVolume(set.Ui);
+    if (loop.empty()) {
+      audio->StopUIAudio();
+    } else {
+      audio->PlayUIAudio(loop, true);
+    }
+  } else {
+    NoltLog::LogError("PlotSys: no AudioSvc; the slot's volumes and sound are not restored");
+  }
+
+  PlayerData::PropertyDic properties;
+  for (const Model::Property& property : archive.CurrentProperty.PropertyList) {
+    if (!properties.TryAdd(property.Id, property.Value)) {
+      NoltLog::LogError("PlotSys: the slot repeats the property " + property.Id + "; its first value is kept");
+    }
+  }
+  PlayerData::SwitchDic switches;
+  for (const Model::Switch& entry : archive.CurrentSwitch.SwitchList) {
+    if (!switches.TryAdd(entry.Id, entry.Value)) {
+      NoltLog::LogError("PlotSys: the slot repeats the switch " + entry.Id + "; its first value is kept");
+    }
+  }
+  PlayerData* player = PlayerData::Instance();
+  player->SetPropertyEventDic(std::move(properties));
+  player->SetSwitchEventDic(std::move(switches));
+
+  UIWnd::PlotWnd* wnd = plotWnd.Get();
+  const Model::PlotItem* item = FindPlot(saved.PlotId);
+  if (!wnd || !item) {
+    NoltLog::LogError("PlotSys: the slot's plot item " + saved.PlotId + " cannot be shown again");
+    return;
+  }
+  wnd->currentSceneImgPath = saved.BgPath;
+  wnd->LoadSceneImg(saved.BgPath, saved.SceneName, saved.Date, saved.Bgm);
+  wnd->ScriptMethod("Script", saved.SceneGo);
+  wnd->LoadPlotByLoadGame(Model::PlotItem(*item), saved.LastDialoguePlotId);
 }
 
 const Model::PlotItem* PlotSys::FindPlot(const std::string& plotId) const {

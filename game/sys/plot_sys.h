@@ -11,13 +11,16 @@
 // the first item.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/object.h"
 #include "engine/record/record.h"
 #include "framework/util/singleton.h"
 #include "game/model/plot_data.h"
+#include "game/model/save_data.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
@@ -69,6 +72,11 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// The integer after the last "c" of currentChapterId ("c12" → 12, "3" → 3); 0 (logged) when
   /// that is not a decimal number.
   int32_t GetChapterNum() const;
+  /// The integer after the last "c" of a chapter id; nothing when that is not a decimal number.
+  static std::optional<int32_t> ChapterNumOf(std::string_view chapterId);
+  /// The chapter id a plot id belongs to: its first "-"-separated piece without its first
+  /// character ("c3-p10" → "3").
+  static std::string ChapterIdOf(const std::string& plotId);
   /// The chapter at that position (from 1) of the plot data, loading the plot data first when it
   /// is not loaded; null (logged) when there is none.
   const Model::Chapter* GetChapter(int32_t chapterNum);
@@ -76,6 +84,15 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   PlotsDic GetPlotsDic(int32_t chapterNum);
   /// The chapter intro in date-card mode, typing content.
   void LoadTypeWritingInfo(const std::string& content);
+  /// Whether a saved slot fits the current story: its plot id's chapter exists and the plot id
+  /// names an item of it. When not, *problem says why.
+  bool CanLoadGame(const Model::Archive& archive, std::string* problem);
+  /// Rebuilds the story from a saved slot: its plot id and chapter, the story window (shown when
+  /// it is not on screen), then LoadScene. False (logged, nothing changed) when CanLoadGame refuses.
+  bool LoadGame(const Model::Archive& archive);
+  /// The second half of LoadGame: volumes, the looping sound, properties and switches, the scene,
+  /// its scripted objects, then the saved plot item shown again.
+  void LoadScene(const Model::Archive& archive);
 
   /// The current chapter's item with that id, or null.
   const Model::PlotItem* FindPlot(const std::string& plotId) const;

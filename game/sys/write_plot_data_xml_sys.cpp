@@ -1,8 +1,10 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
-#include "game/config/path_define.h"
+#include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 
@@ -15,7 +17,9 @@ using NoltFramework::ResFram::ConifigFrame::SerializeOpt;
 using NoltFramework::Util::NoltLog;
 
 bool WritePlotDataXmlSys::ExportPlotData() {
-  return ExportPlotData(Config::PathDefine::PLOT_PATH, Config::PathDefine::XML_PATH);
+  const engine::Platform& platform = engine::Runtime::Get().GetPlatform();
+  return ExportPlotData(platform.ProjectFile(Config::PathDefine::PLOT_PATH),
+                        platform.ProjectFile(Config::PathDefine::XML_PATH));
 }
 
 bool WritePlotDataXmlSys::ExportPlotData(const std::string& inputPath, const std::string& outputPath) {

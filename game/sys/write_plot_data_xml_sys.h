@@ -19,7 +19,8 @@ class WritePlotDataXmlSys : public NoltFramework::Util::MonoSingleton<WritePlotD
   static constexpr const char* kFullName = "GameData.Scripts.Sys.WritePlotDataXmlSys";
 
   /// Converts "Assets/GameData/Data/Xml/Plot.xml" into "Assets/GameData/Data/Xml/PlotData.xml"
-  /// (paths from the working directory) and reloads the game's plot data; see the overload.
+  /// (project paths, below the platform's project root) and reloads the game's plot data; see the
+  /// overload.
   bool ExportPlotData();
   /// The whole conversion from inputPath to outputPath: reads the plot text, builds the plot data,
   /// then PrintToXml. False when the plot text cannot be read (an error line; nothing is written)

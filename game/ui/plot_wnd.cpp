@@ -5,18 +5,19 @@
 #include <string>
 #include <utility>
 
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
-#include "game/sys/story_seams.h"
+#include "game/ui/plot_gate.h"
 
 namespace GameData::Scripts::UIWnd {
 namespace {
@@ -43,18 +44,6 @@ class StepDepth {
  private:
   int& depth_;
 };
-
-/// The stored value of a switch, or null when it is not set.
-const std::string* SwitchValue(const std::string& id) {
-  const PlayerData::SwitchDic* switches = PlayerData::Instance()->SwitchEventDic();
-  return switches ? switches->Find(id) : nullptr;
-}
-
-/// The current value of a property, or null when it does not exist.
-const int32_t* PropertyValue(const std::string& id) {
-  const PlayerData::PropertyDic* properties = PlayerData::Instance()->PropertyEventDic();
-  return properties ? properties->Find(id) : nullptr;
-}
 
 }  // namespace
 
@@ -130,36 +119,10 @@ void PlotWnd::LoadPlot(const std::optional<std::string>& lastDialoguePlotId) {
 }
 
 bool PlotWnd::MatchGetEvents(const PlotItem& item) {
-  if (!item.GetEvents) return true;
-  const Model::GetEvents& gate = *item.GetEvents;
-  for (const Model::GetEvent& event : gate.GetEventList) {
-    if (event.EventType == EventType::Property) {
-      const int32_t* current = PropertyValue(event.Id);
-      if (!current) continue;
-      NoltLog::LogWarn("需要值: " + event.Value + "，当前值：" + std::to_string(*current));
-      if (PropertyReaches(*current, event.Value, event.Id)) continue;
-      NoltLog::LogWarn("属性值不够...");
-      GoTo(item.NextPlotId);
-      return false;
-    }
-    const std::string* value = SwitchValue(event.Id);
-    if (value && *value == event.Value) continue;
-    if (value) {
-      if (gate.NoMatchNextPlotId == "end") {
-        NoltLog::LogError("没有可以匹配该开关事件 " + event.Id + " 的 Plot。该事件的目的是：" + gate.Des);
-        GoTo(item.NextPlotId);
-      } else {
-        GoTo(gate.NoMatchNextPlotId);
-      }
-      return false;
-    }
-    if (event.EventType == EventType::SwitchBool) {
-      NoltLog::LogWarn(event.Id + " 事件未触发");
-      GoTo(gate.NoMatchNextPlotId);
-      return false;
-    }
-  }
-  return true;
+  std::optional<std::string> elsewhere = WalkGate(item, StepGateRule);
+  if (!elsewhere) return true;
+  GoTo(*elsewhere);
+  return false;
 }
 
 void PlotWnd::Sounds(const PlotItem& item) {
@@ -168,10 +131,10 @@ void PlotWnd::Sounds(const PlotItem& item) {
     if (!item.AudioPath.empty()) NoltLog::LogError("PlotWnd: no AudioSvc; " + item.AudioPath + " is not played");
     return;
   }
-  Sys::SaveAndLoadSysSeam& save = Sys::SaveAndLoadSysSeam::Get();
-  if (save.LoopUi().empty()) audio->StopUIAudio();
+  Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance();
+  if (!saves || saves->loopUi.empty()) audio->StopUIAudio();
   if (item.AudioType == AudioType::StopLoopUi) {
-    save.SetLoopUi("");
+    if (saves) saves->loopUi.clear();
     audio->StopUIAudio();
   }
   if (item.AudioPath.empty()) return;
@@ -180,7 +143,7 @@ void PlotWnd::Sounds(const PlotItem& item) {
       audio->PlayUIAudio(item.AudioPath, false);
       break;
     case AudioType::LoopUi:
-      save.SetLoopUi(item.AudioPath);
+      if (saves) saves->loopUi = item.AudioPath;
       audio->PlayUIAudio(item.AudioPath, true);
       break;
     case AudioType::Bgm:
@@ -227,25 +190,8 @@ std::optional<std::string> PlotWnd::SkipStep(const PlotItem& item) {
     return std::nullopt;
   }
   if (!item.GetEvents) return item.NextPlotId;
-  const Model::GetEvents& gate = *item.GetEvents;
-  for (const Model::GetEvent& event : gate.GetEventList) {
-    if (event.EventType == EventType::Property) {
-      const int32_t* current = PropertyValue(event.Id);
-      if (!current) continue;
-      NoltLog::LogWarn("需要值: " + event.Value + "，当前值：" + std::to_string(*current));
-      if (PropertyReaches(*current, event.Value, event.Id)) continue;
-      NoltLog::LogWarn("属性值不够...");
-      return item.NextPlotId;
-    }
-    const std::string* value = SwitchValue(event.Id);
-    if (!value) continue;
-    if (*value == event.Value) return item.NextPlotId;
-    if (gate.NoMatchNextPlotId != "end") return gate.NoMatchNextPlotId;
-    NoltLog::LogError("没有可以匹配该开关事件 " + event.Id + " 的 Plot。该事件的目的是：" + gate.Des);
-    return item.NextPlotId;
-  }
-  // Nothing decided: the skip stops here, showing nothing new; the next tap goes on from here.
-  return std::nullopt;
+  // When no event decides, the skip stops here showing nothing new; the next tap goes on from here.
+  return WalkGate(item, SkipGateRule);
 }
 
 void PlotWnd::OnUpdate() {
@@ -263,7 +209,10 @@ void PlotWnd::OnUpdate() {
   }
 }
 
+// A load over a running story starts from empty boxes: a narration left on screen would cover
+// the restored item. A saved narration is shown again (the settings window can save during one).
 void PlotWnd::LoadPlotByLoadGame(const PlotItem& item, const std::optional<std::string>& lastDialoguePlot) {
+  SetActive(btnNarrator.Get(), false);
   switch (item.PlotType) {
     case PlotType::Option:
       LoadPlot(lastDialoguePlot);
@@ -275,9 +224,12 @@ void PlotWnd::LoadPlotByLoadGame(const PlotItem& item, const std::optional<std::
       }
       LoadPlot();
       break;
+    case PlotType::Narrator:
+      SetActive(btnDialogue.Get(), false);
+      LoadPlot();
+      break;
     case PlotType::Scene:
     case PlotType::Book:
-    case PlotType::Narrator:
       break;
   }
 }
@@ -322,16 +274,6 @@ void PlotWnd::ApplySetEvents(const Model::SetEvents& setEvents) {
       player->SetSwitchEvent(event.Id, event.Value);
     }
   }
-}
-
-bool PlotWnd::PropertyReaches(int32_t current, const std::string& value, const std::string& id) {
-  std::optional<int32_t> required = TextUtil::ParseInt32(value);
-  if (!required) {
-    NoltLog::LogError("PlotWnd: the amount \"" + value + "\" required of the property " + id +
-                      " is not a decimal integer; it counts as not met");
-    return false;
-  }
-  return current >= *required;
 }
 
 void PlotWnd::GoTo(const std::string& nextPlotId) {

@@ -49,7 +49,8 @@ class PlotWnd : public NoltFramework::UIFram::WndBase {
   /// Developer skip: walks forward without showing or applying items, up to the last item before
   /// a scene, an option or the end.
   void SkipPlot();
-  /// Shows a saved item again at the end of a load.
+  /// Shows a saved item again at the end of a load: an option under the saved dialogue, a
+  /// dialogue with any choices put away, a narration in its box.
   void LoadPlotByLoadGame(const Model::PlotItem& item, const std::optional<std::string>& lastDialoguePlot);
   /// A hidden-event target was pressed: applies the current item's hidden event or takes its
   /// hidden choice; otherwise only logs that there is none.
@@ -85,7 +86,7 @@ class PlotWnd : public NoltFramework::UIFram::WndBase {
   void LoadNarrator(const Model::PlotItem& item);
   /// Shows a scene and moves the story on (through the date card when the scene has a date).
   void LoadScene(const Model::PlotItem& item);
-  /// Redraws a saved scene: background, place name, date (when given), music.
+  /// Redraws a saved scene: background, place name, date (when given), music (silence for none).
   void LoadSceneImg(const std::string& sceneBgPath, const std::string& sceneName, const std::string& sceneDate,
                     const std::string& sceneBgm);
   /// Shows the choices the switches and properties allow.
@@ -104,6 +105,10 @@ class PlotWnd : public NoltFramework::UIFram::WndBase {
   std::vector<std::pair<std::string, std::string>> VisibleChoices() const;
   /// The node under which scripted scene objects stand.
   engine::SceneObject* SceneTrs() const { return uiSceneTrs.Get(); }
+  /// The place name on screen.
+  std::string SceneNameText() const { return txtSceneName ? txtSceneName->GetText() : ""; }
+  /// The story date on screen.
+  std::string DateText() const { return txtDate ? txtDate->GetText() : ""; }
 
   /// The current background's name below "Assets/GameData/Images/Location/" (read by the save).
   std::string currentSceneImgPath;
@@ -111,8 +116,6 @@ class PlotWnd : public NoltFramework::UIFram::WndBase {
  private:
   /// Applies a set-event list: properties added to, switches set once.
   static void ApplySetEvents(const Model::SetEvents& setEvents);
-  /// Whether the property is at least the decimal value (an error line and false when it is not a number).
-  static bool PropertyReaches(int32_t current, const std::string& value, const std::string& id);
   /// Whether a choice's gate lets it be offered: one of its events that holds is enough.
   static bool ChoiceOffered(const Model::Select& choice);
   /// Moves to nextPlotId and arrives there.

@@ -5,19 +5,21 @@
 #include <string>
 #include <utility>
 
-#include "game/config/img_const.h"
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/resource/object_manager.h"
+#include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/img_const.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
-#include "game/sys/story_seams.h"
+#include "game/ui/plot_gate.h"
 #include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -41,17 +43,19 @@ void ShowSprite(Service::ResSvc* res, engine::Image* image, const char* folder, 
 
 bool PlotWnd::ChoiceOffered(const Model::Select& choice) {
   if (!choice.GetEvents) return true;
-  Model::PlayerData* player = Model::PlayerData::Instance();
   for (const Model::GetEvent& event : choice.GetEvents->GetEventList) {
-    if (event.EventType == EventType::Property) {
-      const int32_t* current = player->PropertyEventDic() ? player->PropertyEventDic()->Find(event.Id) : nullptr;
-      if (!current) continue;
-      if (PropertyReaches(*current, event.Value, event.Id)) return true;
-      NoltLog::LogWarn("属性值不够...");
-      continue;
+    switch (ExamineGateEvent(event).finding) {
+      case GateFinding::PropertyEnough:
+      case GateFinding::SwitchMatch:
+        return true;
+      case GateFinding::PropertyShort:
+        NoltLog::LogWarn("属性值不够...");
+        break;
+      case GateFinding::PropertyUnset:
+      case GateFinding::SwitchUnset:
+      case GateFinding::SwitchMismatch:
+        break;
     }
-    const std::string* value = player->SwitchEventDic() ? player->SwitchEventDic()->Find(event.Id) : nullptr;
-    if (value && *value == event.Value) return true;
   }
   return false;
 }
@@ -139,7 +143,11 @@ void PlotWnd::OnClose() {
 }
 
 void PlotWnd::ClickBtnDialogue() {
-  Sys::SaveAndLoadSysSeam::Get().Save(0);
+  if (Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance()) {
+    saves->Save(0);
+  } else {
+    NoltLog::LogError("PlotWnd: the scene has no SaveAndLoadSys; the autosave was skipped");
+  }
   const engine::Button* box = btnDialogue.Get();
   if (!box || !box->interactable) return;
   PlotSys* plot = PlotSys::Instance();
@@ -210,7 +218,9 @@ void PlotWnd::OnClickBtnSelect(int32_t index) {
   LoadPlot();
 }
 
-void PlotWnd::ClickTxtSet() { Sys::SetWndSeam::Get().ShowSetWnd(); }
+void PlotWnd::ClickTxtSet() {
+  NoltFramework::UIFram::UIManager::Instance()->ShowWnd(NoltFramework::UIFram::UIWndType::SetWnd, true);
+}
 
 void PlotWnd::ClickBtnNpc() {
   engine::SceneObject* scene = uiSceneTrs.Get();
@@ -316,7 +326,11 @@ void PlotWnd::LoadSceneImg(const std::string& sceneBgPath, const std::string& sc
   SetText(txtSceneName.Get(), sceneName);
   if (!sceneDate.empty()) SetText(txtDate.Get(), sceneDate);
   if (Service::AudioSvc* audio = audioSvc.Get()) {
-    audio->PlayBgmMusic(sceneBgm, true);
+    if (sceneBgm.empty()) {
+      audio->StopBGMusic();
+    } else {
+      audio->PlayBgmMusic(sceneBgm, true);
+    }
   } else {
     NoltLog::LogError("PlotWnd: no AudioSvc; the saved scene's music " + sceneBgm + " is not played");
   }

@@ -2,17 +2,18 @@
 
 #include <string>
 
-#include "game/sys/game_shell.h"
-#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
+#include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/content_faults.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/plot_wnd.h"
+#include "game/ui/text_fades.h"
 
 namespace GameData::Scripts::UIWnd {
 namespace {
@@ -93,7 +94,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
       title->SetAlpha(0);
       title->SetText("--《" + item->Book->BookName + "》");
     }
-    tipBling_ = TextUtil::TextBling(txtTip.Get());
+    tipBling_ = TextFades::TextBling(txtTip.Get());
     words = WithoutSpaces(TextUtil::Trim(item->Book->Content()));
   }
   StartWriting();
@@ -157,7 +158,7 @@ void TypeWritingWnd::ShowBottomTitle() {
     return;
   }
   engine::Ref<TypeWritingWnd> self(this);
-  titleFade_ = TextUtil::DurationColorShow(txtBookName.Get(), 2, [self] {
+  titleFade_ = TextFades::DurationColorShow(txtBookName.Get(), 2, [self] {
     if (TypeWritingWnd* wnd = self.Get()) wnd->isAllFinish = true;
   });
 }

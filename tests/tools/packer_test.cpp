@@ -11,7 +11,8 @@
 #include "engine/record/nrbf/nrbf_record.h"
 #include "framework/resource/resource_items.h"
 #include "framework/util/crc32.h"
-#include "support/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
 
 namespace NoltTools {
 namespace {
@@ -43,9 +44,6 @@ std::string ZipEntry(const fs::path& zipPath, const std::string& name) {
 class PackerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("nolt-pack-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
     Write(root / "Assets/GameData/Images/UI/Button.png", "png-bytes");
     Write(root / "Assets/GameData/Images/UI/Sub/Deep.png", "deep-bytes");
     Write(root / "Assets/GameData/Prefabs/UIWnd/Menu.prefab",
@@ -62,9 +60,8 @@ class PackerTest : public ::testing::Test {
     options.projectRoot = root.string();
     options.outputDir = (root / "out").string();
   }
-  void TearDown() override { fs::remove_all(root); }
-
-  fs::path root;
+  nolt::testing::TempDir temp{"nolt-pack-test"};
+  fs::path root{temp.Path()};
   PackOptions options;
 };
 

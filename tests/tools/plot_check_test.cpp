@@ -1,11 +1,9 @@
 #include "tools/nolt-plot/plot_check.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
+#include "tests/support/temp_dir.h"
 #include "tools/nolt-plot/plot_file.h"
 
 namespace NoltTools {
@@ -171,19 +170,9 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
 
 class PlotCheckFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "nolt-plotcheck-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = (folder / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  std::string Write(const std::string& name, const std::string& bytes) { return folder.Write(name, bytes); }
 
-  fs::path folder;
+  nolt::testing::TempDir folder{"nolt-plotcheck"};
 };
 
 TEST_F(PlotCheckFilesTest, ReadsXmlAndBinaryTablesByContent) {
@@ -258,7 +247,7 @@ TEST_F(PlotCheckFilesTest, UnreadableFilesAreErrors) {
     EXPECT_TRUE(out.str().starts_with(path + ": error: ")) << out.str();
   }
   std::string error;
-  std::string missing = (folder / "missing.xml").string();
+  std::string missing = folder / "missing.xml";
   EXPECT_FALSE(ReadPlotDataFile(missing, &error).has_value());
   EXPECT_EQ(error, "cannot read \"" + missing + "\": no such file");
 }

@@ -1,7 +1,6 @@
 #include "tools/nolt-plot/plot_convert.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/sys/player_data.h"
+#include "tests/support/temp_dir.h"
 #include "tools/nolt-plot/plot_check.h"
 
 namespace NoltTools {
@@ -35,19 +35,15 @@ class PlotConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NoltLog::InitEngine();
-    std::string pattern = (fs::temp_directory_path() / "nolt-plotconvert-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    options.projectRoot = pattern;
+    options.projectRoot = project.Path();
     fs::create_directories(Path("Assets/GameData/Data/Xml"));
-  }
-  void TearDown() override {
-    fs::remove_all(options.projectRoot);
   }
   fs::path Path(const std::string& relative) const { return fs::path(options.projectRoot) / relative; }
   void Put(const std::string& relative, const std::string& text) { std::ofstream(Path(relative)) << text; }
 
   engine::Runtime runtime;
   engine::LogCapture log;
+  nolt::testing::TempDir project{"nolt-plotconvert"};
   ConvertOptions options;
   std::ostringstream out;
 };
@@ -92,7 +88,7 @@ TEST_F(PlotConvertTest, UnreadableInputsFailWithoutWriting) {
 TEST_F(PlotConvertTest, TheProjectStoryConvertsCleanly) {
   ConvertOptions shipped;
   shipped.projectRoot = NOLT_SOURCE_DIR;
-  if (!fs::exists(fs::path(shipped.projectRoot) / shipped.input)) GTEST_SKIP() << "no plot text in the project";
+  ASSERT_TRUE(fs::exists(fs::path(shipped.projectRoot) / shipped.input)) << "the project's plot text is missing";
   shipped.output = Path("PlotData.xml").string();
   ASSERT_EQ(RunConvert(shipped, out), 0) << out.str();
   std::ostringstream report;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/file_size_limit.h"
-#include "support/run_process.h"
-#include "support/temp_dir.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace NoltTools {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "engine/asset/asset.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
@@ -187,10 +188,12 @@ class Packer {
 
  private:
   void Error(std::string what) { report_.errors.push_back(std::move(what)); }
+  /// A path of the layout (relative to the project root, or absolute) as a file path.
+  fs::path InProject(const std::string& path) const { return engine::ProjectFilePath(root_.string(), path); }
 
   bool ReadLayout(Json* layout) {
     std::string text, why;
-    fs::path path = root_ / o_.layoutFile;
+    fs::path path = InProject(o_.layoutFile);
     if (!engine::ReadFileLimited(path.string(), kMaxLayoutBytes, &text, &why)) {
       Error("the bundle layout: " + why);
       return false;
@@ -217,7 +220,7 @@ class Packer {
       }
       if (!InsideProject("the table source", source) || !InsideProject("the table output", output)) continue;
       std::string xml, err;
-      if (!engine::ReadFileLimited((root_ / source).string(), kMaxSourceBytes, &xml, &err)) {
+      if (!engine::ReadFileLimited(InProject(source).string(), kMaxSourceBytes, &xml, &err)) {
         Error("the table source: " + err);
         continue;
       }
@@ -239,7 +242,7 @@ class Packer {
         continue;
       }
       err.clear();
-      WriteIfChanged(root_ / output, std::string(bytes.begin(), bytes.end()), &err);
+      WriteIfChanged(InProject(output), std::string(bytes.begin(), bytes.end()), &err);
       if (!err.empty()) Error(err);
       ++report_.tables;
     }
@@ -277,7 +280,7 @@ class Packer {
   void AssignAssets(const std::vector<BundleRule>& rules) {
     for (const BundleRule& rule : rules) {
       for (const std::string& p : rule.paths) {
-        fs::path dir = root_ / p;
+        fs::path dir = InProject(p);
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) {
           report_.warnings.push_back("bundle \"" + rule.name + "\": no folder \"" + p + "\"; nothing packed from it");
@@ -312,7 +315,7 @@ class Packer {
       Entries entries;
       for (const std::string& path : paths) {
         std::string bytes, why;
-        if (!engine::ReadFileLimited((root_ / path).string(), static_cast<size_t>(o_.maxAssetBytes), &bytes, &why)) {
+        if (!engine::ReadFileLimited(InProject(path).string(), static_cast<size_t>(o_.maxAssetBytes), &bytes, &why)) {
           Error(why);
           continue;
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "framework/resource/serialize_opt.h"
 #include "game/model/characters.h"
 #include "game/sys/player_data.h"
@@ -16,11 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using GameData::Scripts::Model::Characters;
 using GameData::Scripts::Model::PlayerData;
-
-std::string InProject(const ConvertOptions& options, const std::string& path) {
-  fs::path p(path);
-  return (p.is_absolute() ? p : fs::path(options.projectRoot) / p).lexically_normal().string();
-}
 
 /// Why a step failed: the first error line the game's code logged for it (the later ones follow
 /// from it).
@@ -35,9 +31,9 @@ std::string Reason(const engine::LogCapture& log) {
 
 int RunConvert(const ConvertOptions& options, std::ostream& out) {
   engine::LogCapture log;
-  std::string charactersPath = InProject(options, options.characters);
-  std::string input = InProject(options, options.input);
-  std::string output = InProject(options, options.output);
+  std::string charactersPath = engine::ProjectFilePath(options.projectRoot, options.characters);
+  std::string input = engine::ProjectFilePath(options.projectRoot, options.input);
+  std::string output = engine::ProjectFilePath(options.projectRoot, options.output);
 
   std::error_code ec;
   if (fs::exists(charactersPath, ec)) {

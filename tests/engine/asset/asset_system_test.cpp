@@ -100,9 +100,10 @@ TEST_F(AssetSystemTest, APngWithAnEmptyImageDataChunkDecodes) {
   ASSERT_NE(asset, nullptr);
   EXPECT_EQ(asset->As<Sprite>()->Width(), 3);
   EXPECT_EQ(asset->As<Sprite>()->Height(), 2);
-  // Only an empty chunk of image data has no data to take: a PNG that has nothing else fails.
+  // A PNG with no image data but an empty chunk, whole or cut short at the end, fails cleanly.
   std::string empty = png.substr(0, idat + 12) + png.substr(png.find("IEND") - 4);
   EXPECT_EQ(assets.LoadFromMemory("Assets/y.png", AssetKind::Sprite, empty), nullptr);
+  EXPECT_EQ(assets.LoadFromMemory("Assets/z.png", AssetKind::Sprite, png.substr(0, idat + 11)), nullptr);
 }
 
 TEST(AssetSystemShutdownTest, StopsTheWorkerWithLoadsInFlightAndFreesEveryAsset) {

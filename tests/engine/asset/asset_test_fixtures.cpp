@@ -1,20 +1,7 @@
 #include "engine/asset/asset_test_fixtures.h"
 
-#include <zip.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include <cstdint>
+#include <string>
 
 namespace engine::fixtures {
 namespace {
@@ -37,24 +24,6 @@ std::string OggPage(uint8_t type, uint64_t granule, const std::string& body) {
 }
 
 }  // namespace
-
-std::string MakePng(int width, int height) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(y);
-      p[2] = 7;
-      p[3] = 255;
-    }
-  }
-  std::string out;
-  stbi_write_png_to_func([](void* context, void* data,
-                            int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-                         &out, width, height, 4, pixels.data(), width * 4);
-  return out;
-}
 
 std::string MakeWav(int sampleRate, int channels, int bitsPerSample, int frames, bool extraChunk) {
   int blockAlign = channels * bitsPerSample / 8;
@@ -124,42 +93,6 @@ std::string MakeOgg(bool opus, uint32_t rate, uint16_t preSkip, uint64_t lastGra
     id += '\x01';                 // framing
   }
   return OggPage(2, 0, id) + OggPage(4, lastGranule, std::string(40, '\x55'));
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "nolt-asset-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::Write(const std::string& relative, const std::string& bytes) const {
-  std::filesystem::path full = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(full.parent_path());
-  std::ofstream(full, std::ios::binary) << bytes;
-  return full.string();
-}
-
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw std::runtime_error("zip_open failed");
-  for (const auto& [name, bytes] : entries) {
-    if (!name.empty() && name.back() == '/') {
-      zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-      continue;
-    }
-    // The source must outlive zip_close, which writes the archive: copy into libzip-owned memory.
-    void* copy = std::malloc(bytes.size() + 1);
-    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(copy));
-    zip_source_t* source = zip_source_buffer(archive, copy, bytes.size(), 1);
-    zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-  }
-  if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
 }
 
 }  // namespace engine::fixtures

@@ -1,14 +1,18 @@
 #pragma once
-// Small asset files made in the tests: PNG, WAV, MP3 and Ogg bytes, zip bundles, a temp folder.
+// Small audio files made in the engine's tests: WAV, MP3 and Ogg bytes; with the shared PNG, zip
+// and temp-folder scaffolding.
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 
 namespace engine::fixtures {
 
-/// A w × h RGBA PNG whose pixel (x, y) is (x, y, 7, 255).
-std::string MakePng(int width, int height);
+using nolt::testing::MakePng;
+using nolt::testing::TempDir;
+using nolt::testing::WriteZip;
 
 /// A PCM WAV of the given format holding `frames` sample frames of silence; extraChunk puts an
 /// odd-sized LIST chunk between the format and data chunks.
@@ -24,25 +28,5 @@ std::string Id3Tag(size_t bodySize);
 /// An Ogg stream: a first page with a Vorbis (or Opus) identification header, then one page
 /// with the given final granule position.
 std::string MakeOgg(bool opus, uint32_t rate, uint16_t preSkip, uint64_t lastGranule);
-
-/// A folder under the system temp folder, removed with everything in it when the object dies.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  /// Writes bytes to a file below the folder (making parent folders); returns its full path.
-  std::string Write(const std::string& relative, const std::string& bytes) const;
-
- private:
-  std::string path_;
-};
-
-/// Writes a zip archive of the entries (name, bytes), deflated, in order; a name ending in "/"
-/// becomes a folder entry.
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
 
 }  // namespace engine::fixtures

@@ -10,8 +10,8 @@
 #include "engine/asset/asset_test_fixtures.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {

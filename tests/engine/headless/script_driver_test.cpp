@@ -6,6 +6,9 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
+#include "engine/fx/line_renderer.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/headless/headless_app.h"
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"
@@ -124,6 +127,22 @@ TEST_F(ScriptDriverTest, InactiveTargetIsAnError) {
   button->GetSceneObject()->SetActive(false);
   EXPECT_EQ(Run("tap UIRoot/btnOk\n"), 1);
   EXPECT_NE(err.str().find("is not active"), std::string::npos);
+}
+
+TEST_F(ScriptDriverTest, DumpListsTheActiveEffects) {
+  World& world = app.GetRuntime().GetWorld();
+  world.CreateObject("line", root)->AddComponent<LineRenderer>()->SetPositionCount(3);
+  world.CreateObject("trail", root)->AddComponent<TrailRenderer>();
+  auto* burst = world.CreateObject("burst", root)->AddComponent<ParticleEmitter>();
+  burst->rateOverTime = 0;
+  burst->bursts = {{0, 4}};
+  world.CreateObject("hidden", root)->AddComponent<LineRenderer>()->GetSceneObject()->SetActive(false);
+  EXPECT_EQ(Run("frames 1\ndump\n"), 0);
+  auto effects = nlohmann::ordered_json::parse(out.str())["effects"];
+  EXPECT_EQ(effects["lines"], nlohmann::ordered_json::parse(R"([{"path": "UIRoot/line", "points": 3}])"));
+  EXPECT_EQ(effects["trails"], nlohmann::ordered_json::parse(R"([{"path": "UIRoot/trail", "points": 1, "emitting": true}])"));
+  EXPECT_EQ(effects["emitters"],
+            nlohmann::ordered_json::parse(R"([{"path": "UIRoot/burst", "emitting": true, "particles": 4}])"));
 }
 
 }  // namespace

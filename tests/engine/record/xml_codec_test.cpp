@@ -7,10 +7,12 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "record_fixture.h"
+#include "tests/support/sample_records.h"
 
 namespace engine::rec {
 namespace {
+
+namespace fixture = nolt::testing::records;
 
 using fixture::Deep;
 using fixture::DeepType;

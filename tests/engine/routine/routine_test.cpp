@@ -9,8 +9,8 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 namespace {

@@ -5,20 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/lifetime_trace.h"
+
 namespace engine {
 namespace {
 
-std::vector<std::string>& Trace() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-template <char Name>
-struct Traced {
-  Traced() { Trace().push_back(std::string("make ") + Name); }
-  ~Traced() { Trace().push_back(std::string("drop ") + Name); }
-};
-
+using nolt::testing::Traced;
+std::vector<std::string>& Trace() { return nolt::testing::LifetimeTrace(); }
 InstanceSlots* g_store = nullptr;
 
 /// Asks the store for Traced<'x'> from its destructor, after the clear has begun.

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset/asset_system.h"
 #include "engine/asset/asset.h"
+#include "engine/asset/asset_system.h"
+#include "engine/asset/asset_test_fixtures.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/record.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/image.h"
-#include "engine/asset/asset_test_fixtures.h"
 
 namespace engine {
 namespace {

@@ -4,19 +4,11 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include "engine/asset/asset_system.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
 #include "engine/sdl/offscreen.h"
 #include "engine/sdl/text_raster.h"
@@ -27,11 +19,16 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "tests/support/png_writer.h"
 
 namespace engine {
 namespace {
 
 constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kBlack{0, 0, 0, 1};
+
+// Text tests need a font with Chinese glyphs; a missing one is a broken setup, not a reason to skip.
+constexpr const char* kNoFont =
+    "no font with Chinese glyphs is installed: run scripts/setup.sh (it installs fonts-wqy-microhei)";
 
 /// A graphic kind the renderer does not know.
 class Marker : public Graphic {
@@ -40,18 +37,11 @@ class Marker : public Graphic {
 
 // A PNG of w × h pixels coloured by fn(x, y), rows top to bottom.
 std::string MakePng(int w, int h, const std::function<Color(int, int)>& fn) {
-  std::vector<uint8_t> pixels;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      Color c = fn(x, y);
-      for (float v : {c.r, c.g, c.b, c.a}) pixels.push_back(static_cast<uint8_t>(v * 255));
-    }
-  }
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-      &out, w, h, 4, pixels.data(), w * 4);
-  return out;
+  return nolt::testing::MakePng(w, h, [&fn](int x, int y) {
+    const Color c = fn(x, y);
+    auto byte = [](float v) { return static_cast<uint8_t>(v * 255); };
+    return nolt::testing::Rgba{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+  });
 }
 
 // A 200 × 100 screen with a canvas lying over it: canvas units are screen pixels, (0, 0) the centre.
@@ -233,7 +223,7 @@ TEST_F(OffscreenTest, UnknownGraphicsGoToTheDrawersOrAreReportedOnce) {
 class TextDrawTest : public OffscreenTest {
  protected:
   void SetUp() override {
-    if (!TextRaster().HasFont()) GTEST_SKIP() << "no font with Chinese glyphs is installed";
+    ASSERT_TRUE(TextRaster().HasFont()) << kNoFont;
   }
   Text* AddText(const std::string& content, int size, TextAnchor alignment) {
     auto* text = AddRect("text", {0, 0}, {200, 100})->AddComponent<Text>();
@@ -294,7 +284,7 @@ TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
 class TextLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!raster.HasFont()) GTEST_SKIP() << "no font with Chinese glyphs is installed";
+    ASSERT_TRUE(raster.HasFont()) << kNoFont;
   }
   // The lines' texts for one run of white text.
   std::vector<std::string> Lines(const std::string& text, int wrapWidth) {
@@ -332,6 +322,8 @@ TEST_F(TextLayoutTest, LinesBreakBetweenChineseCharactersAtSpacesAndNeverBeforeC
       {"hello world again", Width("hello world"), {"hello world", "again"}},
       {"中文English", Width("中文English") - 1, {"中文", "English"}},
       {"a\n\nb", 0, {"a", "", "b"}},
+      // Malformed bytes are no characters: an overlong line feed does not break the line.
+      {"a\xC0\x8A" "b", 0, {"a\xC0\x8A" "b"}},
       {"", 100, {}},
   };
   for (const Case& c : cases) {

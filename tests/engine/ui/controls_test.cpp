@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "engine/asset/asset_system.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/png_writer.h"
 
 namespace engine::uitest {
 namespace {
@@ -141,12 +138,8 @@ TEST_F(UiFixture, ImageTakesItsSpriteSizeAsNativeSize) {
     EXPECT_FALSE(image->SetNativeSize());
     EXPECT_TRUE(log.Contains("SetNativeSize", LogSeverity::Error));
   }
-  std::string png;
-  const unsigned char pixels[3 * 2 * 4] = {};
-  stbi_write_png_to_func(
-      [](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
-      &png, 3, 2, 4, pixels, 3 * 4);
-  Asset* sprite = runtime.Assets().LoadFromMemory("Assets/GameData/Images/t.png", AssetKind::Sprite, png);
+  Asset* sprite =
+      runtime.Assets().LoadFromMemory("Assets/GameData/Images/t.png", AssetKind::Sprite, nolt::testing::MakePng(3, 2));
   ASSERT_NE(sprite, nullptr);
   image->sprite = sprite->As<Sprite>();
   EXPECT_TRUE(image->SetNativeSize());

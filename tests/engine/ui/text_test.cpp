@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/record/json_codec.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/text.h"
 
 namespace engine {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"

@@ -8,10 +8,14 @@
 
 #include "engine/record/nrbf/nrbf_record.h"
 #include "framework/resource/resource_fixture.h"
-#include "framework/resource/story_records.h"
+#include "tests/support/sample_records.h"
 
 namespace NoltFramework::ResFram::testing {
 namespace {
+
+using nolt::testing::records::Almanac;
+using nolt::testing::records::SampleStory;
+using nolt::testing::records::Story;
 
 const std::string kStory = "Assets/GameData/Data/Binary/Story.bytes";
 const std::string kMissing = "Assets/GameData/Data/Binary/Missing.bytes";

@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/trail_renderer.h"
+#include "engine/physics/rigidbody2d.h"
 #include "framework/resource/offline_data.h"
 #include "framework/resource/resource_fixture.h"
 #include "framework/util/crc32.h"
@@ -26,6 +29,8 @@ const std::string kBox = "Assets/GameData/Prefabs/Test/Box.prefab";
 const std::string kPanel = "Assets/GameData/Prefabs/Test/Panel.prefab";
 const std::string kPlain = "Assets/GameData/Prefabs/Test/Plain.prefab";
 const std::string kMissing = "Assets/GameData/Prefabs/Test/Missing.prefab";
+const std::string kSpark = "Assets/GameData/Prefabs/Effect/EF_Spark.prefab";
+const std::string kBadge = "Assets/GameData/Prefabs/Test/Badge.prefab";
 
 uint32_t Crc(const std::string& path) { return Util::Crc32::GetCrc32(path); }
 
@@ -43,6 +48,23 @@ Json PanelTemplate() {
       {"name": "Body", "position": [0, -40, 0]}]})");
 }
 
+/// An effect: a kinematic trigger body with a burst of sparks, and a trail on an inactive child.
+Json SparkTemplate() {
+  return Json::parse(R"({"name": "EF_Spark", "components": [
+      {"type": "EffectOfflineData"},
+      {"type": "Rigidbody2D", "fields": {"bodyType": "Kinematic"}},
+      {"type": "BoxCollider2D", "fields": {"isTrigger": true}},
+      {"type": "ParticleEmitter", "fields": {"rateOverTime": 0, "bursts": [{"time": 0, "count": 5}], "startLifetime": 10,
+                                      "playOnAwake": false}}],
+    "children": [{"name": "Tail", "active": false, "components": [{"type": "TrailRenderer"}]}]})");
+}
+
+/// A window-like badge with a glowing emitter below it.
+Json BadgeTemplate() {
+  return Json::parse(R"({"name": "Badge", "components": [{"type": "UIOfflineDataBase"}], "children": [
+      {"name": "Glow", "components": [{"type": "ParticleEmitter", "fields": {"loop": true, "rateOverTime": 30, "playOnAwake": false}}]}]})");
+}
+
 class ObjectManagerTest : public ResourceFixture {
  protected:
   ObjectManagerTest() {
@@ -53,6 +75,8 @@ class ObjectManagerTest : public ResourceFixture {
     om.Init(recycle, scene);
     AddBaked("prefabs", kBox, BoxTemplate());
     AddBaked("ui", kPanel, PanelTemplate());
+    AddBaked("prefabs", kSpark, SparkTemplate());
+    AddBaked("ui", kBadge, BadgeTemplate());
     AddAsset("prefabs", kPlain, R"({"name": "Plain"})");
     Build();
   }
@@ -199,6 +223,54 @@ TEST_F(ObjectManagerTest, WindowOfflineDataRestoresRectangles) {
   EXPECT_EQ(title->Layout().pivot, titleAsAuthored.pivot);
   EXPECT_EQ(body->LocalPosition(), bodyAsAuthored);
   EXPECT_EQ(body->Layout().anchoredPosition, Vec2(0, -40));
+}
+
+TEST_F(ObjectManagerTest, OfflineDataRestartsEffectsAndStopsBodiesOnReuse) {
+  SceneObject* spark = om.InstantiateObject(kSpark, true);
+  auto* data = dynamic_cast<OfflineData::EffectOfflineData*>(om.FindOfflineDataBase(spark));
+  ASSERT_NE(data, nullptr);
+  auto* emitter = spark->GetComponent<engine::ParticleEmitter>();
+  auto* trail = spark->Find("Tail")->GetComponent<engine::TrailRenderer>();
+  auto* body = spark->GetComponent<engine::Rigidbody2D>();
+  EXPECT_EQ(data->rigi.Get(), body);
+  EXPECT_EQ(data->coll.Get(), spark->GetComponent<engine::Collider2D>());
+  EXPECT_EQ(data->particle, (std::vector<engine::Ref<engine::ParticleEmitter>>{emitter}));
+  EXPECT_EQ(data->trailRe, (std::vector<engine::Ref<engine::TrailRenderer>>{trail})) << "inactive parts included";
+
+  // In use: sparks flying, the trail drawn, the body moving.
+  emitter->Play();
+  spark->Find("Tail")->SetActive(true);
+  body->SetVelocity({3, 0});
+  for (int i = 0; i < 10; ++i) {
+    spark->SetLocalPosition({static_cast<float>(i), 0, 0});
+    Frames(1);
+  }
+  ASSERT_EQ(emitter->ParticleCount(), 5u);
+  ASSERT_GT(trail->PointCount(), 1u);
+
+  om.ReleaseObject(spark);
+  ASSERT_EQ(om.InstantiateObject(kSpark, true), spark);
+  EXPECT_EQ(emitter->ParticleCount(), 0u);
+  EXPECT_TRUE(emitter->IsEmitting()) << "restarted";
+  EXPECT_EQ(trail->PointCount(), 0u);
+  EXPECT_EQ(body->Velocity(), Vec2(0, 0));
+  EXPECT_FALSE(spark->Find("Tail")->ActiveSelf());
+  Frames(1);
+  EXPECT_EQ(emitter->ParticleCount(), 5u) << "the burst again";
+
+  SceneObject* badge = om.InstantiateObject(kBadge, true);
+  auto* glow = badge->Find("Glow")->GetComponent<engine::ParticleEmitter>();
+  auto* ui = dynamic_cast<OfflineData::UIOfflineDataBase*>(om.FindOfflineDataBase(badge));
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->particle, (std::vector<engine::Ref<engine::ParticleEmitter>>{glow}));
+  glow->Play();
+  Frames(30);
+  ASSERT_GT(glow->ParticleCount(), 0u);
+  om.ReleaseObject(badge);
+  ASSERT_EQ(om.InstantiateObject(kBadge, true), badge);
+  EXPECT_EQ(glow->ParticleCount(), 0u);
+  EXPECT_TRUE(glow->IsEmitting());
+  EXPECT_EQ(glow->CycleTime(), 0);
 }
 
 TEST_F(ObjectManagerTest, AsyncInstantiationDeliversLaterWithItsParameters) {

@@ -1,11 +1,6 @@
 #include "framework/resource/resource_fixture.h"
 
-#include <zip.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
 #include "engine/asset/asset_system.h"
 #include "engine/core/world.h"
@@ -13,48 +8,7 @@
 #include "engine/record/nrbf/nrbf_record.h"
 #include "framework/util/crc32.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
 namespace NoltFramework::ResFram::testing {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "nolt-res-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw std::runtime_error("zip_open failed");
-  for (const auto& [name, bytes] : entries) {
-    void* copy = std::malloc(bytes.size() + 1);  // libzip frees it after zip_close has written it
-    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(copy));
-    zip_source_t* source = zip_source_buffer(archive, copy, bytes.size(), 1);
-    zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-  }
-  if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
-}
-
-std::string MakePng(int width, int height) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 200);
-  std::string out;
-  stbi_write_png_to_func([](void* context, void* data,
-                            int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-                         &out, width, height, 4, pixels.data(), width * 4);
-  return out;
-}
 
 ResourceFixture::ResourceFixture()
     : rm(*Manager::ResourceManager::Instance()), abm(*Manager::AssetBundleManager::Instance()) {

@@ -16,27 +16,15 @@
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/resource_items.h"
 #include "framework/resource/resource_manager.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 
 namespace NoltFramework::ResFram::testing {
 
-/// A temp folder removed with its contents when the object dies.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  /// The folder's full path.
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-/// Writes a deflated zip archive of (entry name, bytes) in order.
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
-/// A w × h RGBA PNG.
-std::string MakePng(int width, int height);
+using nolt::testing::MakePng;
+using nolt::testing::TempDir;
+using nolt::testing::WriteZip;
 
 /// Hosts the loading routine.
 class RoutineHost : public engine::Component {

@@ -9,10 +9,14 @@
 #include <string>
 
 #include "framework/resource/resource_fixture.h"
-#include "framework/resource/story_records.h"
+#include "tests/support/sample_records.h"
 
 namespace NoltFramework::ResFram::testing {
 namespace {
+
+using nolt::testing::records::Almanac;
+using nolt::testing::records::SampleStory;
+using nolt::testing::records::Story;
 
 using ConifigFrame::SerializeOpt;
 namespace fs = std::filesystem;

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "framework/util/file_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace NoltFramework::Util {
 namespace {
@@ -17,17 +18,6 @@ namespace fs = std::filesystem;
 
 class FileUtilTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("nolt_file_util_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
   static void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << text;
@@ -44,7 +34,8 @@ class FileUtilTest : public ::testing::Test {
     fs::create_directories(at / "empty");
   }
 
-  fs::path root;
+  nolt::testing::TempDir temp{"nolt-file-util"};
+  fs::path root{temp.Path()};
   engine::LogCapture log;
 };
 

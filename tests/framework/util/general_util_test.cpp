@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/common_util.h"
 #include "framework/util/extensions.h"
 #include "framework/util/math_util.h"

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "framework/util/singleton.h"
+#include "tests/support/lifetime_trace.h"
 
 namespace NoltFramework::Util {
 namespace {
@@ -18,17 +19,8 @@ struct Counted {
   int value = 42;
 };
 
-std::vector<std::string>& Trace() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-/// Records its construction and destruction under its name.
-template <char Name>
-struct Traced {
-  Traced() { Trace().push_back(std::string("make ") + Name); }
-  ~Traced() { Trace().push_back(std::string("drop ") + Name); }
-};
+using nolt::testing::Traced;
+std::vector<std::string>& Trace() { return nolt::testing::LifetimeTrace(); }
 using A = Traced<'A'>;
 using C = Traced<'C'>;
 /// Reaches A while it is made and while it is destroyed.

@@ -18,8 +18,8 @@
 #include "engine/record/xml_codec.h"
 #include "game/model/characters.h"
 #include "game/model/plot_data.h"
-#include "support/run_process.h"
-#include "support/temp_dir.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 #include "tools/nolt-pack/packer.h"
 
 namespace GameData::Scripts::testing {

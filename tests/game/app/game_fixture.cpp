@@ -1,7 +1,5 @@
 #include "game/app/game_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -14,48 +12,36 @@
 namespace GameData::Scripts::testing {
 namespace {
 
-/// A temp folder removed with its contents at exit.
-struct PackedBundles {
-  std::string dir;
-  PackedBundles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nolt-game-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-    const Json layout = {{"bundles",
-                          {{{"name", "uiwnd"}, {"paths", {"Assets/GameData/Prefabs/UIWnd"}}},
-                           {{"name", "prefabs"}, {"paths", {"Assets/GameData/Prefabs"}}},
-                           {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
-                           {{"name", "effect"}, {"paths", {"Assets/GameData/Images/Effect"}}},
-                           {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
-                           {{"name", "sounds"}, {"paths", {"Assets/GameData/Sounds"}}},
-                           {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}},
-                         // The build makes the same table in the same place.
-                         {"tables",
-                          {{{"source", "Assets/GameData/Data/Xml/Characters.xml"},
-                            {"record", "Characters"},
-                            {"output", "Assets/GameData/Data/Binary/Characters.bytes"}}}}};
-    const std::string layoutFile = dir + "/layout.json";
-    std::ofstream(layoutFile) << layout.dump();
-    NoltTools::PackOptions options;
-    options.projectRoot = NOLT_SOURCE_DIR;
-    options.layoutFile = layoutFile;
-    options.outputDir = dir + "/bundles";
-    NoltTools::PackReport report = NoltTools::Pack(options);
-    if (!report.errors.empty()) throw std::runtime_error("packing the test bundles failed: " + report.errors.front());
-  }
-  ~PackedBundles() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
+/// The window and scripted-object templates, interface and effect images, sounds and the
+/// character table, packed once per run.
 const std::string& BundleDir() {
-  static PackedBundles packed;
-  static const std::string bundles = packed.dir + "/bundles";
-  return bundles;
+  static const PackedBundles packed(
+      {{"bundles",
+        {{{"name", "uiwnd"}, {"paths", {"Assets/GameData/Prefabs/UIWnd"}}},
+         {{"name", "prefabs"}, {"paths", {"Assets/GameData/Prefabs"}}},
+         {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
+         {{"name", "effect"}, {"paths", {"Assets/GameData/Images/Effect"}}},
+         {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
+         {{"name", "sounds"}, {"paths", {"Assets/GameData/Sounds"}}},
+         {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}},
+       // The build makes the same table in the same place.
+       {"tables",
+        {{{"source", "Assets/GameData/Data/Xml/Characters.xml"},
+          {"record", "Characters"},
+          {"output", "Assets/GameData/Data/Binary/Characters.bytes"}}}}});
+  return packed.Dir();
 }
 
 }  // namespace
+
+PackedBundles::PackedBundles(const Json& layout) : bundles_(folder_ / "bundles") {
+  NoltTools::PackOptions options;
+  options.projectRoot = NOLT_SOURCE_DIR;
+  options.layoutFile = folder_.Write("layout.json", layout.dump());
+  options.outputDir = bundles_;
+  NoltTools::PackReport report = NoltTools::Pack(options);
+  if (!report.errors.empty()) throw std::runtime_error("packing the test bundles failed: " + report.errors.front());
+}
 
 Json ReadProjectJson(const std::string& relativePath) {
   std::ifstream in(std::string(NOLT_SOURCE_DIR) + "/" + relativePath);
@@ -69,6 +55,7 @@ GameFixture::GameFixture()
   engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
   platform.SetPackagedDataPath(BundleDir());
+  platform.SetPersistentDataPath(persistent.Path());
   InstallDriverHooks(driver);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The game booted headless on one of the project's scene files, with the project's window
 // templates, interface images, sounds and character table packed into real bundles (once per test
-// run) in a temp packaged-data folder. Each case has its own runtime, so its singletons start
-// fresh; the input-script driver with the game's hooks taps controls by window path and takes
-// dumps.
+// run) in a temp packaged-data folder, and a temp persistent folder of its own for the saves. Each
+// case has its own runtime, so its singletons start fresh; the input-script driver with the
+// game's hooks taps controls by window path and takes dumps.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,10 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
+#include "engine/runtime/runtime.h"
+#include "support/temp_dir.h"
 
 namespace GameData::Scripts::testing {
 
@@ -27,6 +28,19 @@ inline constexpr const char* kDeveloperScene = "Assets/GameData/Scenes/GameDev.s
 
 /// A project file's JSON document (a scene or a template), read from the source tree.
 Json ReadProjectJson(const std::string& relativePath);
+
+/// The project's content packed by a bundle layout into bundles in a temp folder, which lives as
+/// long as the object (tests keep one for the whole run). Throws when the packer reports errors.
+class PackedBundles {
+ public:
+  explicit PackedBundles(const Json& layout);
+  /// The folder of the bundles.
+  const std::string& Dir() const { return bundles_; }
+
+ private:
+  nolt::testing::TempDir folder_{"nolt-bundles"};
+  std::string bundles_;
+};
 
 class GameFixture : public ::testing::Test {
  protected:
@@ -47,6 +61,8 @@ class GameFixture : public ::testing::Test {
   void Wait(float seconds) { app.StepSeconds(seconds); }
 
   engine::LogCapture log;
+  /// The persistent data folder of the case: saves never reach the user's own.
+  nolt::testing::TempDir persistent{"nolt-game-saves"};
   engine::HeadlessApp app;
   engine::Runtime& runtime;
   engine::World& world;

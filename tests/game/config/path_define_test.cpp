@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "game/config/path_define.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
+#include "game/config/path_define.h"
 
 namespace GameData::Scripts::Config {
 namespace {

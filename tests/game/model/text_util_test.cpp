@@ -5,10 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
-#include "engine/core/world.h"
-#include "engine/ui/text.h"
 
 namespace NoltFramework::Util {
 namespace {
@@ -71,6 +67,7 @@ TEST(TextUtilTest, CountsAndCutsInUtf16Units) {
   EXPECT_EQ(TextUtil::Utf16Length("危险"), 2u);
   EXPECT_EQ(TextUtil::Utf16Length(mixed), 5u);
   EXPECT_EQ(TextUtil::Utf16Length("a\xFF" "b"), 3u);  // a malformed byte counts as one unit
+  EXPECT_EQ(TextUtil::Utf16Length("\xC0\xAF"), 2u) << "an overlong form is two malformed bytes, as the renderer reads it";
 
   EXPECT_EQ(TextUtil::Utf16Substring(mixed, 0, 2), "a中");
   EXPECT_EQ(TextUtil::Utf16Substring(mixed, 1), "中\xF0\x9F\x98\x80" "b");
@@ -78,57 +75,6 @@ TEST(TextUtilTest, CountsAndCutsInUtf16Units) {
   EXPECT_EQ(TextUtil::Utf16Substring(mixed, 3, 1), "\xF0\x9F\x98\x80");  // inside the pair: the whole character
   EXPECT_EQ(TextUtil::Utf16Substring(mixed, 4, 100), "b");
   EXPECT_EQ(TextUtil::Utf16Substring(mixed, 5), "");
-}
-
-class TextUtilFadeTest : public ::testing::Test {
- protected:
-  void Advance(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) runtime.Frame(1.0f / 60);
-  }
-
-  engine::Runtime runtime;
-  engine::Text* text = runtime.GetWorld().CreateObject("txt")->AddComponent<engine::Text>();
-};
-
-TEST_F(TextUtilFadeTest, ShowAndHideFadeAlphaThenCallBack) {
-  text->SetAlpha(0);
-  int done = 0;
-  TextUtil::DurationColorShow(text, 0.5f, [&] { ++done; });
-  Advance(0.25f);
-  EXPECT_GT(text->Alpha(), 0.0f);
-  EXPECT_EQ(done, 0);
-  Advance(0.5f);
-  EXPECT_FLOAT_EQ(text->Alpha(), 1.0f);
-  EXPECT_EQ(done, 1);
-
-  TextUtil::DurationColorHide(text, 0.5f, [&] { ++done; });
-  Advance(1);
-  EXPECT_FLOAT_EQ(text->Alpha(), 0.0f);
-  EXPECT_EQ(done, 2);
-}
-
-TEST_F(TextUtilFadeTest, BlingRepeatsUntilKilled) {
-  text->SetAlpha(0);
-  engine::Sequence blink = TextUtil::TextBling(text);
-  Advance(1.05f);
-  EXPECT_GT(text->Alpha(), 0.9f);
-  Advance(1);
-  EXPECT_LT(text->Alpha(), 0.1f);
-  Advance(1);
-  EXPECT_GT(text->Alpha(), 0.9f);
-  EXPECT_TRUE(blink.IsActive());
-  blink.Kill();
-  EXPECT_FALSE(blink.IsActive());
-}
-
-TEST_F(TextUtilFadeTest, NoControlLogsAndNeverCallsBack) {
-  engine::LogCapture log;
-  bool called = false;
-  EXPECT_FALSE(TextUtil::DurationColorShow(nullptr, 1, [&] { called = true; }).IsActive());
-  EXPECT_FALSE(TextUtil::TextBling(nullptr).IsActive());
-  Advance(2);
-  EXPECT_FALSE(called);
-  EXPECT_EQ(log.Count("no text control"), 2);
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "game/model/xml_util.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace GameData::Scripts::Util {
 namespace {
@@ -17,19 +15,9 @@ using Model::PlotType;
 
 class XmlUtilTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nolt-xmlutil-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::string Write(const std::string& text) {
-    std::string path = (folder / "Plot.xml").string();
-    std::ofstream(path) << text;
-    return path;
-  }
+  std::string Write(const std::string& text) { return folder.Write("Plot.xml", text); }
 
-  std::filesystem::path folder;
+  nolt::testing::TempDir folder{"nolt-xmlutil"};
   engine::LogCapture log;
 };
 
@@ -83,7 +71,7 @@ TEST_F(XmlUtilTest, ReadsTheItemsOfChapterOneOnly) {
 }
 
 TEST_F(XmlUtilTest, BadInputGivesWhatCanBeReadWithOneLineEach) {
-  EXPECT_TRUE(XmlUtil::LoadPlotData((folder / "none.xml").string()).empty());
+  EXPECT_TRUE(XmlUtil::LoadPlotData(folder / "none.xml").empty());
   EXPECT_TRUE(log.Contains("no file at", engine::LogSeverity::Error));
   EXPECT_TRUE(XmlUtil::LoadPlotData(Write("<PlotData><Chapter Id='c1'>")).empty());
   EXPECT_TRUE(log.Contains("not well-formed", engine::LogSeverity::Error));

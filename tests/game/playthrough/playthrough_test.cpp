@@ -4,18 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/platform/platform.h"
 #include "game/app/game_fixture.h"
-#include "game/sys/story_seams.h"
 #include "tools/nolt-pack/packer.h"
 
 namespace GameData::Scripts::testing {
@@ -27,30 +24,12 @@ constexpr const char* kExpect = "# expect ";
 /// Every bundle of the project's layout (portraits and backgrounds included) in a temp folder,
 /// packed once per test run; the tables are left to the build.
 const std::string& ProjectBundles() {
-  struct Packed {
-    std::string dir;
-    Packed() {
-      std::string pattern = (std::filesystem::temp_directory_path() / "nolt-playthrough-XXXXXX").string();
-      if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-      dir = pattern;
-      Json layout = ReadProjectJson("Assets/GameData/BundleLayout.json");
-      layout.erase("tables");
-      std::ofstream(dir + "/layout.json") << layout.dump();
-      NoltTools::PackOptions options;
-      options.projectRoot = NOLT_SOURCE_DIR;
-      options.layoutFile = dir + "/layout.json";
-      options.outputDir = dir + "/bundles";
-      NoltTools::PackReport report = NoltTools::Pack(options);
-      if (!report.errors.empty()) throw std::runtime_error("packing the bundles failed: " + report.errors.front());
-      dir += "/bundles";
-    }
-    ~Packed() {
-      std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::path(dir).parent_path(), ec);
-    }
-  };
-  static Packed packed;
-  return packed.dir;
+  static const PackedBundles packed = [] {
+    Json layout = ReadProjectJson("Assets/GameData/BundleLayout.json");
+    layout.erase("tables");
+    return PackedBundles(layout);
+  }();
+  return packed.Dir();
 }
 
 std::vector<std::string> Scripts() {
@@ -66,11 +45,7 @@ using Case = std::tuple<std::string, const char*>;
 
 class PlaythroughTest : public GameFixture, public ::testing::WithParamInterface<Case> {
  protected:
-  PlaythroughTest() {
-    Sys::SaveAndLoadSysSeam::ResetForTests();
-    runtime.GetPlatform().SetPackagedDataPath(ProjectBundles());
-  }
-  ~PlaythroughTest() override { Sys::SaveAndLoadSysSeam::ResetForTests(); }
+  PlaythroughTest() { runtime.GetPlatform().SetPackagedDataPath(ProjectBundles()); }
 };
 
 TEST_P(PlaythroughTest, PlaysFromTheStartButtonBackToTheStartMenu) {

@@ -5,8 +5,8 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/service/timer_svc.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/game_root.h"
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "game/sys/player_data.h"
 #include "game/ui/story_fixture.h"

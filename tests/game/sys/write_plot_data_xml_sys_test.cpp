@@ -1,7 +1,6 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,12 +10,14 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
 #include "engine/record/xml_codec.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/sys/player_data.h"
-#include "support/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
@@ -35,12 +36,6 @@ class PlotConverterTest : public ::testing::Test {
     auto table = std::make_shared<Model::Characters>();
     table->characterList = {{"慕遥", {"慕", "0", "", {}}}, {"危澜", {"危", "1", "", {}}}};
     Model::PlayerData::Instance()->SetCharacters(table);
-    std::string pattern = (fs::temp_directory_path() / "nolt-plotconv-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    fs::remove_all(folder);
   }
 
   /// The plot data of an authoring document whose root holds the given chapters.
@@ -58,7 +53,8 @@ class PlotConverterTest : public ::testing::Test {
 
   engine::Runtime runtime;
   engine::LogCapture log;
-  fs::path folder;
+  nolt::testing::TempDir temp{"nolt-plotconv"};
+  fs::path folder{temp.Path()};
 };
 
 TEST_F(PlotConverterTest, IdAndKindRules) {
@@ -200,13 +196,6 @@ TEST_F(PlotConverterTest, PassesGatesSetEventsAndChoicesThrough) {
   EXPECT_FALSE(items[1].Dialog.has_value());
 }
 
-/// Changes the working directory for one test and restores it.
-struct WorkingDirectory {
-  explicit WorkingDirectory(const fs::path& dir) : saved(fs::current_path()) { fs::current_path(dir); }
-  ~WorkingDirectory() { fs::current_path(saved); }
-  fs::path saved;
-};
-
 TEST_F(PlotConverterTest, ExportWritesTheXmlAndReloadsThePlotData) {
   fs::create_directories(folder / "Assets/GameData/Data/Xml");
   std::ofstream(folder / "Assets/GameData/Data/Xml/Plot.xml")
@@ -214,10 +203,8 @@ TEST_F(PlotConverterTest, ExportWritesTheXmlAndReloadsThePlotData) {
            <Plot PlotType="B" Name="书">$red$序$end$</Plot><Plot Name="危澜">你好</Plot></Chapter></PlotText>)";
   auto* sys = runtime.GetWorld().CreateObject("WritePlotDataXmlSys")->AddComponent<WritePlotDataXmlSys>();
   ASSERT_EQ(WritePlotDataXmlSys::Instance(), sys);
-  {
-    WorkingDirectory cwd(folder);
-    EXPECT_TRUE(sys->ExportPlotData());
-  }
+  runtime.GetPlatform().SetDataPath((folder / "Assets").string());
+  EXPECT_TRUE(sys->ExportPlotData());
   fs::path written = folder / "Assets/GameData/Data/Xml/PlotData.xml";
   std::ifstream in(written, std::ios::binary);
   std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

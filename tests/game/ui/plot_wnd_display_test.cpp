@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/image.h"
 #include "framework/ui/ui_listener.h"
 #include "game/model/text_util.h"

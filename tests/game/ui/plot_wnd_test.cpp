@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"
-#include "game/sys/story_seams.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/ui/story_fixture.h"
 
 namespace GameData::Scripts::testing {
@@ -37,69 +37,6 @@ class PlotWndTest : public StoryFixture {
   Json Story() { return Dump()["story"]; }
 };
 
-/// Counts the autosaves.
-class FakeSaves : public Sys::SaveAndLoadSysSeam {
- public:
-  FakeSaves() { Install(this); }
-  ~FakeSaves() override { Install(nullptr); }
-  std::string Save(int32_t slot) override {
-    slots.push_back(slot);
-    return "";
-  }
-  std::vector<int32_t> slots;
-};
-
-TEST_F(PlotWndTest, TheGateShowsTheItemOrMovesTheStory) {
-  const struct {
-    const char* name;
-    EventType type;
-    const char* required;
-    const char* preset;  // the switch's value, or null for unset; for properties the amount of 勇气
-    const char* noMatch;
-    const char* shown;
-    const char* line;  // a log line the case must write ("" for none)
-    LogSeverity severity;
-  } cases[] = {
-      {"property short", EventType::Property, "3", "2", "c1-other", "c1-next", "属性值不够...", LogSeverity::Warning},
-      {"property enough", EventType::Property, "3", "3", "c1-other", "c1-gated", "需要值: 3，当前值：3",
-       LogSeverity::Warning},
-      {"property amount not a number", EventType::Property, "三", "9", "c1-other", "c1-next",
-       "is not a decimal integer", LogSeverity::Error},
-      {"SwitchBool unset", EventType::SwitchBool, "true", nullptr, "c1-other", "c1-other", "s 事件未触发",
-       LogSeverity::Warning},
-      {"SwitchBool mismatch", EventType::SwitchBool, "true", "false", "c1-other", "c1-other", "", LogSeverity::Info},
-      {"SwitchBool match", EventType::SwitchBool, "true", "true", "c1-other", "c1-gated", "", LogSeverity::Info},
-      {"SwitchValue unset", EventType::SwitchValue, "true", nullptr, "c1-other", "c1-gated", "", LogSeverity::Info},
-      {"mismatch to end", EventType::SwitchValue, "true", "false", "end", "c1-next",
-       "没有可以匹配该开关事件 s 的 Plot。该事件的目的是：开门", LogSeverity::Error},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const bool property = c.type == EventType::Property;
-    PlotItem gated = Line("c1-gated", "c1-next", "门开了");
-    gated.GetEvents = Gate(c.type, property ? "勇气" : "s", c.required, c.noMatch, "开门");
-    SetStory({{gated, Line("c1-next", "end", "跳过了"), Line("c1-other", "end", "另一条路")}});
-    NewGame();
-    if (property) {
-      Model::PlayerData::Instance()->AddProperty("勇气", c.preset);
-    } else if (c.preset) {
-      Model::PlayerData::Instance()->SetSwitchEvent("s", c.preset);
-    }
-    log.Clear();
-    OpenAt("c1-gated");
-    EXPECT_EQ(Plot().currentPlotId, c.shown);
-    const std::string shownText = c.shown == std::string("c1-gated")  ? "门开了"
-                                  : c.shown == std::string("c1-next") ? "跳过了"
-                                                                      : "另一条路";
-    EXPECT_NE(DialogueText().find(shownText), std::string::npos) << DialogueText();
-    if (*c.line) {
-      EXPECT_TRUE(log.Contains(c.line, c.severity));
-    }
-    if (!property && c.preset) {
-      EXPECT_FALSE(log.Contains("事件未触发")) << "only an unset switch warns so";
-    }
-  }
-}
 
 TEST_F(PlotWndTest, RedirectsChainUntilAnItemPassesItsGate) {
   PlotItem first = Line("c1-a", "c1-x", "甲");
@@ -158,10 +95,10 @@ TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsUntilAnItemStopsIt) {
   Run("tap PlotWnd/btnDialogue");
   Wait(1);
   EXPECT_EQ(playing(), "Rain loop") << "the loop goes on through later items";
-  EXPECT_EQ(Sys::SaveAndLoadSysSeam::Get().LoopUi(), "UI/Rain.mp3");
+  EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->loopUi, "UI/Rain.mp3");
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(playing(), "silent");
-  EXPECT_EQ(Sys::SaveAndLoadSysSeam::Get().LoopUi(), "");
+  EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->loopUi, "");
 }
 
 TEST_F(PlotWndTest, ScriptsRunSceneScriptFirstAndAMissingMethodIsLoggedButTheItemShows) {
@@ -328,18 +265,23 @@ TEST_F(PlotWndTest, ALoadShowsTheSavedDialogueUnderItsChoicesOrHidesChoicesLeftO
 }
 
 TEST_F(PlotWndTest, TapsOnTheBoxWhileChoicesShowOnlyAutosave) {
-  FakeSaves saves;
   SetStory({{Choices("c1-o", {Choice("左", "c1-b")}), Line("c1-b", "end", "走了")}});
   NewGame();
   OpenAt("c1-o");
+  auto slot0 = [] {
+    std::optional<Model::SaveData> saved = Sys::SaveAndLoadSys::Instance()->ReadSaveData();
+    return saved && saved->ArchiveList.size() == 1 ? saved->ArchiveList[0].CurrentPlot.PlotId : "<none>";
+  };
+  EXPECT_EQ(slot0(), "<none>");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(saves.slots, std::vector<int32_t>{0});
+  EXPECT_EQ(slot0(), "c1-o");
   EXPECT_EQ(Plot().currentPlotId, "c1-o");
   EXPECT_EQ(Story()["dialogueTakesTaps"], false);
   Run("tap PlotWnd/btnDialogue/Option/btnSelect1");
   EXPECT_EQ(Plot().currentPlotId, "c1-b");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(saves.slots, (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(slot0(), "c1-b") << "the autosave comes before the tap moves the story on";
+  EXPECT_EQ(Plot().currentPlotId, "end");
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "engine/platform/platform.h"
 #include "framework/ui/ui_manager.h"
 #include "game/app/game_fixture.h"
 #include "game/service/audio_svc.h"
+#include "tests/support/temp_dir.h"
 
 namespace GameData::Scripts::testing {
 namespace {
@@ -18,25 +18,6 @@ using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 
 class StartMenuWndTest : public GameFixture {};
-
-/// Runs the test from an empty working directory, so the plot converter finds no files to change.
-class InEmptyFolder {
- public:
-  InEmptyFolder() : before_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nolt-cwd-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data()) ? pattern : before_.string();
-    std::filesystem::current_path(folder_);
-  }
-  ~InEmptyFolder() {
-    std::filesystem::current_path(before_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-
- private:
-  std::filesystem::path before_;
-  std::filesystem::path folder_;
-};
 
 TEST_F(StartMenuWndTest, EachDeveloperButtonRunsItsTool) {
   Boot(kDeveloperScene);
@@ -48,7 +29,9 @@ TEST_F(StartMenuWndTest, EachDeveloperButtonRunsItsTool) {
                {"btn3", "加载剧情文本..."},
                {"btn4", "WritePlotDataXmlSys.ExportAllEventDic is not available yet"},
                {"btn5", "WritePlotDataXmlSys.ImportAllEventDic is not available yet"}};
-  InEmptyFolder cwd;
+  // An empty project from here on, so the plot converter finds no files to change.
+  nolt::testing::TempDir project{"nolt-empty-project"};
+  runtime.GetPlatform().SetDataPath(project / "Assets");
   for (const auto& c : cases) {
     log.Clear();
     Run(std::string("tap StartMenuWnd/TestBtns/") + c.button);

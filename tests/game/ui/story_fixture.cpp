@@ -5,7 +5,6 @@
 
 #include "framework/ui/ui_manager.h"
 #include "game/sys/player_data.h"
-#include "game/sys/story_seams.h"
 
 namespace GameData::Scripts::testing {
 
@@ -83,15 +82,9 @@ Model::SetEvent AddTo(const std::string& id, const std::string& amount) {
 
 }  // namespace story
 
-StoryFixture::StoryFixture() {
-  Sys::SaveAndLoadSysSeam::ResetForTests();
-  Boot(kReleaseScene);
-}
+StoryFixture::StoryFixture() { Boot(kReleaseScene); }
 
-StoryFixture::~StoryFixture() {
-  Sys::SaveAndLoadSysSeam::ResetForTests();
-  Model::PlayerData::Instance()->plotData = nullptr;
-}
+StoryFixture::~StoryFixture() { Model::PlayerData::Instance()->plotData = nullptr; }
 
 void StoryFixture::SetStory(std::vector<std::vector<Model::PlotItem>> chapters) {
   auto data = std::make_shared<Model::PlotData>();

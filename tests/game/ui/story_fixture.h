@@ -49,7 +49,7 @@ class StoryFixture : public GameFixture {
   void SetStory(std::vector<std::vector<Model::PlotItem>> chapters);
   /// A new game's state in chapter 1: switches and properties reset, the chapter indexed.
   void NewGame();
-  /// The story window shown on plotId, as the chapter intro shows it.
+  /// The story window shown on plotId (and kept as PlotSys.plotWnd), as the chapter intro shows it.
   void OpenAt(const std::string& plotId);
 
   Sys::PlotSys& Plot() { return *Sys::PlotSys::Instance(); }

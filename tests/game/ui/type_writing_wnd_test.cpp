@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/runtime/runtime.h"
 #include "engine/input/input.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/text.h"
 #include "framework/ui/ui_manager.h"
 #include "game/model/text_util.h"

@@ -1,20 +1,39 @@
 #pragma once
-// A small described record graph for the codec tests: every primitive kind, nested and optional
-// records, repeated and wrapped lists, an enum, a property with a transforming getter, an object ref.
+// A small described record graph shared by the codec, serialization and config-table tests:
+// every primitive kind, nested and optional records, repeated and wrapped lists, an enum, a
+// property with a transforming getter, an object ref (Sample); a table of scenes of lines that
+// derives from ExcelBase (Story); and a self-nesting type for unbounded nesting (Deep).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/record/record.h"
+#include "framework/resource/excel_base.h"
 
-namespace engine::rec::fixture {
+namespace nolt::testing::records {
 
-enum class Mood { Calm = 0, Angry = 1, Sad = 5 };
+using engine::Color;
+using engine::Object;
+using engine::Ref;
+using engine::Vec2;
+using engine::Vec3;
+using engine::rec::EnumBuilder;
+using engine::rec::FieldDesc;
+using engine::rec::Kind;
+using engine::rec::RecordBuilder;
+using engine::rec::TypeDesc;
+using engine::rec::XmlForm;
+
+enum class Mood : int32_t { Calm = 0, Angry = 1, Sad = 5 };
 
 inline const TypeDesc& DescribeEnum(Mood*) {
-  static const auto& d =
-      EnumBuilder<Mood>("Mood").Value("Calm", Mood::Calm).Value("Angry", Mood::Angry).Value("Sad", Mood::Sad).Build();
+  static const auto& d = EnumBuilder<Mood>("Mood")
+                             .Nrbf("Tests.Mood", "Tests")
+                             .Value("Calm", Mood::Calm)
+                             .Value("Angry", Mood::Angry)
+                             .Value("Sad", Mood::Sad)
+                             .Build();
   return d;
 }
 
@@ -27,6 +46,7 @@ struct Line {
 
   static const TypeDesc& Describe() {
     static const auto& d = RecordBuilder<Line>("Line")
+                               .Nrbf("Tests.Line", "Tests")
                                .Field("Speaker", &Line::Speaker, {.xml = XmlForm::Attribute})
                                .Field("Feeling", &Line::Feeling, {.xml = XmlForm::Attribute})
                                .Field("Text", &Line::Text, {.xml = XmlForm::Text})
@@ -175,4 +195,68 @@ inline Deep Nested(int levels) {
 
 inline int Depth(const Deep& d) { return d.Items.empty() ? 0 : 1 + Depth(d.Items[0]); }
 
-}  // namespace engine::rec::fixture
+struct Scene {
+  std::string Id;
+  std::vector<Line> Lines;
+  std::optional<int32_t> Delay;
+  bool operator==(const Scene&) const = default;
+
+  static const TypeDesc& Describe() {
+    static const auto& d = RecordBuilder<Scene>("Scene")
+                               .Nrbf("Tests.Scene", "Tests")
+                               .Field("Id", &Scene::Id, {.xml = XmlForm::Attribute})
+                               .Field("Lines", &Scene::Lines, {.xml = XmlForm::Repeated, .xmlName = "Line"})
+                               .Field("Delay", &Scene::Delay)
+                               .Build();
+    return d;
+  }
+};
+
+/// The table: its Init counts how often the config manager ran it.
+struct Story : NoltFramework::ResFram::ConifigFrame::ExcelBase {
+  std::string Title;
+  int32_t Version = 0;
+  std::vector<Scene> Scenes;
+  std::vector<std::string> Tags;
+  int initCalls = 0;
+
+  void Init() override { ++initCalls; }
+  bool operator==(const Story& o) const {
+    return Title == o.Title && Version == o.Version && Scenes == o.Scenes && Tags == o.Tags;
+  }
+
+  static const TypeDesc& Describe() {
+    static const auto& d = RecordBuilder<Story>("Story")
+                               .Nrbf("Tests.Story", "Tests")
+                               .Field("Title", &Story::Title, {.xml = XmlForm::Attribute})
+                               .Field("Version", &Story::Version, {.xml = XmlForm::Attribute})
+                               .Field("Scenes", &Story::Scenes, {.xml = XmlForm::Element, .xmlItemName = "Scene"})
+                               .Field("Tags", &Story::Tags)
+                               .Build();
+    return d;
+  }
+};
+
+/// Another table type, for reads of the wrong type.
+struct Almanac : NoltFramework::ResFram::ConifigFrame::ExcelBase {
+  int32_t Year = 0;
+  static const TypeDesc& Describe() {
+    static const auto& d = RecordBuilder<Almanac>("Almanac")
+                               .Nrbf("Tests.Almanac", "Tests")
+                               .Field("Year", &Almanac::Year)
+                               .Build();
+    return d;
+  }
+};
+
+inline Story SampleStory() {
+  Story s;
+  s.Title = "雨夜";
+  s.Version = 3;
+  s.Scenes = {{"c1", {{"林", Mood::Calm, "雨还在下。"}, {"周", Mood::Angry, "你又迟到了！\n第二行"}}, 2},
+              {"c2", {}, std::nullopt}};
+  s.Tags = {"序章", "", "夜"};
+  return s;
+}
+
+}  // namespace nolt::testing::records

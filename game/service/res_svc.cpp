@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "engine/asset/asset_bundle.h"
-#include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"

@@ -23,8 +23,9 @@ constexpr float kBackgroundAlpha = 0.4f;
 // How often a tip alone on screen looks whether another window came.
 constexpr float kAloneRecheckSeconds = 0.25f;
 
-/// The plain tip: the layout of TipWnd.prefab with a dark background of its own colour instead of
-/// the template's image, which may be as unreadable as the template.
+/// The plain tip: TipWnd.prefab's layout, wider for the long lines of broken content, and a dark
+/// background of its own colour instead of the template's image, which may be as unreadable as the
+/// template.
 const nlohmann::ordered_json& PlainTipTemplate() {
   static const nlohmann::ordered_json tip = nlohmann::ordered_json::parse(R"({
     "name": "TipWnd", "layer": 5,

@@ -68,6 +68,8 @@ TEST(ToolPrograms, ReadAnythingTheyAreGivenAndSayWhatIsWrongInOneLine) {
     EXPECT_EQ(r.exitCode, c.exitCode) << all;
     EXPECT_NE(all.find(c.line + (c.line.back() == ' ' ? "" : "\n")), std::string::npos) << all;
     EXPECT_EQ(all.find("terminate called"), std::string::npos) << all;
+    // The failure's line, and at most the check's summary after it.
+    EXPECT_LE(CountLines(all), 2) << all;
   }
 }
 

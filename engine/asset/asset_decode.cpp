@@ -55,8 +55,45 @@ void DropEmptyImageData(std::string& bytes) {
   bytes.swap(kept);
 }
 
+/// Whether every Huffman table of a JPEG holds at most 256 codes (true for anything else): the
+/// decoder writes past its tables for more (found by fuzzing). Every segment marker is looked at,
+/// also those after the image data, as the decoder reads them; a table is read as the decoder
+/// reads it, its 17-byte head even past the end of its segment.
+bool HuffmanTablesFit(std::string_view jpeg) {
+  if (!jpeg.starts_with("\xFF\xD8")) return true;
+  auto byte = [&](size_t i) { return i < jpeg.size() ? static_cast<uint8_t>(jpeg[i]) : uint8_t{0}; };
+  size_t at = 2;
+  while (at + 1 < jpeg.size()) {
+    uint8_t marker = byte(at + 1);
+    // Image data, fill bytes, a stuffed zero and the markers without a length are stepped over.
+    if (byte(at) != 0xFF || marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {
+      at += 2;
+      continue;
+    }
+    size_t length = (size_t{byte(at + 2)} << 8) | byte(at + 3);
+    if (marker == 0xC4) {
+      for (size_t table = at + 4, end = at + 2 + length; table < end;) {
+        size_t codes = 0;
+        for (size_t i = 1; i <= 16; ++i) codes += byte(table + i);
+        if (codes > 256) return false;
+        table += 17 + codes;
+      }
+    }
+    at += 2 + std::max<size_t>(length, 2);
+  }
+  return true;
+}
+
 void DecodeSprite(DecodedAsset& out) {
   DropEmptyImageData(out.bytes);
+  if (!HuffmanTablesFit(out.bytes)) {
+    out.error = "Sprite " + out.path + " could not be decoded as PNG or JPEG (a Huffman table of more than 256 codes)";
+    return;
+  }
   const auto* data = reinterpret_cast<const stbi_uc*>(out.bytes.data());
   int size = static_cast<int>(out.bytes.size());
   int width = 0, height = 0, channels = 0;

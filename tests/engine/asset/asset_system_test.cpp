@@ -4,6 +4,7 @@
 
 #include "engine/asset/asset_test_fixtures.h"
 #include "engine/core/log.h"
+#include "engine/platform/file_io.h"
 #include "engine/runtime/runtime.h"
 
 namespace engine {
@@ -104,6 +105,25 @@ TEST_F(AssetSystemTest, APngWithAnEmptyImageDataChunkDecodes) {
   std::string empty = png.substr(0, idat + 12) + png.substr(png.find("IEND") - 4);
   EXPECT_EQ(assets.LoadFromMemory("Assets/y.png", AssetKind::Sprite, empty), nullptr);
   EXPECT_EQ(assets.LoadFromMemory("Assets/z.png", AssetKind::Sprite, png.substr(0, idat + 11)), nullptr);
+}
+
+// Found by fuzzing: a JPEG Huffman table of more than 256 codes made the decoder write past the
+// end of its tables.
+TEST_F(AssetSystemTest, AJpegWithAnOversizedHuffmanTableIsRefused) {
+  std::string table = std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\x20');
+  EXPECT_EQ(assets.LoadFromMemory("Assets/x.jpg", AssetKind::Sprite, table), nullptr);
+  EXPECT_EQ(Count(LogSeverity::Error), 1);
+  // The decoder reads a table's head past the end of its segment, and so does the check.
+  std::string found = std::string("\xFF\xD8\xFF\xC4\x2F\x00\x00\x80\x00\xF0", 10);
+  EXPECT_EQ(assets.LoadFromMemory("Assets/y.jpg", AssetKind::Sprite, found), nullptr);
+  // Real JPEGs, baseline and progressive (tables between the scans), still decode.
+  for (const char* name : {"baseline_8x8.jpg", "progressive_8x8.jpg"}) {
+    std::string jpeg;
+    ASSERT_TRUE(ReadFileLimited(std::string(NOLT_SOURCE_DIR) + "/fuzz/corpus/png_image/" + name, 1 << 20, &jpeg));
+    Asset* asset = assets.LoadFromMemory(std::string("Assets/") + name, AssetKind::Sprite, jpeg);
+    ASSERT_NE(asset, nullptr) << name;
+    EXPECT_EQ(asset->As<Sprite>()->Width(), 8);
+  }
 }
 
 TEST(AssetSystemShutdownTest, StopsTheWorkerWithLoadsInFlightAndFreesEveryAsset) {

@@ -8,7 +8,7 @@ FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test test-sanitize check-layers fuzz bench clean
+.PHONY: setup build play test test-sanitize check-layers fuzz bench bench-story clean
 
 setup:
 	@bash scripts/setup.sh
@@ -45,6 +45,10 @@ fuzz: setup
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The story-scale table beside the ink peer (docs/performance.md); SIZES and REPEAT narrow it.
+bench-story: build
+	@bash bench/story-scale/run.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

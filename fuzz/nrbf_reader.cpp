@@ -1,6 +1,7 @@
 // libFuzzer target for the binary object codec. Any input must either read or fail with a message,
 // never crash; whatever reads must write, read back, and write back to the same bytes; its root
-// must bind to the test records or fail cleanly, cycles and shared objects included.
+// must bind to the test records or fail cleanly, cycles and shared objects included; and the
+// one-pass decoder must accept nothing the document reader refuses, and read the same records.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/record/nrbf/nrbf_binding.h"
 #include "engine/record/nrbf/nrbf_json.h"
 #include "engine/record/nrbf/nrbf_reader.h"
 #include "engine/record/nrbf/nrbf_record.h"
@@ -46,10 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
 
+  const std::span<const uint8_t> bytes(data, size);
   std::string error;
-  std::optional<Document> doc = Parse(std::span<const uint8_t>(data, size), error);
+  std::optional<Document> doc = Parse(bytes, error);
+  engine::nrbf::fixture::Table decoded;
+  const bool decodedOk = internal::DecodeRecord(bytes, engine::rec::TypeOf<engine::nrbf::fixture::Table>(), &decoded);
   if (!doc) {
-    if (error.rfind("nrbf: offset ", 0) != 0) __builtin_trap();
+    if (error.rfind("nrbf: offset ", 0) != 0 || decodedOk) __builtin_trap();
     return 0;
   }
   (void)ToJson(*doc).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -64,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   engine::nrbf::fixture::Table table;
-  ReadRecord(*doc, engine::rec::TypeOf<engine::nrbf::fixture::Table>(), &table, &error);
+  const bool tableOk = ReadRecord(*doc, engine::rec::TypeOf<engine::nrbf::fixture::Table>(), &table, &error);
+  // Compared as written bytes: NaNs equal nothing.
+  if (decodedOk && (!tableOk || WriteRecord(decoded) != WriteRecord(table))) __builtin_trap();
   engine::nrbf::fixture::Node node;
   ReadRecord(*doc, engine::nrbf::fixture::NodeType(), &node, &error);
   return 0;

@@ -32,6 +32,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/record/boxed.h"
 
 namespace engine::rec {
 
@@ -62,9 +63,10 @@ struct FieldDesc {
   const TypeDesc* type = nullptr;
   /// The field inside a record of the owning type; null for a property (get/set below).
   std::function<void*(void*)> access;
-  /// Properties only: copy the value out of a record / store a value into it.
+  /// Properties only: copy the value out of a record / store a value into it (the value at in
+  /// may be moved from: callers pass a temporary of their own).
   std::function<void(const void* record, void* out)> get;
-  std::function<void(void* record, const void* in)> set;
+  std::function<void(void* record, void* in)> set;
   XmlForm xmlForm = XmlForm::Element;
   std::string xmlName;      ///< default: name
   std::string xmlItemName;  ///< list items inside an Element wrapper; default: the item type's xmlName
@@ -86,6 +88,7 @@ struct EnumValue {
 struct TypeOps {
   std::shared_ptr<void> (*make)() = nullptr;  ///< a default-constructed value (for property temporaries)
   void (*assign)(void* dst, const void* src) = nullptr;
+  void (*move)(void* dst, void* src) = nullptr;  ///< move-assigns, leaving src valid but unspecified
   bool (*equal)(const void* a, const void* b) = nullptr;
   // Enum: read and write the value as a 64-bit integer.
   int64_t (*enumGet)(const void*) = nullptr;
@@ -137,6 +140,8 @@ template <class U>
 struct Comparable<std::vector<U>> : Comparable<U> {};
 template <class U>
 struct Comparable<std::optional<U>> : Comparable<U> {};
+template <class U>
+struct Comparable<Boxed<U>> : Comparable<U> {};
 
 template <class T>
 TypeOps BasicOps() {
@@ -145,6 +150,7 @@ TypeOps BasicOps() {
     ops.make = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
   }
   ops.assign = [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); };
+  ops.move = [](void* d, void* s) { *static_cast<T*>(d) = std::move(*static_cast<T*>(s)); };
   if constexpr (Comparable<T>::value) {
     ops.equal = [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); };
   }
@@ -174,6 +180,11 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class U>
 struct IsOptional<std::optional<U>> : std::true_type {
+  using Item = U;
+};
+/// A Boxed<U> is described as an Optional of U: the same meaning in every encoding.
+template <class U>
+struct IsOptional<Boxed<U>> : std::true_type {
   using Item = U;
 };
 template <class T>
@@ -317,7 +328,17 @@ class RecordBuilder {
     FieldDesc f;
     f.type = &TypeOf<M>();
     f.get = [getter](const void* record, void* out) { *static_cast<M*>(out) = getter(*static_cast<const T*>(record)); };
-    f.set = [setter](void* record, const void* in) { setter(*static_cast<T*>(record), *static_cast<const M*>(in)); };
+    f.set = [setter](void* record, void* in) { setter(*static_cast<T*>(record), *static_cast<const M*>(in)); };
+    Finish(std::move(f), std::move(fieldName), std::move(opts));
+    return *this;
+  }
+  /// A property whose setter takes the value over (moved in, not copied).
+  template <class M>
+  RecordBuilder& Property(std::string fieldName, M (*getter)(const T&), void (*setter)(T&, M), FieldOptions opts = {}) {
+    FieldDesc f;
+    f.type = &TypeOf<M>();
+    f.get = [getter](const void* record, void* out) { *static_cast<M*>(out) = getter(*static_cast<const T*>(record)); };
+    f.set = [setter](void* record, void* in) { setter(*static_cast<T*>(record), std::move(*static_cast<M*>(in))); };
     Finish(std::move(f), std::move(fieldName), std::move(opts));
     return *this;
   }
@@ -379,7 +400,8 @@ class FieldValue {
   FieldValue(const FieldDesc& field, const void* record);
   /// The value; null when the field is a property whose type has no default value to make.
   void* Get() const { return value_; }
-  /// Stores a property's temporary into record; nothing to do for a member field.
+  /// Stores a property's temporary into record (it may be moved in: read Get() no more);
+  /// nothing to do for a member field.
   void Commit(void* record) const;
 
  private:

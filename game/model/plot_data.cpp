@@ -142,7 +142,7 @@ const TypeDesc& Select::Describe() {
           .Field("SetEvents", &Select::SetEvents, kElement)
           .Field("GetEvents", &Select::GetEvents, kElement)
           .Property("Content", +[](const Select& s) -> std::string { return s.Content(); },
-                    +[](Select& s, const std::string& text) { s.SetContent(text); }, ContentOptions())
+                    +[](Select& s, std::string text) { s.SetContent(std::move(text)); }, ContentOptions())
           .Build();
   return d;
 }
@@ -165,7 +165,7 @@ const TypeDesc& Book::Describe() {
           .Field("BookName", &Book::BookName, kAttribute)
           .Field("CanSkip", &Book::CanSkip, kAttribute)
           .Property("Content", +[](const Book& b) -> std::string { return b.Content(); },
-                    +[](Book& b, const std::string& text) { b.SetContent(text); }, ContentOptions())
+                    +[](Book& b, std::string text) { b.SetContent(std::move(text)); }, ContentOptions())
           .Build();
   return d;
 }
@@ -191,7 +191,7 @@ const TypeDesc& Dialog::Describe() {
           .Field("Name", &Dialog::Name, kAttribute)
           .Field("DialogType", &Dialog::DialogType, kAttribute)
           .Property("Content", +[](const Dialog& g) -> std::string { return g.Content(); },
-                    +[](Dialog& g, const std::string& text) { g.SetContent(text); }, ContentOptions())
+                    +[](Dialog& g, std::string text) { g.SetContent(std::move(text)); }, ContentOptions())
           .Build();
   return d;
 }
@@ -204,7 +204,7 @@ const TypeDesc& Narrator::Describe() {
           .Nrbf("Narrator", kLibrary)
           .Field("CanSkip", &Narrator::CanSkip, kAttribute)
           .Property("Content", +[](const Narrator& n) -> std::string { return n.Content(); },
-                    +[](Narrator& n, const std::string& text) { n.SetContent(text); }, ContentOptions())
+                    +[](Narrator& n, std::string text) { n.SetContent(std::move(text)); }, ContentOptions())
           .Build();
   return d;
 }

@@ -82,8 +82,8 @@ struct Select {
   EventType Type = EventType::SwitchBool;
   std::string NextPlotId;
   std::string ToId;
-  std::optional<Model::SetEvents> SetEvents;
-  std::optional<Model::GetEvents> GetEvents;
+  engine::rec::Boxed<Model::SetEvents> SetEvents;
+  engine::rec::Boxed<Model::GetEvents> GetEvents;
 
   /// The stored text, trimmed (colour markers are left as written).
   std::string Content() const;
@@ -192,13 +192,15 @@ struct PlotItem {
   std::string AudioPath;
   Model::AudioType AudioType = Model::AudioType::Ui;
   Model::PlotType PlotType = Model::PlotType::Dialog;
-  std::optional<Model::GetEvents> GetEvents;
-  std::optional<Model::SetEvents> SetEvents;
-  std::optional<Model::Book> Book;
-  std::optional<Model::Scene> Scene;
-  std::optional<Model::Dialog> Dialog;
-  std::optional<Model::Narrator> Narrator;
-  std::optional<Model::Option> Option;
+  // The gate, the effects and the payloads are boxed: an item carries one payload of five and
+  // seldom a gate, so an empty part costs a pointer rather than the part's full size.
+  engine::rec::Boxed<Model::GetEvents> GetEvents;
+  engine::rec::Boxed<Model::SetEvents> SetEvents;
+  engine::rec::Boxed<Model::Book> Book;
+  engine::rec::Boxed<Model::Scene> Scene;
+  engine::rec::Boxed<Model::Dialog> Dialog;
+  engine::rec::Boxed<Model::Narrator> Narrator;
+  engine::rec::Boxed<Model::Option> Option;
   std::string Script;  ///< a scene script run when the item is shown; empty for none
 
   PlotItem() = default;

@@ -6,71 +6,23 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/record/nrbf/nrbf_bytes.h"
 
 namespace engine::nrbf {
 
 namespace {
 
-// Record numbers of the format.
-enum Rec : uint8_t {
-  kHeader = 0,
-  kClassWithId = 1,
-  kSystemClassWithMembers = 2,
-  kClassWithMembers = 3,
-  kSystemClassWithMembersAndTypes = 4,
-  kClassWithMembersAndTypes = 5,
-  kObjectString = 6,
-  kBinaryArray = 7,
-  kMemberPrimitiveTyped = 8,
-  kMemberReference = 9,
-  kObjectNull = 10,
-  kMessageEnd = 11,
-  kLibrary = 12,
-  kNullMultiple256 = 13,
-  kNullMultiple = 14,
-  kArraySinglePrimitive = 15,
-  kArraySingleObject = 16,
-  kArraySingleString = 17,
-  kMethodCall = 21,
-  kMethodReturn = 22,
-};
+using namespace internal;
 
-// Array items that null runs may stand for, beyond what the bytes themselves pay for: a run of
-// nulls is five bytes for any count, so items are budgeted per input rather than per byte.
-constexpr size_t kBaseItemBudget = size_t{1} << 20;
-constexpr size_t kItemBudgetPerByte = 8;
-
-// Smallest encoding of one primitive value, for checking counts against the bytes left.
-size_t MinPrimitiveSize(PrimitiveType t) {
-  switch (t) {
-    case PrimitiveType::Int16:
-    case PrimitiveType::UInt16: return 2;
-    case PrimitiveType::Int32:
-    case PrimitiveType::UInt32:
-    case PrimitiveType::Single: return 4;
-    case PrimitiveType::Int64:
-    case PrimitiveType::UInt64:
-    case PrimitiveType::Double:
-    case PrimitiveType::TimeSpan:
-    case PrimitiveType::DateTime: return 8;
-    default: return 1;
-  }
-}
-
-bool IsSignedPrimitive(PrimitiveType t) {
-  return t == PrimitiveType::SByte || t == PrimitiveType::Int16 || t == PrimitiveType::Int32 ||
-         t == PrimitiveType::Int64 || t == PrimitiveType::TimeSpan || t == PrimitiveType::DateTime;
-}
-
-class Parser {
+class Parser : ByteReader {
  public:
   explicit Parser(std::span<const uint8_t> data)
-      : data_(data), itemBudget_(kBaseItemBudget + kItemBudgetPerByte * data.size()) {}
+      : ByteReader(data), itemBudget_(kBaseItemBudget + kItemBudgetPerByte * data.size()) {}
 
   std::optional<Document> Run(std::string& error) {
     bool ok = ReadStream();
     if (!ok) {
-      error = std::move(error_);
+      error = TakeError();
       return std::nullopt;
     }
     return std::move(doc_);
@@ -80,114 +32,12 @@ class Parser {
   enum class Context { TopLevel, Member, Item };
   enum class Got { Value, NullRun, End };
 
-  bool Fail(size_t at, const std::string& why) {
-    if (error_.empty()) error_ = "nrbf: offset " + std::to_string(at) + ": " + why;
-    return false;
-  }
-
-  size_t Left() const { return data_.size() - pos_; }
-
-  bool Need(size_t n, const char* what) {
-    if (n <= Left()) return true;
-    return Fail(pos_, std::string("the stream ends inside ") + what + " (needs " + std::to_string(n) +
-                          " bytes, " + std::to_string(Left()) + " left)");
-  }
-
-  uint64_t TakeLittleEndian(size_t n) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v |= uint64_t{data_[pos_ + i]} << (8 * i);
-    pos_ += n;
-    return v;
-  }
-
-  bool U8(uint8_t& out, const char* what) {
-    if (!Need(1, what)) return false;
-    out = data_[pos_++];
-    return true;
-  }
-
-  bool I32(int32_t& out, const char* what) {
-    if (!Need(4, what)) return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(TakeLittleEndian(4)));
-    return true;
-  }
-
-  // A count that must not be negative and whose items, each at least minEach bytes, must fit.
-  bool Count(int32_t& out, size_t minEach, const char* what) {
-    size_t at = pos_;
-    if (!I32(out, what)) return false;
-    if (out < 0) return Fail(at, std::string(what) + " " + std::to_string(out) + " is negative");
-    if (static_cast<size_t>(out) * minEach > Left()) {
-      return Fail(at, std::string(what) + " " + std::to_string(out) + " exceeds the " + std::to_string(Left()) +
-                          " bytes left");
-    }
-    return true;
-  }
-
-  // LengthPrefixedString: a 7-bit encoded length of up to five bytes, then UTF-8. `what` is a
-  // noun without article ("string", "class name").
-  bool Text(std::string& out, std::string_view what) {
-    size_t at = pos_;
-    uint64_t length = 0;
-    for (int i = 0;; ++i) {
-      if (Left() == 0) return Fail(pos_, "the stream ends inside the length of a " + std::string(what));
-      uint8_t b = data_[pos_++];
-      length |= uint64_t{b & 0x7Fu} << (7 * i);
-      if (!(b & 0x80)) break;
-      if (i == 4) return Fail(at, "the length of a " + std::string(what) + " runs past five bytes");
-    }
-    if (length > static_cast<uint64_t>(INT32_MAX)) {
-      return Fail(at, std::string(what) + " length " + std::to_string(length) + " is out of range");
-    }
-    if (length > Left()) {
-      return Fail(at, std::string(what) + " length " + std::to_string(length) + " exceeds the " +
-                          std::to_string(Left()) + " bytes left");
-    }
-    out.assign(reinterpret_cast<const char*>(data_.data() + pos_), length);
-    pos_ += length;
-    return true;
-  }
-
-  bool PrimitiveCode(PrimitiveType& out) {
-    size_t at = pos_;
-    uint8_t code;
-    if (!U8(code, "a primitive type")) return false;
-    if (!IsValuePrimitive(code)) return Fail(at, "primitive type " + std::to_string(code) + " cannot carry a value");
-    out = static_cast<PrimitiveType>(code);
-    return true;
-  }
-
   bool ReadPrimitive(PrimitiveType t, Value& out) {
-    if (t == PrimitiveType::Decimal) {
-      std::string text;
-      if (!Text(text, "decimal")) return false;
-      out = Value::TextPrimitive(t, std::move(text));
-      return true;
-    }
-    if (t == PrimitiveType::Char) {
-      size_t at = pos_;
-      uint8_t lead;
-      if (!U8(lead, "a char")) return false;
-      size_t n = lead < 0x80              ? 1
-                 : (lead & 0xE0) == 0xC0 ? 2
-                 : (lead & 0xF0) == 0xE0 ? 3
-                 : (lead & 0xF8) == 0xF0 ? 4
-                                         : 0;
-      if (n == 0) return Fail(at, "a char starts with the invalid UTF-8 byte " + std::to_string(lead));
-      pos_ = at;
-      if (!Need(n, "a char")) return false;
-      out = Value::TextPrimitive(t, std::string(reinterpret_cast<const char*>(data_.data() + pos_), n));
-      pos_ += n;
-      return true;
-    }
-    size_t size = MinPrimitiveSize(t);
-    if (!Need(size, "a primitive value")) return false;
-    uint64_t bits = TakeLittleEndian(size);
-    if (IsSignedPrimitive(t) && size < 8) {
-      uint64_t sign = uint64_t{1} << (8 * size - 1);
-      bits = (bits ^ sign) - sign;
-    }
-    out = Value::Primitive(t, bits);
+    uint64_t bits;
+    std::string text;
+    if (!Primitive(t, bits, text)) return false;
+    out = t == PrimitiveType::Char || t == PrimitiveType::Decimal ? Value::TextPrimitive(t, std::move(text))
+                                                                   : Value::Primitive(t, bits);
     return true;
   }
 
@@ -517,10 +367,7 @@ class Parser {
     return true;
   }
 
-  std::span<const uint8_t> data_;
-  size_t pos_ = 0;
   size_t itemBudget_;
-  std::string error_;
   Document doc_;
   std::unordered_map<int32_t, std::shared_ptr<const ClassInfo>> metadata_;  // by the id of the full record
   std::vector<std::pair<int32_t, size_t>> defined_;  // id, offset of its record

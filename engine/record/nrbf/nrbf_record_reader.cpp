@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "engine/record/nrbf/nrbf_binding.h"
 #include "engine/record/nrbf/nrbf_reader.h"
 #include "engine/record/nrbf/nrbf_record.h"
 
@@ -16,23 +17,6 @@ namespace {
 using rec::FieldDesc;
 using rec::Kind;
 using rec::TypeDesc;
-
-// A member name without the auto-property wrapper and base-class prefix: "<Name>k__BackingField",
-// "Base+Name" and "Name" all give "Name".
-std::string_view PlainName(std::string_view name) {
-  size_t plus = name.rfind('+');
-  if (plus != std::string_view::npos) name.remove_prefix(plus + 1);
-  constexpr std::string_view kSuffix = ">k__BackingField";
-  if (name.size() > kSuffix.size() + 1 && name.front() == '<' && name.ends_with(kSuffix)) {
-    return name.substr(1, name.size() - kSuffix.size() - 1);
-  }
-  return name;
-}
-
-std::string_view LastSegment(std::string_view className) {
-  size_t dot = className.rfind('.');
-  return dot == std::string_view::npos ? className : className.substr(dot + 1);
-}
 
 std::string Describe(const Value& v) {
   switch (v.kind) {
@@ -57,7 +41,7 @@ class Binder {
       return Fail("the root is " + (root ? Describe(*root) : std::string("missing")) + ", not a " + type.nrbfClass);
     }
     const std::string& name = root->object->cls->name;
-    if (name != type.nrbfClass && LastSegment(name) != LastSegment(type.nrbfClass)) {
+    if (!internal::RootClassMatches(name, type)) {
       return Fail("the root object is a " + name + ", not a " + type.nrbfClass);
     }
     return Bind(*root, type, out, 0);
@@ -181,25 +165,7 @@ class Binder {
   // Which field each member of a class fills (null for members the record does not know).
   const std::vector<const FieldDesc*>& FieldsFor(const ClassInfo& cls, const TypeDesc& t) {
     auto [it, inserted] = fieldMaps_.try_emplace({&cls, &t});
-    if (!inserted) return it->second;
-    for (const std::string& member : cls.memberNames) {
-      const FieldDesc* match = nullptr;
-      for (const FieldDesc& f : t.fields) {
-        if (f.nrbfName == member) {
-          match = &f;
-          break;
-        }
-      }
-      if (!match) {
-        for (const FieldDesc& f : t.fields) {
-          if (PlainName(f.nrbfName) == PlainName(member)) {
-            match = &f;
-            break;
-          }
-        }
-      }
-      it->second.push_back(match);
-    }
+    if (inserted) it->second = internal::MemberFields(cls, t);
     return it->second;
   }
 
@@ -292,6 +258,15 @@ bool ReadRecord(const Document& document, const rec::TypeDesc& type, void* out, 
 }
 
 bool ReadRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void* out, std::string* error) {
+  // The one-pass decoder reads what BinaryFormatter-shaped payloads hold; the document reader
+  // takes every other layout and words the failures.
+  if (type.ops.make && type.ops.move) {
+    std::shared_ptr<void> temp = type.ops.make();
+    if (internal::DecodeRecord(bytes, type, temp.get())) {
+      type.ops.move(out, temp.get());
+      return true;
+    }
+  }
   std::string why;
   std::optional<Document> doc = Parse(bytes, why);
   if (!doc) {
@@ -300,5 +275,58 @@ bool ReadRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void*
   }
   return ReadRecord(*doc, type, out, error);
 }
+
+namespace internal {
+
+namespace {
+
+// A member name without the auto-property wrapper and base-class prefix: "<Name>k__BackingField",
+// "Base+Name" and "Name" all give "Name".
+std::string_view PlainName(std::string_view name) {
+  size_t plus = name.rfind('+');
+  if (plus != std::string_view::npos) name.remove_prefix(plus + 1);
+  constexpr std::string_view kSuffix = ">k__BackingField";
+  if (name.size() > kSuffix.size() + 1 && name.front() == '<' && name.ends_with(kSuffix)) {
+    return name.substr(1, name.size() - kSuffix.size() - 1);
+  }
+  return name;
+}
+
+std::string_view LastSegment(std::string_view className) {
+  size_t dot = className.rfind('.');
+  return dot == std::string_view::npos ? className : className.substr(dot + 1);
+}
+
+}  // namespace
+
+std::vector<const FieldDesc*> MemberFields(const ClassInfo& cls, const TypeDesc& type) {
+  std::vector<const FieldDesc*> fields;
+  fields.reserve(cls.memberNames.size());
+  for (const std::string& member : cls.memberNames) {
+    const FieldDesc* match = nullptr;
+    for (const FieldDesc& f : type.fields) {
+      if (f.nrbfName == member) {
+        match = &f;
+        break;
+      }
+    }
+    if (!match) {
+      for (const FieldDesc& f : type.fields) {
+        if (PlainName(f.nrbfName) == PlainName(member)) {
+          match = &f;
+          break;
+        }
+      }
+    }
+    fields.push_back(match);
+  }
+  return fields;
+}
+
+bool RootClassMatches(std::string_view className, const TypeDesc& type) {
+  return className == type.nrbfClass || LastSegment(className) == LastSegment(type.nrbfClass);
+}
+
+}  // namespace internal
 
 }  // namespace engine::nrbf

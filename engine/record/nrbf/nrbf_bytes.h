@@ -1,0 +1,133 @@
+#pragma once
+// The byte level of [MS-NRBF] shared by the two readers (the document parser and the one-pass
+// record decoder): record numbers, the limits on hostile input, and a cursor that checks every
+// length against what is left before it reads or allocates. Internal to engine/record/nrbf.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/record/nrbf/nrbf_value.h"
+
+namespace engine::nrbf::internal {
+
+// Record numbers of the format.
+enum Rec : uint8_t {
+  kHeader = 0,
+  kClassWithId = 1,
+  kSystemClassWithMembers = 2,
+  kClassWithMembers = 3,
+  kSystemClassWithMembersAndTypes = 4,
+  kClassWithMembersAndTypes = 5,
+  kObjectString = 6,
+  kBinaryArray = 7,
+  kMemberPrimitiveTyped = 8,
+  kMemberReference = 9,
+  kObjectNull = 10,
+  kMessageEnd = 11,
+  kLibrary = 12,
+  kNullMultiple256 = 13,
+  kNullMultiple = 14,
+  kArraySinglePrimitive = 15,
+  kArraySingleObject = 16,
+  kArraySingleString = 17,
+  kMethodCall = 21,
+  kMethodReturn = 22,
+};
+
+// Array items that null runs may stand for, beyond what the bytes themselves pay for: a run of
+// nulls is five bytes for any count, so items are budgeted per input rather than per byte.
+constexpr size_t kBaseItemBudget = size_t{1} << 20;
+constexpr size_t kItemBudgetPerByte = 8;
+
+/// Smallest encoding of one primitive value, for checking counts against the bytes left.
+inline size_t MinPrimitiveSize(PrimitiveType t) {
+  switch (t) {
+    case PrimitiveType::Int16:
+    case PrimitiveType::UInt16: return 2;
+    case PrimitiveType::Int32:
+    case PrimitiveType::UInt32:
+    case PrimitiveType::Single: return 4;
+    case PrimitiveType::Int64:
+    case PrimitiveType::UInt64:
+    case PrimitiveType::Double:
+    case PrimitiveType::TimeSpan:
+    case PrimitiveType::DateTime: return 8;
+    default: return 1;
+  }
+}
+
+/// Whether the primitive is a signed integer (its bits are sign-extended when read).
+inline bool IsSignedPrimitive(PrimitiveType t) {
+  return t == PrimitiveType::SByte || t == PrimitiveType::Int16 || t == PrimitiveType::Int32 ||
+         t == PrimitiveType::Int64 || t == PrimitiveType::TimeSpan || t == PrimitiveType::DateTime;
+}
+
+/// A read position in a payload. Every read checks the bytes left first; a failed read records
+/// the first reason ("nrbf: offset 12: …") and returns false.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
+
+  bool Fail(size_t at, const std::string& why);
+  const std::string& Error() const { return error_; }
+  std::string TakeError() { return std::move(error_); }
+
+  size_t Pos() const { return pos_; }
+  size_t Left() const { return data_.size() - pos_; }
+  size_t Size() const { return data_.size(); }
+  /// The payload's bytes at [offset, offset + length), already checked to be inside it.
+  std::string_view Bytes(size_t offset, size_t length) const {
+    return {reinterpret_cast<const char*>(data_.data() + offset), length};
+  }
+
+  bool Need(size_t n, const char* what) { return n <= Left() || NeedFailed(n, what); }
+  bool U8(uint8_t& out, const char* what) {
+    if (!Need(1, what)) return false;
+    out = data_[pos_++];
+    return true;
+  }
+  bool I32(int32_t& out, const char* what) {
+    if (!Need(4, what)) return false;
+    out = static_cast<int32_t>(static_cast<uint32_t>(TakeLittleEndian(4)));
+    return true;
+  }
+  /// A count that must not be negative and whose items, each at least minEach bytes, must fit.
+  bool Count(int32_t& out, size_t minEach, const char* what);
+  /// A LengthPrefixedString (a 7-bit encoded length of up to five bytes, then UTF-8): where its
+  /// bytes are. `what` is a noun without article ("string", "class name").
+  bool TextSpan(size_t& offset, size_t& length, std::string_view what);
+  bool Text(std::string& out, std::string_view what);
+  /// A primitive type code that can carry a value.
+  bool PrimitiveCode(PrimitiveType& out);
+  /// A primitive value: its bits (signed values sign-extended), or for Char and Decimal its text.
+  bool Primitive(PrimitiveType t, uint64_t& bits, std::string& text) {
+    if (t == PrimitiveType::Decimal || t == PrimitiveType::Char) return TextPrimitive(t, bits, text);
+    const size_t size = MinPrimitiveSize(t);
+    if (!Need(size, "a primitive value")) return false;
+    bits = TakeLittleEndian(size);
+    if (IsSignedPrimitive(t) && size < 8) {
+      const uint64_t sign = uint64_t{1} << (8 * size - 1);
+      bits = (bits ^ sign) - sign;
+    }
+    return true;
+  }
+
+ protected:
+  std::span<const uint8_t> data_;
+  size_t pos_ = 0;
+
+ private:
+  uint64_t TakeLittleEndian(size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= uint64_t{data_[pos_ + i]} << (8 * i);
+    pos_ += n;
+    return v;
+  }
+  bool NeedFailed(size_t n, const char* what);
+  bool TextPrimitive(PrimitiveType t, uint64_t& bits, std::string& text);
+
+  std::string error_;
+};
+
+}  // namespace engine::nrbf::internal

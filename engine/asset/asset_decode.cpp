@@ -55,14 +55,15 @@ void DropEmptyImageData(std::string& bytes) {
   bytes.swap(kept);
 }
 
-/// Whether every Huffman table of a JPEG holds at most 256 codes (true for anything else): the
-/// decoder writes past its tables for more (found by fuzzing). Every segment marker is looked at,
-/// also those after the image data, as the decoder reads them; a table is read as the decoder
-/// reads it, its 17-byte head even past the end of its segment.
+/// Whether every Huffman table of what the decoder may take for a JPEG holds at most 256 codes
+/// (true for a PNG): the decoder writes past its tables for more (found by fuzzing). Every
+/// segment marker is looked at, from the first byte (the decoder takes fill bytes before the
+/// start marker too) to the last (also those after the image data); a table is read as the
+/// decoder reads it, its 17-byte head even past the end of its segment.
 bool HuffmanTablesFit(std::string_view jpeg) {
-  if (!jpeg.starts_with("\xFF\xD8")) return true;
+  if (jpeg.starts_with("\x89PNG")) return true;
   auto byte = [&](size_t i) { return i < jpeg.size() ? static_cast<uint8_t>(jpeg[i]) : uint8_t{0}; };
-  size_t at = 2;
+  size_t at = 0;
   while (at + 1 < jpeg.size()) {
     uint8_t marker = byte(at + 1);
     // Image data, fill bytes, a stuffed zero and the markers without a length are stepped over.

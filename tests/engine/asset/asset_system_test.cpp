@@ -116,6 +116,8 @@ TEST_F(AssetSystemTest, AJpegWithAnOversizedHuffmanTableIsRefused) {
   // The decoder reads a table's head past the end of its segment, and so does the check.
   std::string found = std::string("\xFF\xD8\xFF\xC4\x2F\x00\x00\x80\x00\xF0", 10);
   EXPECT_EQ(assets.LoadFromMemory("Assets/y.jpg", AssetKind::Sprite, found), nullptr);
+  // The decoder takes fill bytes before the start marker, and so does the check.
+  EXPECT_EQ(assets.LoadFromMemory("Assets/w.jpg", AssetKind::Sprite, std::string(40, '\xFF') + found.substr(1)), nullptr);
   // Real JPEGs, baseline and progressive (tables between the scans), still decode.
   for (const char* name : {"baseline_8x8.jpg", "progressive_8x8.jpg"}) {
     std::string jpeg;

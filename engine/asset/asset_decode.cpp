@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/asset/audio_length.h"
 
@@ -14,29 +15,32 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 8192
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
+#include <turbojpeg.h>
 
 namespace engine::internal {
 namespace {
 
 static_assert(STBI_MAX_DIMENSIONS == kMaxSpriteSide);
 
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+bool IsPng(std::string_view bytes) { return bytes.starts_with(kPngSignature); }
+bool IsJpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8"); }
+
 /// Drops the empty image-data chunks of a PNG, which carry nothing: the decoder would copy their
-/// zero bytes into an image buffer it has not made yet (a null pointer, undefined behaviour).
-/// Anything that is not a PNG, or has no such chunk, is left as it is.
+/// zero bytes into an image buffer it has not made yet (a null pointer, undefined behaviour;
+/// found by fuzzing). A PNG without such a chunk is left as it is.
 void DropEmptyImageData(std::string& bytes) {
-  static constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
-  if (std::string_view(bytes).substr(0, kSignature.size()) != kSignature) return;
   auto u32 = [&](size_t at) {
     return (uint32_t{static_cast<uint8_t>(bytes[at])} << 24) | (uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 16) |
            (uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 8) | uint32_t{static_cast<uint8_t>(bytes[at + 3])};
   };
   std::string kept;
-  size_t at = kSignature.size(), copiedTo = 0;
+  size_t at = kPngSignature.size(), copiedTo = 0;
   // Each chunk: length, type, data, CRC. An empty image-data chunk goes even when the file ends
   // inside it; the walk stops at any other chunk that runs past the end.
   while (at + 8 <= bytes.size()) {
@@ -55,46 +59,44 @@ void DropEmptyImageData(std::string& bytes) {
   bytes.swap(kept);
 }
 
-/// Whether every Huffman table of what the decoder may take for a JPEG holds at most 256 codes
-/// (true for a PNG): the decoder writes past its tables for more (found by fuzzing). Every
-/// segment marker is looked at, from the first byte (the decoder takes fill bytes before the
-/// start marker too) to the last (also those after the image data); a table is read as the
-/// decoder reads it, its 17-byte head even past the end of its segment.
-bool HuffmanTablesFit(std::string_view jpeg) {
-  if (jpeg.starts_with("\x89PNG")) return true;
-  auto byte = [&](size_t i) { return i < jpeg.size() ? static_cast<uint8_t>(jpeg[i]) : uint8_t{0}; };
-  size_t at = 0;
-  while (at + 1 < jpeg.size()) {
-    uint8_t marker = byte(at + 1);
-    // Image data, fill bytes, a stuffed zero and the markers without a length are stepped over.
-    if (byte(at) != 0xFF || marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9)) {
-      at += 2;
-      continue;
-    }
-    size_t length = (size_t{byte(at + 2)} << 8) | byte(at + 3);
-    if (marker == 0xC4) {
-      for (size_t table = at + 4, end = at + 2 + length; table < end;) {
-        size_t codes = 0;
-        for (size_t i = 1; i <= 16; ++i) codes += byte(table + i);
-        if (codes > 256) return false;
-        table += 17 + codes;
-      }
-    }
-    at += 2 + std::max<size_t>(length, 2);
+/// Decodes a JPEG into RGBA with libjpeg-turbo (the JPEG decoder of the image library in use
+/// writes past its tables on broken files); false with the reason in *error.
+bool DecodeJpeg(const std::string& bytes, int* width, int* height, std::vector<uint8_t>* pixels, std::string* error) {
+  tjhandle jpeg = tjInitDecompress();
+  if (!jpeg) {
+    *error = "the JPEG decoder cannot start";
+    return false;
   }
-  return true;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  int subsampling = 0, colorspace = 0;
+  bool ok = tjDecompressHeader3(jpeg, data, bytes.size(), width, height, &subsampling, &colorspace) == 0;
+  if (!ok) {
+    *error = tjGetErrorStr2(jpeg);
+  } else if (*width < 1 || *height < 1 || *width > kMaxSpriteSide || *height > kMaxSpriteSide) {
+    *error = "too large: at most " + std::to_string(kMaxSpriteSide) + " pixels a side";
+    ok = false;
+  } else {
+    pixels->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height) * 4);
+    ok = tjDecompress2(jpeg, data, bytes.size(), pixels->data(), *width, 0, *height, TJPF_RGBA, 0) == 0;
+    if (!ok) *error = tjGetErrorStr2(jpeg);
+  }
+  tjDestroy(jpeg);
+  if (!ok) pixels->clear();
+  return ok;
 }
 
 void DecodeSprite(DecodedAsset& out) {
-  DropEmptyImageData(out.bytes);
-  if (!HuffmanTablesFit(out.bytes)) {
-    out.error = "Sprite " + out.path + " could not be decoded as PNG or JPEG (a Huffman table of more than 256 codes)";
+  auto fail = [&](std::string reason) {
+    out.error = "Sprite " + out.path + " could not be decoded as PNG or JPEG (" + reason + ")";
+  };
+  if (IsJpeg(out.bytes)) {
+    std::string reason;
+    if (!DecodeJpeg(out.bytes, &out.width, &out.height, &out.pixels, &reason)) return fail(reason);
+    out.bytes.clear();
     return;
   }
+  if (!IsPng(out.bytes)) return fail("neither a PNG nor a JPEG");
+  DropEmptyImageData(out.bytes);
   const auto* data = reinterpret_cast<const stbi_uc*>(out.bytes.data());
   int size = static_cast<int>(out.bytes.size());
   int width = 0, height = 0, channels = 0;
@@ -102,8 +104,7 @@ void DecodeSprite(DecodedAsset& out) {
   if (!pixels) {
     std::string reason = stbi_failure_reason();
     if (reason == "too large") reason += ": at most " + std::to_string(kMaxSpriteSide) + " pixels a side";
-    out.error = "Sprite " + out.path + " could not be decoded as PNG or JPEG (" + reason + ")";
-    return;
+    return fail(reason);
   }
   out.width = width;
   out.height = height;

@@ -107,17 +107,20 @@ TEST_F(AssetSystemTest, APngWithAnEmptyImageDataChunkDecodes) {
   EXPECT_EQ(assets.LoadFromMemory("Assets/z.png", AssetKind::Sprite, png.substr(0, idat + 11)), nullptr);
 }
 
-// Found by fuzzing: a JPEG Huffman table of more than 256 codes made the decoder write past the
-// end of its tables.
-TEST_F(AssetSystemTest, AJpegWithAnOversizedHuffmanTableIsRefused) {
+// Found by fuzzing: a JPEG Huffman table of more than 256 codes made the image library's JPEG
+// decoder write past the end of its tables, and other broken tables read past them; JPEGs are
+// decoded with libjpeg-turbo since.
+TEST_F(AssetSystemTest, JpegsWithBrokenHuffmanTablesAreRefused) {
   std::string table = std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\x20');
   EXPECT_EQ(assets.LoadFromMemory("Assets/x.jpg", AssetKind::Sprite, table), nullptr);
   EXPECT_EQ(Count(LogSeverity::Error), 1);
-  // The decoder reads a table's head past the end of its segment, and so does the check.
   std::string found = std::string("\xFF\xD8\xFF\xC4\x2F\x00\x00\x80\x00\xF0", 10);
   EXPECT_EQ(assets.LoadFromMemory("Assets/y.jpg", AssetKind::Sprite, found), nullptr);
-  // The decoder takes fill bytes before the start marker, and so does the check.
   EXPECT_EQ(assets.LoadFromMemory("Assets/w.jpg", AssetKind::Sprite, std::string(40, '\xFF') + found.substr(1)), nullptr);
+  std::string progressive;
+  ASSERT_TRUE(ReadFileLimited(std::string(NOLT_SOURCE_DIR) + "/fuzz/corpus/png_image/huffman_read_past.jpg", 1 << 20,
+                              &progressive));
+  EXPECT_EQ(assets.LoadFromMemory("Assets/v.jpg", AssetKind::Sprite, progressive), nullptr);
   // Real JPEGs, baseline and progressive (tables between the scans), still decode.
   for (const char* name : {"baseline_8x8.jpg", "progressive_8x8.jpg"}) {
     std::string jpeg;

@@ -5,9 +5,9 @@
 
 #include "engine/record/xml_codec.h"
 #include "fuzz/fuzz_support.h"
+#include "game/model/plot_check.h"
 #include "game/model/plot_text.h"
 #include "game/sys/write_plot_data_xml_sys.h"
-#include "tools/nolt-plot/plot_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nolt::fuzz::QuietLog();
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   GameData::Scripts::Model::PlotData plot = GameData::Scripts::Sys::WritePlotDataXmlSys::BuildPlotData(text);
-  (void)NoltTools::CheckPlotData(plot);
+  (void)GameData::Scripts::Model::CheckPlotData(plot);
   (void)engine::rec::ToXmlString(plot);
   return 0;
 }

@@ -90,6 +90,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
       Sys::ContentFaults::Report("读取 PlotData 失败：章节开篇的书页 " + missing + " 不存在");
       return;
     }
+    plot->NotifyPlotShown(plot->currentPlotId);
     if (engine::Text* title = txtBookName.Get()) {
       title->SetAlpha(0);
       title->SetText("--《" + item->Book->BookName + "》");

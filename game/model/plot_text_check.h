@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 
 struct TextFault {
   size_t offset = 0;  ///< where in the text the fault starts, in bytes
@@ -28,4 +28,4 @@ std::optional<TextFault> Utf8Fault(std::string_view text);
 /// narration), so the markers count as the tags they become.
 std::vector<TextFault> ColourFaults(std::string_view text, bool withMarkers);
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

@@ -1,7 +1,7 @@
 #pragma once
-// Reading a plot data file as the tools see it: PlotData XML or the binary table, told apart by
-// content, and for XML where each chapter, item and text stands in the file, so what the tools
-// report about a record can name its line.
+// Reading a plot data file as the checks and the tools see it: PlotData XML or the binary table,
+// told apart by content, and for XML where each chapter, item and text stands in the file, so what
+// is said about a record can name its line.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,9 +9,9 @@
 
 #include "game/model/plot_data.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 
-/// The largest plot data file the tools read (a story of a million items is about 300 MB of XML).
+/// The largest plot data file read (a story of a million items is about 300 MB of XML).
 inline constexpr size_t kMaxPlotFileBytes = size_t{1} << 30;
 
 /// 1-based lines of the records of a PlotData XML file; 0 where a record has no element.
@@ -34,11 +34,9 @@ struct PlotLines {
 /// Reads a plot data file (a regular file of at most kMaxPlotFileBytes); nullopt with *error set
 /// when it is neither XML nor a binary table, or does not read. For a UTF-8 XML file, *lines
 /// (when given) receives where its records stand; otherwise it is left empty.
-std::optional<GameData::Scripts::Model::PlotData> ReadPlotDataFile(const std::string& path, std::string* error,
-                                                                   PlotLines* lines = nullptr);
+std::optional<PlotData> ReadPlotDataFile(const std::string& path, std::string* error, PlotLines* lines = nullptr);
 
 /// ReadPlotDataFile of the bytes of a file.
-std::optional<GameData::Scripts::Model::PlotData> ReadPlotData(const std::string& bytes, std::string* error,
-                                                               PlotLines* lines = nullptr);
+std::optional<PlotData> ReadPlotData(const std::string& bytes, std::string* error, PlotLines* lines = nullptr);
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

@@ -1,4 +1,4 @@
-#include "tools/nolt-plot/plot_file.h"
+#include "game/model/plot_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,10 +10,9 @@
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 namespace {
 
-using GameData::Scripts::Model::PlotData;
 
 bool LooksLikeXml(const std::string& bytes) {
   size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -93,7 +92,8 @@ std::optional<PlotData> ReadPlotData(const std::string& bytes, std::string* erro
   std::string why;
   if (LooksLikeXml(bytes)) {
     pugi::xml_document doc;
-    if (engine::rec::ParseXml(bytes, doc, &why) && engine::rec::FromXml(engine::rec::TypeOf<PlotData>(), doc, &data, &why)) {
+    if (engine::rec::ParseXml(bytes, doc, &why) &&
+        engine::rec::FromXml(engine::rec::TypeOf<PlotData>(), doc, &data, &why)) {
       // Offsets are into the text as pugixml holds it: the file itself unless it is UTF-16.
       bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
       if (lines) *lines = utf16 ? PlotLines{} : LinesOf(bytes, doc);
@@ -113,4 +113,4 @@ std::optional<PlotData> ReadPlotData(const std::string& bytes, std::string* erro
   return std::nullopt;
 }
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

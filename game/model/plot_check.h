@@ -6,20 +6,22 @@
 // integers, at most three visible choices, scene scripts whose commands would be skipped or do
 // nothing, tap targets of scripts and set pieces (ScriptId) that name nothing, no loop the story
 // can enter and never leave, texts that are UTF-8 with colour tags the text control reads and
-// pairs; and, as warnings, items that no path from the chapter's start reaches (a scene script's
-// tap target counts as a path).
+// pairs; and (as warnings) hidden events and hidden choices that nothing can fire and items that
+// no path from the chapter's start reaches (a path follows next ids, no-match ids, choices, a
+// scene script's tap targets, and a hidden choice when something fires it).
 //
 // The rules on the data's shape live here; checks of what the data names outside itself
 // (portraits, sounds, backgrounds) belong in a module of their own beside this one, reporting
 // PlotFindings the same way.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "game/model/plot_data.h"
-#include "tools/nolt-plot/plot_file.h"
+#include "game/model/plot_file.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 
 struct PlotFinding {
   bool error = true;    ///< false: a warning
@@ -33,7 +35,7 @@ struct PlotFinding {
 
 /// Every break of the rules in the plot data, chapter by chapter, in item order; lines (those of
 /// the file the data came from, when known) give each finding its line.
-std::vector<PlotFinding> CheckPlotData(const GameData::Scripts::Model::PlotData& data, const PlotLines* lines = nullptr);
+std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* lines = nullptr);
 
 /// Checks each file and prints one line per finding ("FILE:LINE: CHAPTER PLOTID: error: MESSAGE",
 /// without ":LINE" where it is unknown) to out, then a summary. 0 when no file has errors
@@ -41,4 +43,4 @@ std::vector<PlotFinding> CheckPlotData(const GameData::Scripts::Model::PlotData&
 /// after it are still checked.
 int RunCheck(const std::vector<std::string>& files, std::ostream& out);
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

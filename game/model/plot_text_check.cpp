@@ -1,4 +1,4 @@
-#include "tools/nolt-plot/plot_text_check.h"
+#include "game/model/plot_text_check.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "engine/ui/text.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 namespace {
 
 /// Whether s starts like a colour tag ("<color" or "</color", any case), well formed or not.
@@ -112,4 +112,4 @@ std::vector<TextFault> ColourFaults(std::string_view text, bool withMarkers) {
   return faults;
 }
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

@@ -1,36 +1,57 @@
-#include "tools/nolt-plot/plot_graph.h"
+#include "game/model/plot_graph.h"
 
 #include <algorithm>
 #include <deque>
 
 #include "game/sys/scene_script.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 
-using GameData::Scripts::Model::Chapter;
-using GameData::Scripts::Model::PlotItem;
-using GameData::Scripts::Model::PlotType;
-
-std::vector<std::string> ChapterGraph::ListenerTargets(const PlotItem& item) {
-  namespace SceneScript = GameData::Scripts::Sys::SceneScript;
-  std::vector<std::string> targets;
-  for (const auto& command : SceneScript::Parse(item.Script)) {
-    if (command.kind != SceneScript::Kind::InsUIListener) continue;
-    for (const std::string& name : SceneScript::Items(command.argument)) targets.push_back(command.type + "-" + name);
+std::vector<PlotEdge> PlotEdges(const PlotItem& item) {
+  std::vector<PlotEdge> edges;
+  if (item.PlotType != PlotType::Option) edges.push_back({PlotEdgeKind::Next, item.NextPlotId});
+  if (item.GetEvents && !item.GetEvents->NoMatchNextPlotId.empty()) {
+    edges.push_back({PlotEdgeKind::NoMatch, item.GetEvents->NoMatchNextPlotId});
   }
-  return targets;
-}
-
-std::vector<std::string> ChapterGraph::Targets(const PlotItem& item) {
-  std::vector<std::string> targets;
-  if (item.PlotType != PlotType::Option) targets.push_back(item.NextPlotId);
-  if (item.GetEvents && !item.GetEvents->NoMatchNextPlotId.empty()) targets.push_back(item.GetEvents->NoMatchNextPlotId);
-  for (std::string& target : ListenerTargets(item)) targets.push_back(std::move(target));
   if (item.PlotType == PlotType::Option && item.Option) {
-    for (const auto& select : item.Option->SelectList) targets.push_back(select.NextPlotId);
+    const auto& selects = item.Option->SelectList;
+    for (size_t k = 0; k < selects.size(); ++k) {
+      if (selects[k].Type != EventType::SpecialHide) {
+        edges.push_back({PlotEdgeKind::Choice, selects[k].NextPlotId, k + 1});
+      } else if (k + 1 == selects.size()) {
+        // The hidden event takes the list's last choice; a hidden choice elsewhere is never taken.
+        edges.push_back({PlotEdgeKind::HiddenChoice, selects[k].NextPlotId, k + 1});
+      }
+    }
   }
-  return targets;
+  namespace SceneScript = Sys::SceneScript;
+  for (const SceneScript::Command& command : SceneScript::Parse(item.Script)) {
+    if (command.kind != SceneScript::Kind::InsUIListener) continue;
+    for (const std::string& name : SceneScript::Items(command.argument)) {
+      edges.push_back({PlotEdgeKind::Listener, command.type + "-" + name});
+    }
+  }
+  return edges;
 }
+
+bool HasHiddenEvent(const PlotItem& item) {
+  switch (item.PlotType) {
+    case PlotType::Dialog: return item.SetEvents && item.SetEvents->Type == EventType::SpecialHide;
+    case PlotType::Option:
+      return item.Option && !item.Option->SelectList.empty() &&
+             item.Option->SelectList.back().Type == EventType::SpecialHide;
+    default: return false;
+  }
+}
+
+bool PutsDownHiddenEventTarget(const PlotItem& item) {
+  for (const Sys::SceneScript::Command& command : Sys::SceneScript::Parse(item.Script)) {
+    if (command.kind == Sys::SceneScript::Kind::Point) return true;
+  }
+  return false;
+}
+
+bool CanFireHiddenEvent(const PlotItem& item) { return !item.ScriptId.empty() || PutsDownHiddenEventTarget(item); }
 
 ChapterGraph ChapterGraph::Of(const Chapter& chapter, const std::unordered_map<std::string, size_t>& index) {
   const auto& items = chapter.PlotItemList;
@@ -43,8 +64,10 @@ ChapterGraph ChapterGraph::Of(const Chapter& chapter, const std::unordered_map<s
     if (!item.ScriptId.empty() || (item.PlotType == PlotType::Option && !item.Option)) {
       graph.exits[i] = true;
     }
-    for (const std::string& target : Targets(item)) {
-      auto it = index.find(target);
+    const bool fires = CanFireHiddenEvent(item);
+    for (const PlotEdge& edge : PlotEdges(item)) {
+      if (edge.kind == PlotEdgeKind::HiddenChoice && !fires) continue;
+      auto it = index.find(edge.target);
       if (it == index.end()) {
         graph.exits[i] = true;
       } else {
@@ -162,4 +185,4 @@ std::vector<std::vector<size_t>> ChapterGraph::TrappedLoops(const std::vector<bo
   return loops;
 }
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

@@ -1,4 +1,4 @@
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,22 +7,15 @@
 #include <unordered_map>
 
 #include "engine/record/record.h"
+#include "game/model/plot_graph.h"
+#include "game/model/plot_text_check.h"
 #include "game/model/text_util.h"
 #include "game/sys/scene_script.h"
 #include "game/sys/script_sys.h"
-#include "tools/nolt-plot/plot_graph.h"
-#include "tools/nolt-plot/plot_text_check.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 namespace {
 
-using GameData::Scripts::Model::Chapter;
-using GameData::Scripts::Model::EventType;
-using GameData::Scripts::Model::GetEvents;
-using GameData::Scripts::Model::PlotData;
-using GameData::Scripts::Model::PlotItem;
-using GameData::Scripts::Model::PlotType;
-using GameData::Scripts::Model::SetEvents;
 using NoltFramework::Util::TextUtil;
 namespace SceneScript = GameData::Scripts::Sys::SceneScript;
 
@@ -85,33 +78,38 @@ class ChapterCheck {
     const auto& items = chapter_.PlotItemList;
     if (items.empty()) {
       int line = lines_ && position_ < lines_->chapters.size() ? lines_->chapters[position_] : 0;
-      findings_.push_back({true, id_, "", "the chapter has no items; its intro needs the book " + id_ + "-p1", line});
+      Error("", "the chapter has no items; its intro needs the book " + id_ + "-p1", line);
       return;
     }
     IndexIds();
     const PlotItem& first = items.front();
     if (first.PlotId != id_ + "-p1" || first.PlotType != PlotType::Book) {
-      Error(first, "the chapter's first item must be the Book " + id_ + "-p1 (it is a " + KindName(first) +
-                       " with the id \"" + first.PlotId + "\")");
+      Error(first.PlotId, "the chapter's first item must be the Book " + id_ + "-p1 (it is a " + KindName(first) +
+                              " with the id \"" + first.PlotId + "\")");
     }
     for (const PlotItem& item : items) CheckItem(item);
     CheckPaths();
   }
 
  private:
-  size_t IndexOf(const PlotItem& item) const { return static_cast<size_t>(&item - chapter_.PlotItemList.data()); }
-  const PlotLines::Item* LinesOf(const PlotItem& item) const {
-    return lines_ ? lines_->ItemAt(position_, IndexOf(item)) : nullptr;
+  /// The lines of the item at a position; null when unknown.
+  const PlotLines::Item* LinesAt(size_t index) const { return lines_ ? lines_->ItemAt(position_, index) : nullptr; }
+  int LineAt(size_t index) const {
+    const PlotLines::Item* at = LinesAt(index);
+    return at ? at->plot : 0;
   }
-
-  void Report(bool error, const PlotItem& item, std::string message, int line = 0) {
-    if (line == 0) {
-      const PlotLines::Item* at = LinesOf(item);
-      line = at ? at->plot : 0;
-    }
-    findings_.push_back({error, id_, item.PlotId, std::move(message), line});
+  /// The line of a finding: the given one, else that of the (first) item with the plot id.
+  int LineOf(const std::string& plotId, int line) const {
+    if (line != 0) return line;
+    auto it = index_.find(plotId);
+    return it == index_.end() ? 0 : LineAt(it->second);
   }
-  void Error(const PlotItem& item, std::string message, int line = 0) { Report(true, item, std::move(message), line); }
+  void Error(const std::string& plotId, std::string message, int line = 0) {
+    findings_.push_back({true, id_, plotId, std::move(message), LineOf(plotId, line)});
+  }
+  void Warn(const std::string& plotId, std::string message, int line = 0) {
+    findings_.push_back({false, id_, plotId, std::move(message), LineOf(plotId, line)});
+  }
 
   static std::string KindName(const PlotItem& item) {
     std::string name = engine::rec::TypeOf<PlotType>().EnumName(static_cast<int64_t>(item.PlotType));
@@ -123,13 +121,15 @@ class ChapterCheck {
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string& plotId = items[i].PlotId;
       if (plotId.empty()) {
-        Error(items[i], "the item at position " + std::to_string(i + 1) + " has no PlotId");
+        Error("", "the item at position " + std::to_string(i + 1) + " has no PlotId", LineAt(i));
         continue;
       }
       auto [at, added] = index_.try_emplace(plotId, i);
       if (!added) {
-        Error(items[i], "the plot id is repeated (first at position " + std::to_string(at->second + 1) +
-                            ", again at position " + std::to_string(i + 1) + ")");
+        Error(plotId,
+              "the plot id is repeated (first at position " + std::to_string(at->second + 1) +
+                  ", again at position " + std::to_string(i + 1) + ")",
+              LineAt(i));
       }
     }
   }
@@ -138,15 +138,15 @@ class ChapterCheck {
   void Target(const PlotItem& item, const std::string& target, const std::string& what) {
     if (target == "end" || index_.contains(target)) return;
     if (target.starts_with("next-")) {
-      if (!hasNextChapter_) Error(item, what + " \"" + target + "\" ends the chapter, but no chapter follows");
+      if (!hasNextChapter_) Error(item.PlotId, what + " \"" + target + "\" ends the chapter, but no chapter follows");
       return;
     }
-    Error(item, what + " \"" + target + "\" names no item of this chapter (nor \"end\" or \"next-...\")");
+    Error(item.PlotId, what + " \"" + target + "\" names no item of this chapter (nor \"end\" or \"next-...\")");
   }
 
   void Amount(const PlotItem& item, const std::string& eventId, const std::string& value, const std::string& what) {
     if (TextUtil::ParseInt32(value)) return;
-    Error(item, what + " " + eventId + ": the amount \"" + value + "\" is not a 32-bit integer");
+    Error(item.PlotId, what + " " + eventId + ": the amount \"" + value + "\" is not a 32-bit integer");
   }
 
   void CheckGate(const PlotItem& item, const GetEvents& gate, const std::string& where, bool followsNoMatch) {
@@ -162,7 +162,7 @@ class ChapterCheck {
     if (!gate.NoMatchNextPlotId.empty()) {
       Target(item, gate.NoMatchNextPlotId, where + "NoMatchNextPlotId");
     } else if (testsSwitch) {
-      Error(item, where + "switch gate has no NoMatchNextPlotId to go to when it fails");
+      Error(item.PlotId, where + "switch gate has no NoMatchNextPlotId to go to when it fails");
     }
   }
 
@@ -184,19 +184,40 @@ class ChapterCheck {
   }
 
   void CheckScripts(const PlotItem& item) {
-    for (const std::string& problem : SceneScript::Check(item.Script)) Error(item, "scene script: " + problem);
-    for (const std::string& target : ChapterGraph::ListenerTargets(item)) {
-      Target(item, target, "the scene script's tap target");
+    for (const std::string& problem : SceneScript::Check(item.Script)) Error(item.PlotId, "scene script: " + problem);
+    for (const PlotEdge& edge : PlotEdges(item)) {
+      if (edge.kind == PlotEdgeKind::Listener) Target(item, edge.target, "the scene script's tap target");
     }
-    if (item.ScriptId.empty()) return;
-    const std::string method = "Script_" + id_ + "_" + item.ScriptId;
-    if (!GameData::Scripts::Sys::ScriptSys::HasMethod(method)) {
-      Error(item, "ScriptId \"" + item.ScriptId + "\" names no set piece of this chapter (" + method + ")");
+    if (!item.ScriptId.empty()) {
+      const std::string method = "Script_" + id_ + "_" + item.ScriptId;
+      if (!GameData::Scripts::Sys::ScriptSys::HasMethod(method)) {
+        Error(item.PlotId, "ScriptId \"" + item.ScriptId + "\" names no set piece of this chapter (" + method + ")");
+      }
+    }
+    CheckHiddenEvent(item);
+  }
+
+  /// A hidden event or hidden choice that nothing can fire, or that is never taken.
+  void CheckHiddenEvent(const PlotItem& item) {
+    bool hiddenSets = item.SetEvents && item.SetEvents->Type == EventType::SpecialHide;
+    if (hiddenSets && item.PlotType != PlotType::Dialog) {
+      Warn(item.PlotId, "hidden-event set events on a " + KindName(item) + " item never apply (only a Dialog's do)");
+    }
+    if (HasHiddenEvent(item) && !CanFireHiddenEvent(item)) {
+      Warn(item.PlotId,
+           "the hidden event can never fire: the item puts down no tap target (\"point\") and runs no set piece");
+    }
+    if (item.PlotType != PlotType::Option || !item.Option) return;
+    const auto& selects = item.Option->SelectList;
+    for (size_t k = 0; k + 1 < selects.size(); ++k) {
+      if (selects[k].Type == EventType::SpecialHide) {
+        Warn(item.PlotId, "choice " + std::to_string(k + 1) + " is hidden but not the last; it can never be taken");
+      }
     }
   }
 
   void CheckItem(const PlotItem& item) {
-    if (!HasPayload(item)) Error(item, "a " + KindName(item) + " item without its " + KindName(item) + " payload");
+    if (!HasPayload(item)) Error(item.PlotId, "a " + KindName(item) + " item without its " + KindName(item) + " payload");
     CheckScripts(item);
     if (item.PlotType != PlotType::Option) Target(item, item.NextPlotId, "NextPlotId");
     if (item.GetEvents) CheckGate(item, *item.GetEvents, "", true);
@@ -211,7 +232,8 @@ class ChapterCheck {
       if (select.GetEvents) CheckGate(item, *select.GetEvents, where, false);
       if (select.SetEvents) CheckSets(item, *select.SetEvents, where);
       if (k >= kVisibleChoices && select.Type != EventType::SpecialHide) {
-        Error(item, where + "is visible, but an option shows at most " + std::to_string(kVisibleChoices) + " choices");
+        Error(item.PlotId, where + "is visible, but an option shows at most " + std::to_string(kVisibleChoices) +
+                               " choices");
       }
     }
   }
@@ -221,16 +243,16 @@ class ChapterCheck {
   void CheckShownText(const PlotItem& item, const std::string& text, bool withMarkers, int line,
                       const std::string& what) {
     if (std::optional<TextFault> fault = Utf8Fault(text)) {
-      Error(item, what + " " + fault->message, LineIn(text, fault->offset, line));
+      Error(item.PlotId, what + " " + fault->message, LineIn(text, fault->offset, line));
       return;
     }
     for (const TextFault& fault : ColourFaults(text, withMarkers)) {
-      Error(item, what + " " + fault.message, LineIn(text, fault.offset, line));
+      Error(item.PlotId, what + " " + fault.message, LineIn(text, fault.offset, line));
     }
   }
 
   void CheckTexts(const PlotItem& item) {
-    const PlotLines::Item* at = LinesOf(item);
+    const PlotLines::Item* at = LinesAt(static_cast<size_t>(&item - chapter_.PlotItemList.data()));
     if (item.PlotType == PlotType::Book && item.Book) {
       CheckShownText(item, item.Book->StoredContent(), true, at ? at->bookText : 0, "the book's text");
     } else if (item.PlotType == PlotType::Dialog && item.Dialog) {
@@ -245,7 +267,7 @@ class ChapterCheck {
       }
     }
     ForEachString(engine::rec::TypeOf<PlotItem>(), &item, "", [&](const std::string& path, const std::string& text) {
-      if (std::optional<TextFault> fault = Utf8Fault(text)) Error(item, path + " " + fault->message);
+      if (std::optional<TextFault> fault = Utf8Fault(text)) Error(item.PlotId, path + " " + fault->message);
     });
   }
 
@@ -259,17 +281,19 @@ class ChapterCheck {
     for (const std::vector<size_t>& loop : graph.TrappedLoops(reached)) {
       const PlotItem& first = items[loop.front()];
       if (loop.size() == 1 && graph.next[loop.front()].empty()) {
-        Error(first, "the story cannot go on from this item: it offers no way on");
+        Error(first.PlotId, "the story cannot go on from this item: it offers no way on", LineAt(loop.front()));
         continue;
       }
       std::string names;
       for (size_t k = 0; k < loop.size() && k < kNamedLoopItems; ++k) names += (k ? ", " : "") + items[loop[k]].PlotId;
       if (loop.size() > kNamedLoopItems) names += " and " + std::to_string(loop.size() - kNamedLoopItems) + " more";
-      Error(first, (loop.size() == 1 ? "the item leads only to itself" : "the items " + names + " lead only to one another") +
-                       ", never to \"end\" or a \"next-\" id: a player who gets here can never leave");
+      Error(first.PlotId,
+            (loop.size() == 1 ? "the item leads only to itself" : "the items " + names + " lead only to one another") +
+                ", never to \"end\" or a \"next-\" id: a player who gets here can never leave",
+            LineAt(loop.front()));
     }
     for (size_t i = 0; i < items.size(); ++i) {
-      if (!reached[i]) Report(false, items[i], "no path from " + id_ + "-p1 reaches this item");
+      if (!reached[i]) Warn(items[i].PlotId, "no path from " + id_ + "-p1 reaches this item", LineAt(i));
     }
   }
 
@@ -318,4 +342,4 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
   return errors > 0 ? 1 : 0;
 }
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

@@ -2,11 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/asset/audio_length.h"
 
@@ -17,16 +17,21 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_MAX_DIMENSIONS 8192
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
+#include <turbojpeg.h>
 
 namespace engine::internal {
 namespace {
 
 static_assert(STBI_MAX_DIMENSIONS == kMaxSpriteSide);
+
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+bool IsPng(std::string_view bytes) { return bytes.starts_with(kPngSignature); }
+bool IsJpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8"); }
 
 // The reason stb_image gives for its last failure, worded for a log line.
 std::string FailureReason() {
@@ -40,12 +45,63 @@ uint32_t BigEndian32(std::string_view bytes, size_t at) {
   return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
-// What is wrong with a PNG's chunks, or empty when each is whole, its checksum matches and the
-// last is IEND. A sprite's pixels are inflated only when it is drawn, so this is what refuses a
-// damaged or cut-off image when it is loaded.
+/// Drops the empty image-data chunks of a PNG, which carry nothing: the decoder would copy their
+/// zero bytes into an image buffer it has not made yet (a null pointer, undefined behaviour;
+/// found by fuzzing). A PNG without such a chunk is left as it is.
+void DropEmptyImageData(std::string& bytes) {
+  std::string kept;
+  size_t at = kPngSignature.size(), copiedTo = 0;
+  // Each chunk: length, type, data, CRC. An empty image-data chunk goes even when the file ends
+  // inside it; the walk stops at any other chunk that runs past the end.
+  while (at + 8 <= bytes.size()) {
+    size_t length = BigEndian32(bytes, at);
+    if (length == 0 && bytes.compare(at + 4, 4, "IDAT") == 0) {
+      kept.append(bytes, copiedTo, at - copiedTo);
+      copiedTo = std::min(at + 12, bytes.size());
+      at = copiedTo;
+      continue;
+    }
+    if (at + 12 > bytes.size() || length > bytes.size() - at - 12) break;
+    at += 12 + length;
+  }
+  if (copiedTo == 0) return;
+  kept.append(bytes, copiedTo);
+  bytes.swap(kept);
+}
+
+/// Decodes a JPEG into RGBA with libjpeg-turbo (the JPEG decoder of the image library in use
+/// writes past its tables on broken files); false with the reason in *error.
+bool DecodeJpeg(std::string_view bytes, int* width, int* height, std::vector<uint8_t>* pixels, std::string* error) {
+  tjhandle jpeg = tjInitDecompress();
+  if (!jpeg) {
+    *error = "the JPEG decoder cannot start";
+    return false;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  int subsampling = 0, colorspace = 0;
+  bool ok = tjDecompressHeader3(jpeg, data, bytes.size(), width, height, &subsampling, &colorspace) == 0;
+  if (!ok) {
+    *error = tjGetErrorStr2(jpeg);
+  } else if (*width < 1 || *height < 1 || *width > kMaxSpriteSide || *height > kMaxSpriteSide) {
+    *error = "too large: at most " + std::to_string(kMaxSpriteSide) + " pixels a side";
+    ok = false;
+  } else {
+    pixels->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height) * 4);
+    ok = tjDecompress2(jpeg, data, bytes.size(), pixels->data(), *width, 0, *height, TJPF_RGBA, 0) == 0;
+    if (!ok) *error = tjGetErrorStr2(jpeg);
+  }
+  tjDestroy(jpeg);
+  if (!ok) pixels->clear();
+  return ok;
+}
+
+// What is wrong with a PNG's chunks, or empty when each is whole, its checksum matches, some
+// image data is there and the last is IEND. A sprite's pixels are inflated only when it is drawn,
+// so this is what refuses a damaged or cut-off image when it is loaded.
 std::string PngDamage(std::string_view bytes) {
-  constexpr size_t kSignature = 8, kFrame = 12;  // length, type and checksum around the data
-  for (size_t at = kSignature;;) {
+  constexpr size_t kFrame = 12;  // length, type and checksum around the data
+  bool imageData = false;
+  for (size_t at = kPngSignature.size();;) {
     if (bytes.size() - at < kFrame || BigEndian32(bytes, at) > bytes.size() - at - kFrame) {
       return "the file ends inside a chunk";
     }
@@ -54,29 +110,34 @@ std::string PngDamage(std::string_view bytes) {
     if (crc32(0, typeAndData, length + 4) != BigEndian32(bytes, at + 8 + length)) {
       return "the checksum of a " + std::string(bytes.substr(at + 4, 4)) + " chunk does not match";
     }
-    const bool last = bytes.substr(at + 4, 4) == "IEND";
+    const std::string_view type = bytes.substr(at + 4, 4);
+    imageData = imageData || (type == "IDAT" && length > 0);
     at += kFrame + length;
-    if (last) return {};
+    if (type == "IEND") return imageData ? "" : "no image data";
   }
 }
 
 void DecodeSprite(DecodedAsset& out) {
-  const auto* data = reinterpret_cast<const stbi_uc*>(out.bytes.data());
-  int size = static_cast<int>(out.bytes.size());
-  int width = 0, height = 0, channels = 0;
-  // The header alone: the size is what the engine reads; the pixels wait for a front end.
-  if (!stbi_info_from_memory(data, size, &width, &height, &channels)) {
-    out.error = "Sprite " + out.path + " could not be decoded as PNG or JPEG (" + FailureReason() + ")";
+  auto fail = [&](std::string reason) {
+    out.error = "Sprite " + out.path + " could not be decoded as PNG or JPEG (" + reason + ")";
+  };
+  if (IsJpeg(out.bytes)) {
+    // A JPEG's coded data carries no checksum: decoding it is the only check. The game's own
+    // images are PNGs, so this costs nothing at boot.
+    std::vector<uint8_t> pixels;
+    std::string reason;
+    if (!DecodeJpeg(out.bytes, &out.width, &out.height, &pixels, &reason)) return fail(reason);
     return;
   }
-  if (std::string_view(out.bytes).starts_with("\x89PNG")) {
-    if (std::string damage = PngDamage(out.bytes); !damage.empty()) {
-      out.error = "Sprite " + out.path + " could not be decoded as PNG or JPEG (" + damage + ")";
-      return;
-    }
+  if (!IsPng(out.bytes)) return fail("neither a PNG nor a JPEG");
+  DropEmptyImageData(out.bytes);
+  if (std::string damage = PngDamage(out.bytes); !damage.empty()) return fail(damage);
+  // The header alone: the size is what the engine reads; the pixels wait for a front end.
+  const auto* data = reinterpret_cast<const stbi_uc*>(out.bytes.data());
+  int channels = 0;
+  if (!stbi_info_from_memory(data, static_cast<int>(out.bytes.size()), &out.width, &out.height, &channels)) {
+    return fail(FailureReason());
   }
-  out.width = width;
-  out.height = height;
 }
 
 void DecodeAudioClip(DecodedAsset& out) {
@@ -123,40 +184,22 @@ DecodedAsset DecodeAsset(AssetKind kind, std::string path, std::string bytes) {
 }
 
 std::vector<uint8_t> DecodeImagePixels(std::string_view encoded, std::string* error) {
+  std::vector<uint8_t> out;
+  if (IsJpeg(encoded)) {
+    int width = 0, height = 0;
+    DecodeJpeg(encoded, &width, &height, &out, error);
+    return out;
+  }
   const auto* data = reinterpret_cast<const stbi_uc*>(encoded.data());
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(encoded.size()), &width, &height, &channels, 4);
   if (!pixels) {
     *error = FailureReason();
-    return {};
+    return out;
   }
-  std::vector<uint8_t> out(pixels, pixels + static_cast<size_t>(width) * height * 4);
+  out.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
   stbi_image_free(pixels);
   return out;
-}
-
-bool ReadFileBytes(const std::string& path, std::string* out, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "no such file";
-    return false;
-  }
-  uint64_t size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    *error = ec.message();
-    return false;
-  }
-  if (size > kMaxAssetBytes) {
-    *error = "the file is " + std::to_string(size) + " bytes; assets may be at most " + std::to_string(kMaxAssetBytes);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  out->resize(static_cast<size_t>(size));
-  if (!in || !in.read(out->data(), static_cast<std::streamsize>(size))) {
-    *error = "the file could not be read";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace engine::internal

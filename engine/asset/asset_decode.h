@@ -11,8 +11,6 @@
 
 namespace engine::internal {
 
-/// The most bytes one asset file may have; larger files are refused before they are read.
-constexpr uint64_t kMaxAssetBytes = uint64_t{256} << 20;
 /// The widest and tallest image a sprite may be.
 constexpr int kMaxSpriteSide = 8192;
 
@@ -32,14 +30,12 @@ struct DecodedAsset {
 };
 
 /// Decodes bytes as an asset of that kind (no logging: failures come back in error). A sprite
-/// is only measured: its header is read for the size, its pixels are left encoded.
+/// is only measured: its file is checked and its header read for the size, its pixels are left
+/// encoded.
 DecodedAsset DecodeAsset(AssetKind kind, std::string path, std::string bytes);
 
 /// The RGBA pixels (rows top to bottom) of a PNG or JPEG; empty, with the reason in *error,
 /// when it does not decode.
 std::vector<uint8_t> DecodeImagePixels(std::string_view encoded, std::string* error);
-
-/// Reads a whole file of at most kMaxAssetBytes; false with a reason in error when it cannot.
-bool ReadFileBytes(const std::string& path, std::string* out, std::string* error);
 
 }  // namespace engine::internal

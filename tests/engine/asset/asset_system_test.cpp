@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/asset/asset_test_fixtures.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_io.h"
@@ -150,6 +152,36 @@ TEST_F(AssetSystemTest, JpegsWithBrokenHuffmanTablesAreRefused) {
     ASSERT_NE(asset, nullptr) << name;
     EXPECT_EQ(asset->As<Sprite>()->Width(), 8);
   }
+}
+
+// Background work runs off the main thread, in turn with the asynchronous loads, and is seen done
+// only from a later frame (the next one exactly when loads complete on the next frame), or at
+// once by a caller that waits for it.
+TEST_F(AssetSystemTest, BackgroundWorkRunsOnTheWorkerAndIsSeenDoneFromALaterFrame) {
+  assets.SetCompleteOnNextFrame(true);
+  const std::thread::id main = std::this_thread::get_id();
+  std::thread::id ranOn;
+  std::string path = dir.Write("Assets/a.png", MakePng(2, 2));
+  std::shared_ptr<AssetRequest> load = assets.LoadFromFileAsync(path, AssetKind::Sprite);
+  bool loadDoneFirst = false;
+  std::shared_ptr<BackgroundTask> task = assets.RunInBackground([&] {
+    ranOn = std::this_thread::get_id();
+    loadDoneFirst = true;  // the load ahead of it was read and decoded before it ran
+  });
+  EXPECT_FALSE(task->IsDone());
+  Frame();
+  EXPECT_TRUE(task->IsDone());
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_TRUE(loadDoneFirst);
+  EXPECT_NE(ranOn, main);
+
+  int runs = 0;
+  std::shared_ptr<BackgroundTask> waited = assets.RunInBackground([&] { ++runs; });
+  assets.Wait(*waited);
+  EXPECT_TRUE(waited->IsDone());
+  EXPECT_EQ(runs, 1);
+  Frame();
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(AssetSystemShutdownTest, StopsTheWorkerWithLoadsInFlightAndFreesEveryAsset) {

@@ -3,7 +3,8 @@
 //   --measure load-xml     PlotData.xml read into PlayerData.plotData (the developer-mode reader)
 //   --measure load-binary  the packed binary table read into PlayerData.plotData (the file read
 //                          apart, the decode alone)
-//   --measure boot         the release scene booted headless until the start menu is shown
+//   --measure boot         the release scene booted headless until the start menu is shown, then
+//                          frames until the plot table read in the background is taken
 //   --measure play         boot, then the whole story played through the real windows on the
 //                          headless front end: taps on the dialogue and narration boxes, the
 //                          choices by the shared policy, the chapter intros skipped; to "end"
@@ -153,7 +154,8 @@ class Game {
   /// Loads the release scene (without its save system unless withSaves) and runs frames until the
   /// start menu is up; the milliseconds.
   double Boot(bool withSaves) {
-    const auto start = Clock::now();
+    bootStart_ = Clock::now();
+    const auto start = bootStart_;
     std::ifstream file("Assets/GameData/Scenes/Game.scene");
     Json scene = Json::parse(file, nullptr, false);
     if (scene.is_discarded()) return -1;
@@ -163,18 +165,11 @@ class Game {
     return Shown(UIWndType::StartMenuWnd) ? Ms(Clock::now() - start) : -1;
   }
 
-  /// A table the game refused at boot (over the engine's asset cap) read from its file by the
-  /// same decoder, so the play-through can still be measured; the result says so.
-  bool InstallPlotDataFromFile() {
-    PlayerData* player = PlayerData::Instance();
-    if (player->plotData) return false;
-    std::string bytes;
-    if (!engine::ReadFileLimited(PathDefine::BYTE_PATH, size_t{4} << 30, &bytes)) return false;
-    auto data = std::make_shared<PlotData>();
-    const auto* begin = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (!engine::nrbf::ReadRecord(std::span<const uint8_t>(begin, bytes.size()), *data)) return false;
-    player->plotData = std::move(data);
-    return true;
+  /// Runs frames, from a boot, until the plot table read in the background is taken; the
+  /// milliseconds since the boot began, or -1 when it never is.
+  double WaitForPlotData() {
+    for (int frame = 0; frame < 100000 && !PlayerData::Instance()->plotData; ++frame) app_.Step();
+    return PlayerData::Instance()->plotData ? Ms(Clock::now() - bootStart_) : -1;
   }
 
   /// Plays from the start menu to "end". Fills the stepping and chapter-entry figures.
@@ -300,6 +295,7 @@ class Game {
   }
 
   engine::HeadlessApp app_;
+  Clock::time_point bootStart_;
 };
 
 }  // namespace
@@ -331,10 +327,10 @@ int main(int argc, char** argv) {
   } else if (measure == "boot" || measure == "play") {
     Game game(root);
     result["boot_ms"] = game.Boot(autosave);
+    result["table_ready_ms"] = game.WaitForPlotData();
     result["booted"] = Memory();
     if (measure == "play") {
       result["autosave"] = autosave;
-      result["table_from_file"] = game.InstallPlotDataFromFile();
       result.update(game.Play());
       result["played"] = Memory();
     }

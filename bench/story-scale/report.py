@@ -222,6 +222,8 @@ def charts(runs, sizes, folder):
          ("play", "played", "peak_mb")),
         ("pack", "Pack (ours) / compile (peer)", "ms", ("generate", "pack_ms"), ("compile", "compile_ms")),
         ("boot", "Boot to the start menu (ours)", "ms", ("boot", "boot_ms"), None),
+        ("table-in", "Boot until the story's table is in (ours, read in the background)", "ms",
+         ("boot", "table_ready_ms"), None),
     ]
     for name, title, unit, ours, peer in specs:
         series = {"ours": [(n, pick(runs, "ours", n, *ours)) for n in sizes]}

@@ -56,6 +56,7 @@ for n in $SIZES; do
     --repeat "$compiles"
   record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure load-xml --repeat "$REPEAT"
   record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure load-binary --repeat "$REPEAT"
+  record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure save-load --repeat "$REPEAT"
   for r in $(seq "$REPEAT"); do
     record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure boot
     record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure play

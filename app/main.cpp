@@ -1,6 +1,7 @@
 // nolt-game: plays the game in a desktop window, runs it headless under an input script, or
 // draws a screenshot of it without a display.
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -28,7 +29,22 @@ struct Options {
   std::string input;
   std::string screenshot;
   int64_t frames = 0;
+  /// Screen (headless) or window (desktop) size in pixels.
+  int width = 0;
+  int height = 0;
 };
+
+/// "WIDTHxHEIGHT" in pixels, each 1 to 16384; false for anything else.
+bool ParseSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto number = [](std::string_view digits, int* out) {
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), *out);
+    return ec == std::errc() && end == digits.data() + digits.size() && *out >= 1 && *out <= 16384;
+  };
+  const std::string_view all(text);
+  return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
+}
 
 /// Sets the runtime's folders from the options and loads the scene; false (reported) when the
 /// scene cannot be loaded. Every mode starts the game through here.
@@ -58,7 +74,12 @@ int RunScript(engine::ScriptDriver& driver, const std::string& input) {
 
 /// The headless driver, and the screenshot mode (the script, then more frames, then the picture).
 int RunHeadless(const Options& o) {
-  engine::HeadlessApp app;
+  engine::HeadlessOptions screen;
+  if (o.width > 0) {
+    screen.screenWidth = o.width;
+    screen.screenHeight = o.height;
+  }
+  engine::HeadlessApp app(screen);
   if (!StartGame(o, app.GetRuntime())) return 1;
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
@@ -87,6 +108,10 @@ int RunDesktop(const Options& o) {
   engine::DesktopOptions window;
   window.title = GameData::Scripts::Config::WindowConst::TITLE;
   window.iconPath = GameData::Scripts::Config::WindowConst::ICON_PATH;
+  if (o.width > 0) {
+    window.width = o.width;
+    window.height = o.height;
+  }
   auto app = engine::DesktopApp::Open(window, &problem);
   if (!app) {
     std::cerr << "nolt-game: cannot open the game window: " << problem << ".\n"
@@ -115,7 +140,13 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", o.frames,
                  "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
       ->check(CLI::NonNegativeNumber);
+  std::string size;
+  cli.add_option("--size", size, "Screen size WIDTHxHEIGHT in pixels: the headless screen, or the window (default 1920x1080 headless, 1280x720 in a window)");
   CLI11_PARSE(cli, argc, argv);
+  if (!size.empty() && !ParseSize(size, &o.width, &o.height)) {
+    std::cerr << "nolt-game: --size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \"" << size << "\"\n";
+    return 1;
+  }
 
   std::error_code ec;
   std::filesystem::current_path(o.project, ec);

@@ -16,6 +16,7 @@
 #include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
 #include "engine/runtime/runtime.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 namespace {
@@ -100,6 +101,8 @@ bool ScriptDriver::PointAt(std::string_view path, Vec2* screen) {
   SceneObject* target = pathResolver_ ? pathResolver_(path) : nullptr;
   if (!target) return Fail("no object at path \"" + std::string(path) + "\"");
   if (!target->ActiveInHierarchy()) return Fail("the object at \"" + std::string(path) + "\" is not active");
+  // Aim where the control will be drawn: windows changed since the last frame are laid out first.
+  Canvas::RefreshAll();
   if (!app_.ScreenPointOf(target, screen)) return Fail("no camera shows \"" + std::string(path) + "\"");
   return true;
 }

@@ -1,6 +1,7 @@
 #include "app/driver_hooks.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -12,7 +13,10 @@
 #include "engine/headless/script_driver.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/text.h"
+#include "framework/ui/ui_listener.h"
 #include "framework/ui/ui_manager.h"
+#include "game/controller/bullet_ctro.h"
+#include "game/controller/line_render_controller.h"
 #include "game/service/audio_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
@@ -115,6 +119,12 @@ UIWnd::PlotWnd* StoryWindow() {
   return dynamic_cast<UIWnd::PlotWnd*>(UIManager::Instance()->FindWnd(NoltFramework::UIFram::UIWndType::PlotWnd));
 }
 
+/// The story scene node, when the story window is created.
+engine::SceneObject* StoryScene() {
+  UIWnd::PlotWnd* wnd = StoryWindow();
+  return wnd ? wnd->SceneTrs() : nullptr;
+}
+
 /// An ordered event map as a JSON object in map order; null before the first new game or load.
 template <class Dic>
 Json EventMap(const Dic* dic) {
@@ -146,10 +156,16 @@ Json Story() {
 }
 
 /// "drag NAME X Y": the scene object NAME among the story scene node's children, dragged to the
-/// point (X, Y) of the scene node's own space.
+/// point (X, Y) of the scene node's own space; or, for a NAME with "/", the control at that path
+/// ("SetWnd/WndBg/Sound/Audio/Slider") dragged to the point (X, Y) of its own space (its pivot at
+/// the origin), as a finger drags a slider's handle.
 engine::SceneObject* ResolveDrag(std::string_view name, engine::Vec2 local, engine::Vec3* worldTarget) {
-  UIWnd::PlotWnd* wnd = StoryWindow();
-  engine::SceneObject* scene = wnd ? wnd->SceneTrs() : nullptr;
+  if (name.find('/') != std::string_view::npos) {
+    engine::SceneObject* control = ResolvePath(name);
+    if (control) *worldTarget = control->TransformPoint({local.x, local.y, 0});
+    return control;
+  }
+  engine::SceneObject* scene = StoryScene();
   if (!scene) return nullptr;
   for (engine::SceneObject* child : scene->Children()) {
     if (child->Name() != name) continue;
@@ -159,16 +175,63 @@ engine::SceneObject* ResolveDrag(std::string_view name, engine::Vec2 local, engi
   return nullptr;
 }
 
+/// A scene-local coordinate to a tenth of a unit.
+Json Tenths(float value) { return Decimal(std::round(value * 10) / 10); }
+
+/// The pointer callbacks set on an object's listener, in a fixed order.
+Json Listeners(const engine::SceneObject* so) {
+  Json kinds = Json::array();
+  const auto* listener = so->GetComponent<NoltFramework::UIFram::UIListener>();
+  if (!listener) return kinds;
+  if (listener->onClick) kinds.push_back("click");
+  if (listener->onClickDown) kinds.push_back("down");
+  if (listener->onClickUp) kinds.push_back("up");
+  if (listener->onDrag) kinds.push_back("drag");
+  return kinds;
+}
+
+/// The scripted objects of the story scene in sibling order (name, scene-local position, orbit
+/// ring on or off, or null for objects without one, tag, pointer callbacks; for the ink line its
+/// points and the ink left) and the shots in flight (what each flies at, where it is).
+Json Scene() {
+  engine::SceneObject* scene = StoryScene();
+  if (!scene) return nullptr;
+  Json objects = Json::array(), shots = Json::array();
+  for (engine::SceneObject* child : scene->Children()) {
+    const engine::Vec3 at = child->LocalPosition();
+    const Json position = Json::array({Tenths(at.x), Tenths(at.y)});
+    if (const auto* shot = child->GetComponent<Controller::BulletCtro>()) {
+      const engine::SceneObject* target = shot->target.Get();
+      shots.push_back({{"target", target ? Json(target->Name()) : Json(nullptr)}, {"position", position}});
+      continue;
+    }
+    const engine::SceneObject* ring = child->Find("Around");
+    Json object = {{"name", child->Name()},
+                   {"position", position},
+                   {"ring", ring ? Json(ring->ActiveSelf()) : Json(nullptr)},
+                   {"tag", child->Tag()},
+                   {"listeners", Listeners(child)}};
+    if (const auto* line = child->GetComponent<Controller::LineRenderController>()) {
+      object["points"] = line->pointList.size();
+      object["ink"] = Decimal(std::round(line->maxValue * 1000) / 1000);
+    }
+    objects.push_back(std::move(object));
+  }
+  return {{"objects", std::move(objects)}, {"shots", std::move(shots)}};
+}
+
 }  // namespace
 
 void InstallDriverHooks(engine::ScriptDriver& driver) {
   driver.SetPathResolver(ResolvePath);
   driver.SetDragResolver(ResolveDrag);
+  driver.SetDrawSpace(StoryScene);
   driver.AddDumpSection("windows", Windows);
   driver.AddDumpSection("texts", ActiveTexts);
   driver.AddDumpSection("audio", Audio);
   driver.AddDumpSection("mask", Mask);
   driver.AddDumpSection("story", Story);
+  driver.AddDumpSection("scene", Scene);
 }
 
 }  // namespace GameData::Scripts

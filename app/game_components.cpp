@@ -11,6 +11,8 @@
 #include "game/service/timer_svc.h"
 #include "game/controller/bullet_ctro.h"
 #include "game/controller/camrea_controller.h"
+#include "game/controller/effect_ctro.h"
+#include "game/controller/line_render_controller.h"
 #include "game/controller/npc_around_ctro.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/save_and_load_sys.h"
@@ -38,6 +40,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<Controller::BulletCtro>();
   ComponentRegistry::Register<Controller::CamreaController>();
   ComponentRegistry::Register<Controller::NpcAroundCtro>();
+  ComponentRegistry::Register<Controller::LineRenderController>();
+  ComponentRegistry::Register<Controller::EffectCtro>();
   NoltFramework::ResFram::OfflineData::RegisterOfflineDataComponents();
   ComponentRegistry::Register<NoltFramework::UIFram::UIListener>();
   ComponentRegistry::Register<NoltFramework::UIFram::WndBase>();

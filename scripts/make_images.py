@@ -34,6 +34,7 @@ LOCATIONS = {
     "营地": ("camp", ["#161A2E", "#433652", "#B06A56"], 14),
     "荒野": ("wilds", ["#8FA6B6", "#D3C8B2", "#E8D6B2"], 15),
     "森林": ("forest", ["#27433F", "#62857A", "#B3C4A2"], 16),
+    "东门内": ("gate_inside", ["#070A14", "#151A2C", "#2A2A3A"], 17),
 }
 
 # Interface sprites: name -> (drawing, size, parameters).
@@ -64,6 +65,7 @@ EFFECT_SPRITES = {
     "NpcDisc": ("disc", (160, 160), {}),
     "Halo": ("aura", (320, 320), {"inner": 0.46}),
     "Dot": ("glow", (48, 48), {"core": "#FFFFFF", "halo": "#FFFFFF"}),
+    "InkDrop": ("blob", (64, 64), {"seed": 31}),
 }
 
 PORTRAIT_SIZE = (512, 768)
@@ -536,9 +538,56 @@ def scene_forest(img, stops, rng):
             fill(img, "#F6F0D0", rays, 0.22)
 
 
+def scene_gate_inside(img, stops, rng):
+    """Midnight inside the east wall: torch-lit stone, and the patched side door where chapter 3's
+    door target stands (its rectangle is the scene's (347, 137), 202 x 274, in screen pixels)."""
+    w, h = img.size
+    stars(img, rng, 180, h * 0.2)
+    wall_top, ground = int(h * 0.2), 556
+    stone = mix(stops[2], "#3A3440", 0.5)
+    wall = [[(0, ground), (0, wall_top), (w, wall_top), (w, ground)]]
+    for x in range(0, w, 80):
+        wall.append([(x, wall_top), (x, wall_top - 34), (x + 46, wall_top - 34), (x + 46, wall_top)])
+    layer_of(img, stone, wall)
+    bricks = Image.new("L", img.size, 0)
+    d = ImageDraw.Draw(bricks)
+    for row, y in enumerate(range(wall_top + 30, ground, 46)):
+        d.line((0, y, w, y), fill=150, width=2)
+        for x in range(-60 + (row % 2) * 60, w, 120):
+            d.line((x, y, x, y + 46), fill=150, width=2)
+    fill(img, "#0A0A10", bricks, 0.5)
+    left, top, right, bottom = 1206, 266, 1408, 540
+    fill(img, "#0B0A0E", mask(img.size, lambda d, s: d.rectangle(((left - 26) * s, (top - 26) * s, (right + 26) * s, (bottom + 8) * s), fill=255), 2))
+    planks = gradient((right - left, bottom - top), ["#5E4230", "#4A3324", "#2E2018"])
+    img.alpha_composite(planks, (left, top))
+    d = ImageDraw.Draw(img)
+    for x in range(left + 40, right, 40):
+        d.line((x, top, x, bottom), fill=(20, 14, 10, 200), width=3)
+    for y in (top + 60, bottom - 70):
+        d.rectangle((left, y, right, y + 16), fill=(30, 30, 34, 255))
+    d.polygon([(left + 20, top + 120), (right - 10, top + 96), (right - 10, top + 112), (left + 20, top + 136)], fill=(96, 70, 48, 255))
+    glow(img, (right + 6, (top + bottom) / 2), 90, "#FFB060", 0.35)
+    d.line((right + 2, top + 10, right + 2, bottom - 10), fill=(255, 196, 120, 220), width=3)
+    for tx in (420, 980, 1660):
+        layer_of(img, "#141018", [[(tx - 6, wall_top + 160), (tx + 6, wall_top + 160), (tx + 4, wall_top + 240), (tx - 4, wall_top + 240)]])
+        layer_of(img, "#F08A3A", [[(tx - 16, wall_top + 160), (tx, wall_top + 104), (tx + 16, wall_top + 160)]], softness=3)
+        glow(img, (tx, wall_top + 140), 260, "#F4A05A", 0.42)
+    img.alpha_composite(gradient((w, h - ground), ["#34302E", "#1A1718", "#0E0C0E"]), (0, ground))
+    cobbles = Image.new("L", img.size, 0)
+    d = ImageDraw.Draw(cobbles)
+    for row, y in enumerate(range(ground + 18, h, 34 + 0)):
+        spread = 1 + (y - ground) / 260
+        step = int(70 * spread)
+        for x in range(-step + (row % 2) * step // 2, w + step, step):
+            d.rounded_rectangle((x + 4, y, x + step - 4, y + int(24 * spread)), radius=8, outline=120, width=2)
+    fill(img, "#0A090B", cobbles, 0.55)
+    glow(img, ((left + right) / 2, ground + 40), 420, "#F4A05A", 0.16)
+    fog(img, ground, 60, "#3A3440", 0.3)
+
+
 SCENES = {
     "street": scene_street, "rain_hut": scene_rain_hut, "gate": scene_gate,
-    "camp": scene_camp, "wilds": scene_wilds, "forest": scene_forest,
+    "camp": scene_camp, "wilds": scene_wilds, "forest": scene_forest, "gate_inside": scene_gate_inside,
 }
 
 
@@ -739,13 +788,34 @@ def draw_disc(size, p):
     return img
 
 
+def draw_blob(size, p):
+    """A white splash of ink: an uneven round drop with a few satellite specks, to be tinted."""
+    w, h = size
+    rng = random.Random(p["seed"])
+    points = []
+    for k in range(18):
+        angle = 2 * math.pi * k / 18
+        radius = w * rng.uniform(0.26, 0.36)
+        points.append((w / 2 + math.cos(angle) * radius, h / 2 + math.sin(angle) * radius))
+    drop = polygon_mask(size, [points], 4)
+    for _ in range(5):
+        angle, reach, r = rng.uniform(0, 2 * math.pi), rng.uniform(0.36, 0.45) * w, rng.uniform(2, 4.5)
+        x, y = w / 2 + math.cos(angle) * reach, h / 2 + math.sin(angle) * reach
+        drop = ImageChops.lighter(drop, mask(size, lambda d, s: d.ellipse(((x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s), fill=255)))
+    img = Image.new("RGBA", size, (255, 255, 255, 0))
+    img.putalpha(blur(drop, 0.8))
+    return img
+
+
 def draw_aura(size, p):
     """A soft white ring of light: clear inside the inner radius (a fraction of the half width), fading outside."""
     w, h = size
     inner = p["inner"]
     ramp = Image.radial_gradient("L").resize(size, Image.BILINEAR)
-    ramp = ramp.point(lambda v: round(200 * (max(0.0, v / 128 - inner) / (1 - inner)) ** 0.35 * max(0.0, 1 - v / 128) ** 1.2)
-                      if v / 128 > inner else 0)
+    # The gradient reaches 255 at the corners: v / 180 is the distance from the centre as a
+    # fraction of the half width.
+    ramp = ramp.point(lambda v: round(210 * math.sin(math.pi * (v / 180 - inner) / (1 - inner)) ** 1.6)
+                      if inner < v / 180 < 1 else 0)
     img = Image.new("RGBA", size, (255, 255, 255, 0))
     img.putalpha(ramp)
     return img
@@ -755,7 +825,7 @@ DRAWERS = {
     "panel": draw_panel, "pill": draw_pill, "knob": draw_knob, "solid": draw_solid,
     "title": draw_title, "parchment": draw_parchment, "icon": draw_icon,
     "glow": draw_glow, "ring": draw_ring, "door": draw_door, "marker": draw_marker,
-    "disc": draw_disc, "aura": draw_aura,
+    "disc": draw_disc, "aura": draw_aura, "blob": draw_blob,
 }
 
 

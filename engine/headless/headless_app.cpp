@@ -12,8 +12,15 @@
 
 namespace engine {
 
+namespace {
+RuntimeOptions Seeded(RuntimeOptions options, uint32_t seed) {
+  if (!options.randomSeed) options.randomSeed = seed;
+  return options;
+}
+}  // namespace
+
 HeadlessApp::HeadlessApp(HeadlessOptions options, RuntimeOptions runtimeOptions)
-    : options_(options), runtime_(std::move(runtimeOptions)) {
+    : options_(options), runtime_(Seeded(std::move(runtimeOptions), options.randomSeed)) {
   options_.framesPerSecond = std::max(1, options_.framesPerSecond);
   runtime_.GetPlatform().SetScreenSize(options_.screenWidth, options_.screenHeight);
   if (options_.wallStartMilliseconds != 0) runtime_.GetClock().SetWallStart(options_.wallStartMilliseconds);

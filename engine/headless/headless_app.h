@@ -18,6 +18,9 @@ struct HeadlessOptions {
   int framesPerSecond = 60;
   /// Fixed start of the engine's wall clock (UTC ms); 0 keeps the real time at start.
   int64_t wallStartMilliseconds = 0;
+  /// Seed of the shared random source, so every headless run repeats (unless the runtime options
+  /// already give one).
+  uint32_t randomSeed = 1;
 };
 
 class HeadlessApp {

@@ -107,6 +107,33 @@ bool ScriptDriver::PointAt(std::string_view path, Vec2* screen) {
   return true;
 }
 
+bool ScriptDriver::Draw(const std::vector<std::string>& words) {
+  const size_t values = words.size() - 1;
+  if (values < 4 || values % 2 != 0) return Fail("usage: draw X1 Y1 X2 Y2 … (two points or more)");
+  SceneObject* space = drawSpace_ ? drawSpace_() : nullptr;
+  if (!space) return Fail("there is no scene to draw on now");
+  std::vector<Vec2> points;
+  for (size_t i = 1; i < words.size(); i += 2) {
+    Vec2 local;
+    if (!ParseFloat(words[i], &local.x) || !ParseFloat(words[i + 1], &local.y)) {
+      return Fail("draw: \"" + words[i] + " " + words[i + 1] + "\" is not a point");
+    }
+    Vec2 screen;
+    if (!app_.WorldToScreen(space, space->TransformPoint({local.x, local.y, 0}), &screen)) {
+      return Fail("no camera shows the scene to draw on");
+    }
+    points.push_back(screen);
+  }
+  app_.PointerDown(points.front());
+  // Every point is reached with the button held; the release follows on a frame of its own.
+  for (size_t i = 1; i < points.size(); ++i) {
+    app_.MovePointer(points[i]);
+    app_.Step();
+  }
+  app_.PointerUp(points.back());
+  return true;
+}
+
 bool ScriptDriver::RunLine(std::string_view line) {
   ++lineNumber_;
   auto words = Words(line);
@@ -162,6 +189,8 @@ bool ScriptDriver::RunLine(std::string_view line) {
     from = {std::clamp(from.x, 0.0f, static_cast<float>(platform.ScreenWidth() - 1)),
             std::clamp(from.y, 0.0f, static_cast<float>(platform.ScreenHeight() - 1))};
     app_.Drag(from, to);
+  } else if (cmd == "draw") {
+    return Draw(words);
   } else if (cmd == "dump") {
     if (argc != 0) return Fail("usage: dump");
     out_ << rec::DumpJson(Dump(), -1) << "\n";

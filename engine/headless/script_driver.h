@@ -1,7 +1,10 @@
 #pragma once
 // Runs an input script against a headless app, one command a line:
 //   frames N | wait SECONDS | tap PATH | down PATH | up PATH | hold SECONDS | rclick | key K |
-//   drag NAME X Y | dump | screenshot FILE
+//   drag NAME X Y | draw X1 Y1 X2 Y2 … | dump | screenshot FILE
+// drag takes a scene object by name to (X, Y); draw presses at the first point, moves through
+// the others a frame each and lets go at the last, as a finger strokes a line. Both give points
+// in the space the drag resolver and the draw space name (the game's scene node).
 // Blank lines and lines starting with '#' are skipped. A command that cannot be carried out is an
 // error line on standard error; the script goes on, and Run reports how many there were.
 // A dump holds the log lines since the last dump, the active effects ("effects": lines, trails
@@ -28,6 +31,8 @@ class ScriptDriver {
   using PathResolver = std::function<SceneObject*(std::string_view path)>;
   /// Finds the object a drag names and turns its scene-local target into a world point.
   using DragResolver = std::function<SceneObject*(std::string_view name, Vec2 local, Vec3* worldTarget)>;
+  /// The node in whose local space draw's points are given; null when there is none now.
+  using DrawSpace = std::function<SceneObject*()>;
   /// Adds one member to every dump.
   using DumpSection = std::function<nlohmann::ordered_json()>;
   /// Writes a screenshot to a file; false when it could not.
@@ -37,6 +42,7 @@ class ScriptDriver {
 
   void SetPathResolver(PathResolver resolver) { pathResolver_ = std::move(resolver); }
   void SetDragResolver(DragResolver resolver) { dragResolver_ = std::move(resolver); }
+  void SetDrawSpace(DrawSpace space) { drawSpace_ = std::move(space); }
   void SetScreenshotHandler(ScreenshotHandler handler) { screenshot_ = std::move(handler); }
   /// Sections appear in the order they are added, after "log" and "effects".
   void AddDumpSection(std::string name, DumpSection section);
@@ -51,12 +57,14 @@ class ScriptDriver {
  private:
   bool Fail(const std::string& message);
   bool PointAt(std::string_view path, Vec2* screen);
+  bool Draw(const std::vector<std::string>& words);
 
   HeadlessApp& app_;
   std::ostream& out_;
   std::ostream& err_;
   PathResolver pathResolver_;
   DragResolver dragResolver_;
+  DrawSpace drawSpace_;
   ScreenshotHandler screenshot_;
   std::vector<std::pair<std::string, DumpSection>> sections_;
   LogCapture log_;

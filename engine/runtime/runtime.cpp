@@ -33,6 +33,7 @@ Runtime::Runtime(RuntimeOptions options) {
   clock_ = std::make_unique<Clock>();
   platform_ = options.platform ? std::move(options.platform) : MakeDefaultPlatform();
   mixer_ = options.mixer ? std::move(options.mixer) : MakeHeadlessMixer();
+  randomSeed_ = options.randomSeed;
   assets_ = std::make_unique<AssetSystem>();
   input_ = std::make_unique<Input>();
   routines_ = std::make_unique<RoutineScheduler>();

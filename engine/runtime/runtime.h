@@ -3,7 +3,9 @@
 // completed asset loads → input and pointer notices → Update → routines → tweens →
 // fixed steps (FixedUpdate, then the physics step with its trigger notices) → deferred destroys → render.
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/runtime/instance_slots.h"
 
@@ -28,6 +30,8 @@ struct RuntimeOptions {
   std::unique_ptr<AudioMixer> mixer;
   /// The platform services; null: the default desktop services (XDG folders, in-process clipboard).
   std::unique_ptr<Platform> platform;
+  /// Seed of the run's shared random source, so a run can repeat; unset: the system's entropy.
+  std::optional<uint32_t> randomSeed;
 };
 
 /// One engine instance. Exactly one exists at a time; components reach it through Get().
@@ -53,6 +57,8 @@ class Runtime {
   AssetSystem& Assets() { return *assets_; }
   PhysicsWorld& Physics() { return *physics_; }
   Platform& GetPlatform() { return *platform_; }
+  /// The seed the run's shared random source starts from; unset: the system's entropy.
+  std::optional<uint32_t> RandomSeed() const { return randomSeed_; }
   /// The objects made once per runtime (the framework's singletons and their state).
   InstanceSlots& Slots() { return slots_; }
 
@@ -80,6 +86,7 @@ class Runtime {
   std::unique_ptr<PhysicsWorld> physics_;  // outlives the scene: colliders leave it as they go
   std::unique_ptr<World> world_;
   InstanceSlots slots_;
+  std::optional<uint32_t> randomSeed_;
   std::function<void()> renderer_;
   float fixedAccumulator_ = 0;
 };

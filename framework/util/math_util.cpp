@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/runtime/runtime.h"
+
 namespace {
 
 // A new generator for the "fresh generator" calls, seeded from the system's entropy.
@@ -11,14 +13,23 @@ std::mt19937 FreshGenerator() {
   return std::mt19937(seed);
 }
 
+/// The shared random source of one runtime.
+struct SharedRandomSlot {
+  std::mt19937 generator = StartingGenerator();
+
+  static std::mt19937 StartingGenerator() {
+    if (engine::Runtime::Exists()) {
+      if (std::optional<uint32_t> seed = engine::Runtime::Get().RandomSeed()) return std::mt19937(*seed);
+    }
+    return FreshGenerator();
+  }
+};
+
 }  // namespace
 
 namespace NoltFramework::Framework::Util {
 
-std::mt19937& MathUtil::SharedRandom() {
-  static std::mt19937 shared = FreshGenerator();
-  return shared;
-}
+std::mt19937& MathUtil::SharedRandom() { return engine::Runtime::CurrentSlots().GetOrCreate<SharedRandomSlot>().generator; }
 
 void MathUtil::SeedShared(uint32_t seed) { SharedRandom().seed(seed); }
 

@@ -12,7 +12,8 @@ namespace NoltFramework::Framework::Util {
 
 class MathUtil {
  public:
-  /// The shared random source (seeded from the system's entropy at first use).
+  /// The run's shared random source: made with the runtime, from the runtime's seed when it has
+  /// one (headless runs do, so they repeat), else from the system's entropy.
   static std::mt19937& SharedRandom();
   /// Reseeds the shared source, for runs that must repeat.
   static void SeedShared(uint32_t seed);

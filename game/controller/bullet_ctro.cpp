@@ -4,7 +4,12 @@
 #include <cmath>
 
 #include "engine/core/clock.h"
+#include "engine/physics/collider2d.h"
 #include "engine/runtime/runtime.h"
+#include "game/config/tag_const.h"
+#include "game/controller/camrea_controller.h"
+#include "game/sys/player_data.h"
+#include "game/sys/script_sys.h"
 
 namespace GameData::Scripts::Controller {
 namespace {
@@ -49,9 +54,29 @@ void BulletCtro::OnEnable() {
   if (Service::AudioSvc* audio = audioSvc.Get()) audio->PlayUIAudio("子弹飞过.mp3", false);
 }
 
+void BulletCtro::Release() {
+  if (Service::ResSvc* res = resSvc.Get()) res->ReleaseObject(GetSceneObject());
+}
+
+void BulletCtro::OnTriggerEnter2D(engine::Collider2D* other) {
+  engine::SceneObject* shot = GetSceneObject();
+  if (!other || shot->Name().find("Recycle") != std::string::npos) return;
+  const engine::SceneObject* touched = other->GetSceneObject();
+  if (touched->CompareTag(Config::TagConst::Shield)) {
+    Release();
+  } else if (touched->CompareTag(Config::TagConst::Target)) {
+    if (CamreaController* camera = CamreaController::Instance()) camera->Shake();
+    Release();
+    if (touched->Name() == "兵") Model::PlayerData::Instance()->SetSwitchEvent(Sys::ScriptSys::OUTBREAK_SWITCH, "false");
+  }
+}
+
 void BulletCtro::Update() {
   const engine::SceneObject* aim = target.Get();
-  if (!aim) return;
+  if (!aim || !aim->ActiveInHierarchy()) {
+    Release();
+    return;
+  }
   engine::SceneObject* shot = GetSceneObject();
   const engine::Vec3 p = shot->Position();
   const engine::Vec3 a = AimPoint(p, aim->Position(), offset);

@@ -39,8 +39,16 @@ class BulletCtro : public engine::Component {
   void Awake() override;
   /// Plays the flight sound, on every reuse from the pool as well.
   void OnEnable() override;
-  /// One step of the flight towards the target.
+  /// One step of the flight towards the target; a shot whose target has left the scene (been
+  /// released or destroyed) goes back to the pool.
   void Update() override;
+  /// A drawn line ("Shield") stops the shot; a "Target" takes it, shakes the camera and, for 兵,
+  /// marks the switch once. A shot named with "Recycle" ignores every contact.
+  void OnTriggerEnter2D(engine::Collider2D* other) override;
+
+ private:
+  /// Back to the object pool.
+  void Release();
 };
 
 }  // namespace GameData::Scripts::Controller

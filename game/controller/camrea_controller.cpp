@@ -1,8 +1,8 @@
 #include "game/controller/camrea_controller.h"
 
-#include "engine/runtime/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tween.h"
 #include "framework/util/nolt_log.h"
 
@@ -50,13 +50,9 @@ void CamreaController::ScreeneResolution() {
   camera->viewport = BandFor(static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
 }
 
-// The strength is in world units; the camera's own node may be scaled (it sits in the canvas's
-// tree), so the shake of its local position is scaled back.
-void CamreaController::Shake() {
-  engine::SceneObject* eye = GetSceneObject();
-  engine::Vec2 scale = eye->Parent() ? eye->Parent()->WorldMatrix().Scale2D() : engine::Vec2{1, 1};
-  if (scale.x == 0 || scale.y == 0) return;
-  engine::DoShakePosition(eye, 1, {3 / scale.x, 3 / scale.y, 0}, 10, 90, false, true);
-}
+// The shake runs on the camera's local position, as the tween library's shortcuts do: in the
+// game's scene the camera sits in the canvas's tree, so the view jolts by a few canvas units and
+// what is drawn stays where a tap lands.
+void CamreaController::Shake() { engine::DoShakePosition(GetSceneObject(), 1, {3, 3, 0}, 10, 90, false, true); }
 
 }  // namespace GameData::Scripts::Controller

@@ -3,8 +3,8 @@
 // screen, centred, which is also what gives the desktop window its letterbox bands; and the
 // shake of a hit. The band is worked out when the scene starts and again whenever the screen
 // changes size (a resized window).
-#include "engine/core/object.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/record/record.h"
 #include "engine/ui/camera.h"
 #include "framework/util/singleton.h"
@@ -33,8 +33,8 @@ class CamreaController : public NoltFramework::Util::MonoSingleton<CamreaControl
   void ScreeneResolution();
   /// The viewport ScreeneResolution gives a screen of that size in pixels.
   engine::Rect BandFor(float screenWidth, float screenHeight);
-  /// Shakes the camera for a second (strength 3 world units on x and y, vibrato 10, randomness
-  /// 90, fading out); a new shake starts even while one runs.
+  /// Shakes the camera's local position for a second (strength 3 on x and y, vibrato 10,
+  /// randomness 90, fading out); a new shake starts even while one runs.
   void Shake();
 
   /// The fields scene files set: ScaleWithWidth, ScaleWithHight.

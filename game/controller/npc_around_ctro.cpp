@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/fx/trail_renderer.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/image.h"
 #include "game/sys/player_data.h"
@@ -12,10 +13,11 @@ namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
-/// The part's image takes the colour.
+/// The part's image and trail take the colour.
 void Tint(engine::SceneObject* part, engine::Color color) {
   if (!part) return;
   if (auto* image = part->GetComponent<engine::Image>()) image->color = color;
+  if (auto* trail = part->GetComponent<engine::TrailRenderer>()) trail->startColor = trail->endColor = color;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
+#include "game/controller/bullet_ctro.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/script_sys.h"
@@ -230,7 +231,10 @@ std::string SaveAndLoadSys::SceneGoOf(const engine::SceneObject* sceneTrs) {
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     const engine::SceneObject* child = *it;
     const std::string& name = child->Name();
-    if (name == ScriptSys::LINE_RENDER || name.starts_with("EF_")) continue;
+    // Shots in flight are as fleeting as effects: saved, they would stand up again as characters.
+    if (name == ScriptSys::LINE_RENDER || name.starts_with("EF_") || child->GetComponent<Controller::BulletCtro>()) {
+      continue;
+    }
     std::string token = name;
     const engine::SceneObject* ring = child->Find("Around");
     if (ring && ring->ActiveSelf()) token += "+";

@@ -82,7 +82,7 @@ class SaveAndLoadSys : public NoltFramework::Util::MonoSingleton<SaveAndLoadSys>
   /// The scripted objects under sceneTrs as a scene script: "ins:" + items from the last child to
   /// the first, "|"-separated (name, "+" for an active orbit ring "Around", ",x,y" of the
   /// anchored position, and ",w,h" of the size for the tap target), skipping the line drawing
-  /// "LineRender" and effects "EF_…"; "" when there is none.
+  /// "LineRender", effects "EF_…" and the barrage's shots in flight; "" when there is none.
   static std::string SceneGoOf(const engine::SceneObject* sceneTrs);
   /// The save file's text: indented JSON, two spaces a level, one member a line, and a final
   /// line break.

@@ -5,11 +5,12 @@
 #include <span>
 #include <string>
 
-#include "game/config/tag_const.h"
+#include "engine/physics/collider2d.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "framework/util/math_util.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/tag_const.h"
 #include "game/controller/bullet_ctro.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
@@ -35,7 +36,7 @@ void StopCatchingThePointer(SceneObject* go) {
   for (engine::Text* text : go->GetComponentsInChildren<engine::Text>(true)) text->raycastTarget = false;
 }
 
-/// The world-space bounds of the target's rectangle.
+/// The world-space bounds of the target's rectangle, for a target without a collider.
 engine::Rect WorldBounds(const SceneObject* target) {
   const engine::Rect local = target->LocalRect();
   const engine::Affine2D world = target->WorldMatrix();
@@ -70,7 +71,8 @@ void ScriptSys::DragTo(SceneObject* go, const PointerEventData& eventData) const
 }
 
 bool ScriptSys::Inside(const SceneObject* go, const SceneObject* target) {
-  return WorldBounds(target).Contains(go->Position().xy());
+  const auto* box = target->GetComponent<engine::BoxCollider2D>();
+  return (box ? box->Bounds() : WorldBounds(target)).Contains(go->Position().xy());
 }
 
 namespace {
@@ -156,6 +158,7 @@ void ScriptSys::FireAt(const Ref<SceneObject>& target) {
   shot->SetParent(scene, true);
   shot->SetPosition(shooter->Position());
   shot->SetLocalScale({1, 1, 1});
+  ClearTrails(shot);
   bullet->offset = NoltFramework::Framework::Util::MathUtil::GetRandomValueFrom(std::span<const float>(randomValue));
 }
 

@@ -6,14 +6,16 @@
 #include <array>
 #include <utility>
 
-#include "game/config/tag_const.h"
-#include "engine/runtime/runtime.h"
 #include "engine/core/world.h"
+#include "engine/fx/trail_renderer.h"
+#include "engine/physics/collider2d.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/model/text_util.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/tag_const.h"
+#include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/scene_script.h"
@@ -360,8 +362,15 @@ engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name, float x, 
     go = Take(std::string(NPC_PRE_PATH) + "Npc.prefab");
     if (go) DressCharacter(go, name);
   }
-  if (go) go->SetLocalPosition({x, y, 0});
+  if (go) {
+    go->SetLocalPosition({x, y, 0});
+    ClearTrails(go);
+  }
   return go;
+}
+
+void ScriptSys::ClearTrails(engine::SceneObject* go) {
+  for (engine::TrailRenderer* trail : go->GetComponentsInChildren<engine::TrailRenderer>(true)) trail->Clear();
 }
 
 void ScriptSys::ReleaseGo(engine::SceneObject* go) {
@@ -371,10 +380,20 @@ void ScriptSys::ReleaseGo(engine::SceneObject* go) {
 
 engine::SceneObject* ScriptSys::InsPointTarget(engine::Vec2 size, engine::Vec2 position) {
   if (engine::SceneObject* standing = FindGo(POINT_TARGET)) return standing;
+  return MakePointTarget(size, position);
+}
+
+engine::SceneObject* ScriptSys::MakePointTarget(engine::Vec2 size, engine::Vec2 position) {
   engine::SceneObject* target = InstantiateGo(POINT_TARGET);
   if (!target) return nullptr;
   target->AddLayout().sizeDelta = size;
   target->SetLocalPosition({position.x, position.y, 0});
+  if (auto* box = target->GetComponent<engine::BoxCollider2D>()) {
+    box->size = size;
+    box->offset = {0, 0};
+  } else {
+    NoltLog::LogError("ScriptSys: the tap target template has no box collider; drops are judged by its rectangle");
+  }
   return target;
 }
 
@@ -385,10 +404,8 @@ engine::SceneObject* ScriptSys::InsLineRender() {
 }
 
 engine::SceneObject* ScriptSys::PointTargetHideEvent(engine::Vec2 size, engine::Vec2 position) {
-  engine::SceneObject* target = InstantiateGo(POINT_TARGET);
+  engine::SceneObject* target = MakePointTarget(size, position);
   if (!target) return nullptr;
-  target->AddLayout().sizeDelta = size;
-  target->SetLocalPosition({position.x, position.y, 0});
   OnClickDown(target, [self = engine::Ref<ScriptSys>(this),
                        targetRef = engine::Ref<engine::SceneObject>(target)](engine::PointerEventData&) {
     ScriptSys* sys = self.Get();

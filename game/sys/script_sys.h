@@ -164,8 +164,13 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   /// A character object takes its name (without "+"), its tag, its ring on or off, its disc in
   /// the character's colour and its name as text, shrunk for names longer than one character.
   void DressCharacter(engine::SceneObject* go, const std::string& name);
+  /// Drops the trails of an object that was just put in its place, so that a pooled object draws
+  /// no streak from where it stood before.
+  static void ClearTrails(engine::SceneObject* go);
   /// An instance of the template at path from the pool, made fresh (see the file comment).
   engine::SceneObject* Take(const std::string& path);
+  /// A new tap target of that size at that position, its box collider of the same size.
+  engine::SceneObject* MakePointTarget(engine::Vec2 size, engine::Vec2 position);
   /// The names among the list that stand nowhere in the scene, joined by "、"; "" when all stand.
   std::string Missing(std::initializer_list<const char*> names) const;
   /// Moves a dragged object so its world position is the pointer's, on the world plane z = 0.

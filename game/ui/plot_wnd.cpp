@@ -220,10 +220,10 @@ void PlotWnd::LoadPlotByLoadGame(const PlotItem& item, const std::optional<std::
       LoadPlot(lastDialoguePlot);
       break;
     case PlotType::Dialog:
-      if (engine::SceneObject* group = option.Get(); group && group->ActiveSelf()) {
-        group->SetActive(false);
-        ChangeDialogueActive(true);
-      }
+      if (engine::SceneObject* group = option.Get(); group && group->ActiveSelf()) group->SetActive(false);
+      // The load deleted every timer, the one that would give a set piece's blocked box its taps
+      // back included: a dialogue shown again takes taps (unless its own set piece blocks them).
+      ChangeDialogueActive(true);
       LoadPlot();
       break;
     case PlotType::Narrator:

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Writes the play-through input scripts of this folder from the story's own plot data.
 
-Each path below names its three choices by the start of their texts. The walk follows the
-story's gates and set-events as the game does, taps every dialogue and narration, waits out the
-fades, the typed intros and the date cards, dumps at each option and at the end, and writes
-"# expect POINTER JSON" lines (comments to nolt-game) that the runner test checks
+Each path below names its choices by the start of their texts, and the scene interactions it
+plays (PLAYS): hidden-event targets it presses, tappable characters it taps, and how it plays
+the set pieces (the door drag, the shield line against the barrage, the catch). The walk follows
+the story's gates, set-events and scene scripts' "pro" commands as the game does, taps every
+dialogue and narration it does not act on, waits out the fades, the typed intros and the date
+cards, dumps at each option, after each set piece and at the end, and writes "# expect POINTER
+JSON" lines (comments to nolt-game) that the runner test checks
 (tests/game/playthrough/playthrough_test.cpp). Run it again after the story changes:
 
     tests/playthrough/make_playthroughs.py
 """
 import json
+import math
 import os
 import xml.etree.ElementTree as ET
 
@@ -35,6 +39,27 @@ def seconds(item, attribute):
     return float(item.get(attribute, "0"))
 
 
+def script(item):
+    element = item.find("Script")
+    return (element.text or "").strip() if element is not None else ""
+
+
+def commands(text):
+    """(type, argument) of each command of a scene script, as ScriptSys reads them."""
+    out = []
+    for command in text.split(";"):
+        command = command.strip()
+        if command:
+            pieces = command.split(":")
+            out.append((pieces[0].strip(), pieces[-1].strip()))
+    return out
+
+
+def hidden_events(item):
+    events = item.find("SetEvents")
+    return events if events is not None and events.get("Type") == "SpecialHide" else None
+
+
 def content(element):
     child = element.find("Content")
     return (child.text or "").strip() if child is not None else ""
@@ -43,8 +68,9 @@ def content(element):
 class Walk:
     """One play of the story along the given choices."""
 
-    def __init__(self, picks, title):
+    def __init__(self, picks, plays, title):
         self.picks = list(picks)
+        self.plays = set(plays)
         self.title = title
         self.lines = []
         self.chapter = 0
@@ -99,6 +125,11 @@ class Walk:
             set_events = item.find("SetEvents")
             if set_events is not None and set_events.get("Type") != "SpecialHide":
                 self.apply(set_events)
+            for kind, argument in commands(script(item)):
+                if kind == "pro":
+                    for entry in argument.split("|"):
+                        key, amount = [f.strip() for f in entry.split(",")[:2]]
+                        self.properties[key] = self.properties.get(key, 0) + int(amount)
             if item.get("PlotType") != "Scene":
                 return item, wait
             scene = item.find("Scene")
@@ -140,8 +171,12 @@ class Walk:
         self.emit("# expect /story/choices %s" % json.dumps(visible, ensure_ascii=False))
         pick = self.picks.pop(0)
         index = next(k for k, c in enumerate(choices) if content(c).startswith(pick))
-        assert "btnSelect%d" % (index + 1) in visible, (pick, visible)
-        self.emit("tap PlotWnd/btnDialogue/Option/btnSelect%d" % (index + 1))
+        if choices[index].get("Type") == "SpecialHide":
+            self.emit("# the hidden choice: press the scene's tap target")
+            self.emit("tap PlotWnd/Scene/SceneTrs/PointTarget")
+        else:
+            assert "btnSelect%d" % (index + 1) in visible, (pick, visible)
+            self.emit("tap PlotWnd/btnDialogue/Option/btnSelect%d" % (index + 1))
         if choices[index].find("SetEvents") is not None:
             self.apply(choices[index].find("SetEvents"))
         return choices[index].get("NextPlotId")
@@ -158,6 +193,59 @@ class Walk:
         if seconds(item, "Hide"):
             self.emit("wait %.1f" % (seconds(item, "Hide") + 0.1))
         return item.get("NextPlotId")
+
+    def hidden_event(self, item, how):
+        """Fires the item's hidden event the way how says; the story moves to its next id."""
+        self.emit("# %s: %s" % (item.get("PlotId"), how[0]))
+        for line in how[1:]:
+            self.emit(line)
+        self.apply(hidden_events(item))
+        self.emit("dump")
+        self.emit("# expect /story/switches %s" % json.dumps(self.switches, ensure_ascii=False))
+        return item.get("NextPlotId")
+
+    def act(self, item):
+        """The scene interaction this path plays on the item, if any: the next plot id, else None."""
+        plot_id, set_piece = item.get("PlotId"), item.get("ScriptId")
+        following = CHAPTERS[self.chapter].get(item.get("NextPlotId"))
+        if "mute" in self.plays and following is not None and following.get("ScriptId") == "SayHelloToQiro":
+            self.emit("# %s: turn the sound effects off in the settings window before the greeting" % plot_id)
+            self.emit("tap PlotWnd/TopInfo/txtSet")
+            self.emit("drag SetWnd/WndBg/Sound/Audio/Slider -500 0")
+            self.emit("tap SetWnd/WndBg/txtClose")
+            self.emit("dump")
+            self.emit("# expect /audio/ui/volume 0.0")
+            return None
+        if set_piece == "SayHelloToQiro" and "mute" in self.plays:
+            self.switches.setdefault("c4-关闭音效和Qiro打招呼", "true")
+            return None
+        if set_piece == "RepairTheDoor" and "door" in self.plays:
+            return self.hidden_event(item, ["drag 危 onto the door", "drag 危 %d %d" % DOOR])
+        if set_piece == "WyaRunEastByFyf" and "catch" in self.plays:
+            return self.hidden_event(item, ["catch 危 on the run and drop it in the target",
+                                            "wait 1", "drag 危 %d %d" % CATCH])
+        if set_piece == "FjmOutbreakByYsg":
+            if "shield" in self.plays:
+                self.emit("# %s: the barrage; draw a ring of ink around 兵" % plot_id)
+                self.emit("draw " + " ".join("%d %d" % point for point in SHIELD))
+            else:
+                self.emit("# %s: the barrage; 兵 stands unshielded" % plot_id)
+                self.switches.setdefault("c3-FjmOutbreakByYsg", "false")
+            self.emit("wait %.1f" % BARRAGE_WAIT)
+            self.emit("dump")
+            self.emit("# expect /story/plot %s" % json.dumps(plot_id))
+            return None
+        if hidden_events(item) is not None and plot_id in self.plays:
+            return self.hidden_event(item, ["press the hidden-event target", "tap PlotWnd/Scene/SceneTrs/PointTarget"])
+        for kind, argument in commands(script(item)):
+            if "insUIListener" not in kind:
+                continue
+            for name in argument.split("|"):
+                if name.strip() in self.plays:
+                    self.emit("# %s: tap %s in the scene" % (plot_id, name.strip()))
+                    self.emit("tap PlotWnd/Scene/SceneTrs/" + name.strip())
+                    return kind + "-" + name.strip()
+        return None
 
     def play(self):
         self.emit("# Play-through: %s (written by make_playthroughs.py)" % self.title)
@@ -180,7 +268,7 @@ class Walk:
             elif shown.get("PlotType") == "Option":
                 plot_id = self.choose(shown)
             else:
-                plot_id = self.tap(shown)
+                plot_id = self.act(shown) or self.tap(shown)
         self.emit("wait 0.5")
         self.emit("# back at the start menu, which says the story is to be continued")
         self.emit("dump")
@@ -193,20 +281,31 @@ class Walk:
         return "\n".join(self.lines) + "\n"
 
 
+# Where the set pieces are played, in the scene node's coordinates (its origin at the centre).
+DOOR = (346, 136)                     # inside the door target (202 x 274 at (347, 137))
+CATCH = (516, 400)                    # the centre of the catch target
+SHIELD = [(100 + round(125 * math.cos(math.radians(a))), -40 + round(125 * math.sin(math.radians(a))))
+          for a in list(range(0, 360, 15)) + [367]]  # a ring of ink around 兵 (at (100, -40)), closed past its start
+BARRAGE_WAIT = 4.0                    # the dialogue takes taps again after 3 s; the first shots land by then
+
+# name, choices, scene interactions (plot ids of hidden events and tappable characters pressed,
+# "door", "shield", "catch" for the set pieces, "mute" to turn the sound effects off before
+# greeting Qiro), title.
 PATHS = [
-    ("truth-barracks-map", ["照实说", "留在营房", "把画好的门图"],
-     "照实说 → 留在营房 → (chapter 2: 营-好感 opens c2-p8; 初见; 画门) → 交出门图"),
-    ("truth-eastgate-map", ["照实说", "问慕遥", "把画好的门图"],
-     "照实说 → 问慕遥东门的事 → (chapter 2: c2-p8 skipped; 慕-信任 opens c2-p17) → 交出门图"),
-    ("joke-belltower-gate", ["打个哈哈", "跟危澜去钟楼", "站到危澜身边"],
-     "打个哈哈 → 跟危澜去钟楼 → (chapter 2: c2-玩笑; the scratch at c2-p12; 勇气 2) → 和危澜顶门"),
-    ("joke-barracks-map", ["打个哈哈", "留在营房", "把画好的门图"],
-     "打个哈哈 → 留在营房 → (chapter 2: c2-玩笑; 营-好感 opens c2-p8; 初见) → 交出门图"),
+    ("truth-barracks-map", ["照实说", "留在营房", "摇一摇"], ["c2-p18", "door", "shield", "catch", "mute", "Qiro"],
+     "照实说 → 留在营房 → press the bell's glint (c2-p18) → 摇铜铃 → door held, 兵 shielded, 危 caught, "
+     "Qiro greeted with the sound off (and stroked)"),
+    ("truth-eastgate-map", ["照实说", "问慕遥", "用母亲的笔"], ["营", "c4-草丛"],
+     "照实说 → 问慕遥东门的事 → the hidden choice 画一道线 → door broken, 唐蔓 tapped, 兵 hit, 危 gone, the bell tongue found"),
+    ("joke-belltower-gate", ["打个哈哈", "跟危澜去钟楼", "站到危澜身边"], ["c2-p18", "door", "catch"],
+     "打个哈哈 → 跟危澜去钟楼 → press the bell's glint → 和危澜顶门 → door held, 兵 hit, 危 caught, no bell tongue"),
+    ("joke-barracks-map", ["打个哈哈", "留在营房", "把画好的门图"], ["shield"],
+     "打个哈哈 → 留在营房 → 交出门图 → door broken, 兵 shielded, 危 gone, no bell tongue"),
 ]
 
 if __name__ == "__main__":
-    for name, picks, title in PATHS:
+    for name, picks, plays, title in PATHS:
         path = os.path.join(ROOT, "tests", "playthrough", name + ".txt")
         with open(path, "w", encoding="utf-8") as out:
-            out.write(Walk(picks, title).play())
+            out.write(Walk(picks, plays, title).play())
         print("wrote", os.path.relpath(path, ROOT))

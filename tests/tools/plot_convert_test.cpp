@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -93,6 +94,12 @@ TEST_F(PlotConvertTest, TheProjectStoryConvertsCleanly) {
   ASSERT_EQ(RunConvert(shipped, out), 0) << out.str();
   std::ostringstream report;
   EXPECT_EQ(RunCheck({shipped.output}, report), 0) << report.str();
+  auto read = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(shipped.output), read(fs::path(NOLT_SOURCE_DIR) / "Assets/GameData/Data/Xml/PlotData.xml"))
+      << "PlotData.xml is not what Plot.xml converts to: run build/tools/nolt-plot convert";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/clock.h"
@@ -10,6 +11,7 @@
 #include "engine/fx/particle_emitter.h"
 #include "engine/fx/trail_renderer.h"
 #include "engine/headless/headless_app.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
@@ -93,8 +95,10 @@ TEST_F(ScriptDriverTest, BadLinesAreCountedAndReportedButTheScriptGoesOn) {
       "frames -1\n"
       "drag someone 1 2\n"
       "screenshot x.png\n"
+      "draw 1 2 3\n"
+      "draw 0 0 4 4\n"
       "tap UIRoot/btnOk\n";
-  EXPECT_EQ(Run(script), 5);
+  EXPECT_EQ(Run(script), 7);
   EXPECT_EQ(clicks, (std::vector<std::string>{"btnOk"}));
   std::string e = err.str();
   EXPECT_NE(e.find("script line 1: unknown command \"jump\""), std::string::npos);
@@ -102,6 +106,34 @@ TEST_F(ScriptDriverTest, BadLinesAreCountedAndReportedButTheScriptGoesOn) {
   EXPECT_NE(e.find("script line 3: usage: frames N"), std::string::npos);
   EXPECT_NE(e.find("script line 4"), std::string::npos);
   EXPECT_NE(e.find("script line 5"), std::string::npos);
+  EXPECT_NE(e.find("script line 6: usage: draw X1 Y1 X2 Y2"), std::string::npos);
+  EXPECT_NE(e.find("script line 7: there is no scene to draw on now"), std::string::npos);
+}
+
+/// Notes where the pointer is, in the canvas's space, on every frame the primary button is held.
+class Stroke : public Component {
+  NOLT_COMPONENT("Stroke")
+ public:
+  std::vector<Vec2> held;
+  int releases = 0;
+
+ protected:
+  void Update() override {
+    Input& input = Runtime::Get().GetInput();
+    Vec2 local;
+    if (input.GetPointer(PointerButton::Primary) && Canvas::ScreenToLocalPoint(*GetSceneObject(), input.PointerPosition(), &local)) {
+      held.push_back({std::round(local.x), std::round(local.y)});
+    }
+    if (input.GetPointerUp(PointerButton::Primary)) ++releases;
+  }
+};
+
+TEST_F(ScriptDriverTest, DrawStrokesThroughEveryPointWithTheButtonHeldThenLetsGo) {
+  auto* stroke = root->AddComponent<Stroke>();
+  driver.SetDrawSpace([this] { return root; });
+  EXPECT_EQ(Run("draw 0 0 100 0 100 -50\n"), 0) << err.str();
+  EXPECT_EQ(stroke->held, (std::vector<Vec2>{{0, 0}, {100, 0}, {100, -50}}));
+  EXPECT_EQ(stroke->releases, 1);
 }
 
 TEST_F(ScriptDriverTest, InactiveTargetIsAnError) {

@@ -178,6 +178,28 @@ TEST_F(ObjectManagerTest, RefusesForeignObjectsAndSecondReleases) {
   om.ReleaseObject(nullptr);
 }
 
+// The nodes may belong to a window that has been destroyed: nothing may stand active at the
+// scene root then.
+TEST_F(ObjectManagerTest, WithItsNodesGoneAnInstanceWaitsInactiveInsteadOfStandingAtTheRoot) {
+  world.Destroy(scene);
+  Frames(1);
+  SceneObject* placed = om.InstantiateObject(kBox, true);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->Parent(), recycle);
+  EXPECT_FALSE(placed->ActiveInHierarchy());
+  EXPECT_TRUE(log.Contains("the scene node is gone", engine::LogSeverity::Warning));
+
+  world.Destroy(recycle);
+  Frames(1);
+  SceneObject* loose = om.InstantiateObject(kPlain);
+  ASSERT_NE(loose, nullptr);
+  ASSERT_EQ(loose->Parent(), nullptr);
+  om.ReleaseObject(loose);
+  EXPECT_FALSE(loose->ActiveSelf()) << "pooled where it is, inactive";
+  EXPECT_EQ(om.PooledCount(Crc(kPlain)), 1u);
+  EXPECT_EQ(om.InstantiateObject(kPlain), loose) << "and handed out again";
+}
+
 TEST_F(ObjectManagerTest, ResetPropRestoresTheTreeAndDestroysUnmanagedExtraChildren) {
   SceneObject* box = om.InstantiateObject(kBox);
   SceneObject* lid = box->Find("Lid");

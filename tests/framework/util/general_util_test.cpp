@@ -39,6 +39,20 @@ TEST(MathUtilTest, RanIntStaysInItsInclusiveRange) {
   EXPECT_TRUE(log.Contains("RanInt", engine::LogSeverity::Error));
 }
 
+TEST(MathUtilTest, TheSharedSourceStartsFromTheRuntimesSeed) {
+  auto draws = [](std::optional<uint32_t> seed) {
+    engine::RuntimeOptions options;
+    options.randomSeed = seed;
+    engine::Runtime runtime(std::move(options));
+    std::vector<uint32_t> out;
+    for (int i = 0; i < 8; ++i) out.push_back(MathUtil::SharedRandom()());
+    return out;
+  };
+  EXPECT_EQ(draws(5), draws(5)) << "a seeded run repeats";
+  EXPECT_NE(draws(5), draws(6));
+  EXPECT_NE(draws(std::nullopt), draws(std::nullopt)) << "an unseeded run draws from the system's entropy";
+}
+
 TEST(MathUtilTest, PercentBoundsAndPicks) {
   MathUtil::SeedShared(11);
   int hitsAtZero = 0;

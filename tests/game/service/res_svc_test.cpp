@@ -34,8 +34,11 @@ TEST_F(ResSvcTest, ShortNamesBecomeAssetPaths) {
   EXPECT_EQ(res->LoadSprite("Assets/GameData/Images/UI/TipBg", ImgType::jpg), nullptr);
   EXPECT_TRUE(log.Contains("Assets/GameData/Images/UI/TipBg.jpg"));
 
-  EXPECT_EQ(res->InstantiateEffect("EF_Spark"), nullptr);
-  EXPECT_TRUE(log.Contains("ResouceLoad Fail :  Assets/GameData/Prefabs/Effect/EF_Spark.prefab", LogSeverity::Error));
+  engine::SceneObject* spark = res->InstantiateEffect("EF_Spark");
+  ASSERT_NE(spark, nullptr);
+  EXPECT_EQ(spark->Name(), "EF_Spark");
+  EXPECT_EQ(res->InstantiateEffect("EF_None"), nullptr);
+  EXPECT_TRUE(log.Contains("ResouceLoad Fail :  Assets/GameData/Prefabs/Effect/EF_None.prefab", LogSeverity::Error));
 }
 
 TEST_F(ResSvcTest, InstancesGoUnderTheSceneNodeAndBackToThePool) {

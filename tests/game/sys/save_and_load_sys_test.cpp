@@ -16,6 +16,7 @@
 #include "engine/core/scene_object.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/local_time_guard.h"
+#include "game/controller/bullet_ctro.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
@@ -129,7 +130,8 @@ TEST_F(SaveAndLoadSysTest, SceneObjectsAreWrittenAsASceneScriptFromTheLastToTheF
   EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "");
   Stand("LineRender", 0, 0);
   Stand("EF_Spark", 5, 5);
-  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "") << "the line drawing and effects are not saved";
+  Stand("Bullet", 7, 7)->AddComponent<Controller::BulletCtro>();
+  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "") << "the line drawing, effects and shots are not saved";
 
   Stand("A", -150, 40);
   engine::SceneObject* b = Stand("B", 100.7f, -35.5f);

@@ -9,6 +9,7 @@
 
 #include "game/controller/bullet_ctro.h"
 #include "game/service/audio_svc.h"
+#include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/script_sys.h"
 #include "game/ui/story_fixture.h"
@@ -77,7 +78,7 @@ TEST_F(SetPieceTest, TheDoorUsesATapTargetThatAlreadyStands) {
 }
 
 TEST_F(SetPieceTest, TheBarrageFiresFiveShotsASecondAtEachOfItsFiveTargets) {
-  Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-700,0|兵,300,0|危,300,200|巡,300,-200|逻,600,100|营,600,-100|林,0,300");
+  Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-900,0|兵,700,0|危,700,250|巡,700,-200|逻,900,100|营,900,-100|林,0,300");
   EXPECT_EQ(Scripts().tidList.size(), 5u);
   for (const char* name : {"兵", "危", "巡", "逻", "营"}) EXPECT_EQ(Go(name)->Tag(), "Target") << name;
   EXPECT_EQ(Go("林")->Tag(), "Npc");
@@ -104,6 +105,16 @@ TEST_F(SetPieceTest, TheBarrageBlocksTheDialogueForThreeSeconds) {
   Wait(3.05f);
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(Plot().currentPlotId, "c3-b");
+}
+
+TEST_F(SetPieceTest, ALoadDuringTheBarragesBlockGivesTheDialogueItsTapsBack) {
+  Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-700,0|兵,300,0|危,300,200|巡,300,-200|逻,600,100|营,600,-100");
+  Service::TimerSvc::Instance()->DelAllTimeTask();  // what a load does first
+  Plot().currentPlotId = "c3-b";
+  Wnd()->LoadPlotByLoadGame(*Plot().CurrentPlot(), std::nullopt);
+  EXPECT_TRUE(Wnd()->DialogueTakesTaps());
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Plot().currentPlotId, "end");
 }
 
 TEST_F(SetPieceTest, ASetPieceWithoutItsCharactersWarnsAndDoesNothing) {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "framework/resource/object_manager.h"
-#include "framework/util/crc32.h"
 #include "framework/ui/ui_listener.h"
 #include "framework/ui/ui_manager.h"
+#include "framework/util/crc32.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/scene_script.h"
 #include "game/ui/story_fixture.h"
@@ -230,6 +231,13 @@ TEST_F(ScriptSysTest, AnObjectTakenFromThePoolIsFresh) {
   EXPECT_TRUE(again->GetComponentInChildren<engine::Text>(true)->raycastTarget);
   Wait(1);
   EXPECT_EQ(At("危"), Vec3(-100, 0, 0)) << "the old move does not go on";
+
+  // Taken again with its ring on somewhere else, it draws no streak from where it stood.
+  Script("rel:危;ins:危+,600,300");
+  app.Step();
+  for (const engine::TrailRenderer* trail : Go("危")->GetComponentsInChildren<engine::TrailRenderer>()) {
+    for (const auto& point : trail->Ribbon()) EXPECT_LT((point.position - Go("危")->Position()).Length(), 1.5f);
+  }
 }
 
 // The story window owns the scene and recycle nodes and is destroyed at "end": afterwards the

@@ -21,6 +21,7 @@
 #include "game/sys/plot_sys.h"
 #include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
+#include "game/sys/write_plot_data_xml_sys.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -76,9 +77,9 @@ void GameRoot::Start() {
   ReadConf();
 }
 
-// The game systems' InitSys calls take their places after TimerSvc, in this order:
-// WritePlotDataXmlSys, ScriptSys, PlotSys (registers the story and intro windows and loads the
-// plot data), SaveAndLoadSys.
+// The game systems' InitSys calls come after TimerSvc, in this order: WritePlotDataXmlSys,
+// ScriptSys, PlotSys (registers the story and intro windows and loads the plot data),
+// SaveAndLoadSys.
 void GameRoot::InitSvcAndSys() {
   NoltLog::InitLog(LogType::Engine);
   if (auto* res = Present(Service::ResSvc::Instance(), "ResSvc")) res->InitSvc();
@@ -87,6 +88,7 @@ void GameRoot::InitSvcAndSys() {
     audio->InitSvc(player->uiVolume, player->bgmVolume);
   }
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
+  if (auto* tools = Present(Sys::WritePlotDataXmlSys::Instance(), "WritePlotDataXmlSys")) tools->InitSys();
   if (auto* scripts = Present(Sys::ScriptSys::Instance(), "ScriptSys")) scripts->InitSys();
   if (auto* plot = Present(Sys::PlotSys::Instance(), "PlotSys")) plot->InitSys();
   if (auto* saves = Present(Sys::SaveAndLoadSys::Instance(), "SaveAndLoadSys")) saves->InitSys();

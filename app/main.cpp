@@ -1,14 +1,20 @@
-// nolt-game: plays the game in a desktop window, runs it headless under an input script, or
-// draws a screenshot of it without a display.
+// nolt-game: plays the game in a desktop window or in the terminal, runs it headless under an
+// input script, or draws a screenshot of it without a display.
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
+#include "app/terminal_play.h"
 #include "engine/core/world.h"
+#include "engine/core/log.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
 #include "engine/platform/platform.h"
@@ -22,6 +28,7 @@ namespace {
 
 struct Options {
   bool headless = false;
+  bool terminal = false;
   std::string project = ".";
   std::string scene = "Assets/GameData/Scenes/Game.scene";
   std::string packaged;
@@ -103,6 +110,27 @@ int RunHeadless(const Options& o) {
   return failures > 0 ? 2 : 0;
 }
 
+/// Plays in the terminal on the headless engine. Only errors of the log reach the terminal (on
+/// standard error); the story's own warnings would drown the text.
+int RunInTerminal(const Options& o) {
+  engine::HeadlessApp app;
+  if (!StartGame(o, app.GetRuntime())) return 1;
+  engine::Log::SetStderrEnabled(false);
+  const int errors = engine::Log::AddListener([](const engine::LogLine& line) {
+    if (line.severity == engine::LogSeverity::Error) std::cerr << "〔错误〕" << line.text << "\n";
+  });
+  std::ostringstream driverOut;
+  engine::ScriptDriver driver(app, driverOut, std::cerr);
+  GameData::Scripts::InstallDriverHooks(driver);
+  GameData::Scripts::TerminalOptions options;
+  options.realTime = isatty(STDIN_FILENO) != 0;
+  options.colour = isatty(STDOUT_FILENO) != 0;
+  const int result = GameData::Scripts::RunTerminal(app, driver, STDIN_FILENO, std::cout, options);
+  engine::Log::RemoveListener(errors);
+  engine::Log::SetStderrEnabled(true);
+  return result;
+}
+
 int RunDesktop(const Options& o) {
   std::string problem;
   engine::DesktopOptions window;
@@ -115,6 +143,7 @@ int RunDesktop(const Options& o) {
   auto app = engine::DesktopApp::Open(window, &problem);
   if (!app) {
     std::cerr << "nolt-game: cannot open the game window: " << problem << ".\n"
+              << "  To play in this terminal:      build/app/nolt-game --terminal\n"
               << "  To play on a virtual display:  xvfb-run -a make play\n"
               << "  To run without a window:       build/app/nolt-game --headless --input SCRIPT\n"
               << "  To draw a picture of it:       build/app/nolt-game --screenshot FILE.png --frames N\n";
@@ -130,6 +159,8 @@ int main(int argc, char** argv) {
   CLI::App cli{"Plays the story in a window, runs it headless under an input script, or draws a screenshot."};
   Options o;
   cli.add_flag("--headless", o.headless, "Run without a display (reads the input script, prints dumps)");
+  cli.add_flag("--terminal", o.terminal,
+               "Play in the terminal without a display: the story as text, Enter to go on, numbers to choose");
   cli.add_option("--project", o.project, "Project root, where Assets/ is (default: the working directory)");
   cli.add_option("--scene", o.scene, "Scene file, relative to the project root")->capture_default_str();
   cli.add_option("--packaged", o.packaged, "Folder of the built asset bundles");
@@ -158,7 +189,10 @@ int main(int argc, char** argv) {
     std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
     return 1;
   }
+  // The developer tools sort event ids with the user's collation.
+  std::setlocale(LC_COLLATE, "");
   GameData::Scripts::RegisterGameComponents();
+  if (o.terminal) return RunInTerminal(o);
   if (o.headless || !o.screenshot.empty()) return RunHeadless(o);
   return RunDesktop(o);
 }

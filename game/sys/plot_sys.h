@@ -9,6 +9,7 @@
 // repeated in a chapter logs an error and keeps the first item. A new game without plot data also
 // shows the tip "读取 PlotData 失败：" with the file that could not be read.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   std::string currentPlotId;
   /// The dialogue the player last tapped past (under an option: the one shown with the choices).
   std::string lastDialoguePlotId;
+  /// Told the id of every item the story shows, once its gate has let it through (and of the
+  /// chapter's book when the intro opens it); for tools that follow the story. Empty: nobody.
+  std::function<void(const std::string& plotId)> onPlotShown;
 
   /// Takes the three services, registers the story and intro windows, loads the plot data. Once, at boot.
   void InitSys();
@@ -91,6 +95,10 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// its scripted objects, then the saved plot item shown again.
   void LoadScene(const Model::Archive& archive);
 
+  /// Tells onPlotShown, when it is set, that the item is shown.
+  void NotifyPlotShown(const std::string& plotId) const {
+    if (onPlotShown) onPlotShown(plotId);
+  }
   /// The current chapter's item with that id, or null.
   const Model::PlotItem* FindPlot(const std::string& plotId) const;
   /// The item currentPlotId names, or null.

@@ -1,12 +1,17 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 
+#include "engine/core/clock.h"
+#include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "framework/resource/serialize_opt.h"
+#include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
 #include "game/model/text_util.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
+#include "game/sys/plot_sys.h"
 
 namespace GameData::Scripts::Sys {
 
@@ -15,6 +20,33 @@ using Model::PlotTextType;
 using Model::PlotType;
 using NoltFramework::ResFram::ConifigFrame::SerializeOpt;
 using NoltFramework::Util::NoltLog;
+
+void WritePlotDataXmlSys::InitSys() {
+  resSvc = Service::ResSvc::Instance();
+  audioSvc = Service::AudioSvc::Instance();
+  timerSvc = Service::TimerSvc::Instance();
+  if (GameShell::EditorTestOn()) {
+    const engine::Platform& platform = engine::Runtime::Get().GetPlatform();
+    storyReload_ = std::make_unique<StoryReload>(platform.ProjectFile(Config::PathDefine::PLOT_PATH),
+                                                 platform.ProjectFile(Config::PathDefine::XML_PATH));
+    storyReload_->Remember();
+  }
+}
+
+void WritePlotDataXmlSys::Update() {
+  if (!GameShell::EditorTestOn()) return;
+  engine::Runtime& runtime = engine::Runtime::Get();
+  const engine::Input& input = runtime.GetInput();
+  if (input.GetKeyDown("e")) ExportPlotData();
+  if (input.GetKeyDown("s")) ExportCurrentEventDic();
+  if (input.GetKeyDown("a")) CleartCurrentEventDic();
+  if (input.GetKeyDown("l")) ImportAllEventDic();
+  if (input.GetKeyDown("r")) {
+    NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(NoltFramework::UIFram::UIWndType::StartMenuWnd,
+                                                                          true);
+  }
+  if (storyReload_) storyReload_->Poll(runtime.GetClock().Time());
+}
 
 bool WritePlotDataXmlSys::ExportPlotData() {
   const engine::Platform& platform = engine::Runtime::Get().GetPlatform();

@@ -92,6 +92,7 @@ void PlotWnd::LoadPlot(const std::optional<std::string>& lastDialoguePlotId) {
     if (GameShell* root = GameShell::Current()) root->DurationShowWnd(item.Show);
   }
   if (!MatchGetEvents(item)) return;
+  plot->NotifyPlotShown(item.PlotId);
   Sounds(item);
   if (item.SetEvents && item.SetEvents->Type != EventType::SpecialHide) ApplySetEvents(*item.SetEvents);
   if (!item.Script.empty()) ScriptMethod("Script", TextUtil::Trim(item.Script));

@@ -52,6 +52,10 @@ class PlotWnd : public NoltFramework::UIFram::WndBase {
   /// Shows a saved item again at the end of a load: an option under the saved dialogue, a
   /// dialogue with any choices put away, a narration in its box.
   void LoadPlotByLoadGame(const Model::PlotItem& item, const std::optional<std::string>& lastDialoguePlot);
+  /// Shows the item again after the story was reloaded, without its gate, sound, set events or
+  /// scripts: a dialogue line, a narration, or an option under the last dialogue tapped past. A
+  /// scene is shown as the story arrives at it (it moves on to its next item); a book shows nothing.
+  void RedrawPlot(const Model::PlotItem& item);
   /// A hidden-event target was pressed: applies the current item's hidden event or takes its
   /// hidden choice; otherwise only logs that there is none.
   void TriggerHideEvent();

@@ -133,8 +133,10 @@ void PlotWnd::OnClose() {
   ClearUiSceneTrs();
   Service::ResSvc* res = resSvc.Get();
   engine::SceneObject* home = res ? res->ResetObjectNodes() : nullptr;
+  // The idle objects keep their own placement: they come back into a scene by it, and kept by
+  // their place on the canvas instead they would shrink by the canvas's scale with every close.
   if (engine::SceneObject* recycle = uiRecyclePoolTrs.Get(); recycle && home) {
-    for (engine::SceneObject* idle : recycle->Children()) idle->SetParent(home, true);
+    for (engine::SceneObject* idle : recycle->Children()) idle->SetParent(home, false);
   }
   if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance(); scripts && scripts->sceneTrs == uiSceneTrs.Get()) {
     scripts->sceneTrs.Reset();
@@ -239,6 +241,34 @@ void PlotWnd::ClickBtnNpc() {
   }
   if (!text.empty()) text = "ins:" + text.substr(1);
   engine::Runtime::Get().GetPlatform().SetClipboardText(text);
+}
+
+void PlotWnd::RedrawPlot(const PlotItem& item) {
+  SetActive(option.Get(), false);
+  ChangeDialogueActive(true);
+  SetActive(btnDialogue.Get(), false);
+  SetActive(btnNarrator.Get(), false);
+  switch (item.PlotType) {
+    case PlotType::Dialog:
+      LoadDialog(item, false);
+      break;
+    case PlotType::Narrator:
+      LoadNarrator(item);
+      break;
+    case PlotType::Option: {
+      const PlotSys* plot = PlotSys::Instance();
+      if (const PlotItem* dialogue = plot ? plot->FindPlot(plot->lastDialoguePlotId) : nullptr) {
+        LoadDialog(PlotItem(*dialogue), false);
+      }
+      LoadOption(item);
+      break;
+    }
+    case PlotType::Scene:
+      LoadScene(item);
+      break;
+    case PlotType::Book:
+      break;
+  }
 }
 
 void PlotWnd::LoadDialog(const PlotItem& item, bool hasOption) {

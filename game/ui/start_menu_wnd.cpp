@@ -21,11 +21,22 @@ void StartMenuWnd::InitWnd(const ParaList& paraList) {
   testBtns = GetGo("TestBtns");
   OnClick(GetBtn("btnStart"), [this](const std::any&) { BtnStartClick(); });
   OnClick(GetBtn("btnLoad"), [this](const std::any&) { BtnLoadClick(); });
-  OnClick(GetBtn("TestBtns/btn1"), [](const std::any&) { RunAuthoringTool("ExportCurrentEventDic"); });
-  OnClick(GetBtn("TestBtns/btn2"), [](const std::any&) { RunAuthoringTool("CleartCurrentEventDic"); });
-  OnClick(GetBtn("TestBtns/btn3"), [](const std::any&) { Btn3Click(); });
-  OnClick(GetBtn("TestBtns/btn4"), [](const std::any&) { RunAuthoringTool("ExportAllEventDic"); });
-  OnClick(GetBtn("TestBtns/btn5"), [](const std::any&) { RunAuthoringTool("ImportAllEventDic"); });
+  using Tools = Sys::WritePlotDataXmlSys;
+  OnClick(GetBtn("TestBtns/btn1"), [](const std::any&) {
+    RunAuthoringTool("ExportCurrentEventDic", [](Tools& tools) { tools.ExportCurrentEventDic(); });
+  });
+  OnClick(GetBtn("TestBtns/btn2"), [](const std::any&) {
+    RunAuthoringTool("CleartCurrentEventDic", [](Tools& tools) { tools.CleartCurrentEventDic(); });
+  });
+  OnClick(GetBtn("TestBtns/btn3"), [](const std::any&) {
+    RunAuthoringTool("ExportPlotData", [](Tools& tools) { tools.ExportPlotData(); });
+  });
+  OnClick(GetBtn("TestBtns/btn4"), [](const std::any&) {
+    RunAuthoringTool("ExportAllEventDic", [](Tools& tools) { tools.ExportAllEventDic(); });
+  });
+  OnClick(GetBtn("TestBtns/btn5"), [](const std::any&) {
+    RunAuthoringTool("ImportAllEventDic", [](Tools& tools) { tools.ImportAllEventDic(); });
+  });
 }
 
 void StartMenuWnd::OnShow(const ParaList& paraList) {
@@ -65,18 +76,12 @@ void StartMenuWnd::StartNewGame() {
   }
 }
 
-void StartMenuWnd::Btn3Click() {
-  if (Sys::WritePlotDataXmlSys* sys = Sys::WritePlotDataXmlSys::Instance()) {
-    sys->ExportPlotData();
+void StartMenuWnd::RunAuthoringTool(const char* operation, const std::function<void(Sys::WritePlotDataXmlSys&)>& tool) {
+  if (Sys::WritePlotDataXmlSys* tools = Sys::WritePlotDataXmlSys::Instance()) {
+    tool(*tools);
   } else {
-    NoltLog::LogError("StartMenuWnd: the scene has no WritePlotDataXmlSys; the plot data was not exported");
+    NoltLog::LogError(std::string("StartMenuWnd: the scene has no WritePlotDataXmlSys; ") + operation + " was not run");
   }
-}
-
-// The event-table tools of WritePlotDataXmlSys are called from here when they land.
-void StartMenuWnd::RunAuthoringTool(const char* operation) {
-  NoltLog::LogWarn(std::string("StartMenuWnd: the authoring tool WritePlotDataXmlSys.") + operation +
-                   " is not available yet");
 }
 
 }  // namespace GameData::Scripts::UIWnd

@@ -1,9 +1,15 @@
 #pragma once
 // The title screen: plays the menu music, starts a new game behind a fade, opens the save-slot
 // window and, in developer mode, offers the five authoring tools.
+#include <functional>
+
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "framework/ui/wnd_base.h"
+
+namespace GameData::Scripts::Sys {
+class WritePlotDataXmlSys;
+}
 
 namespace GameData::Scripts::UIWnd {
 
@@ -23,10 +29,9 @@ class StartMenuWnd : public NoltFramework::UIFram::WndBase {
   void BtnLoadClick();
   /// The new game, entered once the start fade has completed.
   void StartNewGame();
-  /// Converts the authoring plot text into the plot data file.
-  static void Btn3Click();
-  /// Runs one of the event-table tools by its operation name.
-  static void RunAuthoringTool(const char* operation);
+  /// Runs one of the developer tools (buttons 1–5) on the WritePlotDataXmlSys singleton; an
+  /// error line naming the operation when the scene has none.
+  static void RunAuthoringTool(const char* operation, const std::function<void(Sys::WritePlotDataXmlSys&)>& tool);
 
   /// The group of the developer buttons.
   engine::Ref<engine::SceneObject> testBtns;

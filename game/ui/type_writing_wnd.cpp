@@ -87,6 +87,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
       PlotSys::ReturnToStartMenu();
       return;
     }
+    plot->NotifyPlotShown(plot->currentPlotId);
     if (engine::Text* title = txtBookName.Get()) {
       title->SetAlpha(0);
       title->SetText("--《" + item->Book->BookName + "》");

@@ -12,8 +12,8 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/sys/player_data.h"
+#include "game/model/plot_check.h"
 #include "tests/support/temp_dir.h"
-#include "tools/nolt-plot/plot_check.h"
 
 namespace NoltTools {
 namespace {
@@ -60,7 +60,7 @@ TEST_F(PlotConvertTest, ConvertsWithTheCharacterTableAndPassesCheck) {
   EXPECT_EQ(items.at(1).Dialog->PicPath, "女");
   EXPECT_EQ(items.at(2).NextPlotId, "end");
   std::ostringstream report;
-  EXPECT_EQ(RunCheck({output}, report), 0) << report.str();
+  EXPECT_EQ(GameData::Scripts::Model::RunCheck({output}, report), 0) << report.str();
 }
 
 TEST_F(PlotConvertTest, WithoutACharacterTableEveryDefaultPortraitIsMale) {
@@ -93,7 +93,7 @@ TEST_F(PlotConvertTest, TheProjectStoryConvertsCleanly) {
   shipped.output = Path("PlotData.xml").string();
   ASSERT_EQ(RunConvert(shipped, out), 0) << out.str();
   std::ostringstream report;
-  EXPECT_EQ(RunCheck({shipped.output}, report), 0) << report.str();
+  EXPECT_EQ(GameData::Scripts::Model::RunCheck({shipped.output}, report), 0) << report.str();
   auto read = [](const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -1,16 +1,24 @@
 // nolt-plot: the story author's tool.
 //   nolt-plot convert [--project DIR] [--input FILE] [--output FILE]   Plot.xml → PlotData.xml
 //   nolt-plot check FILE...                                             the rules plot data must keep
+//   nolt-plot graph [FILE] [--dot F] [--svg F] [--png F] [--every-item]  the story graph
+//   nolt-plot play [FILE] [--seed N [--runs N]] [--json] [--packaged DIR]  the machine play-through
+//   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
+//   nolt-plot events list [FILE]                                        every switch and property, where set and tested
 // Exit codes: 0 done (check: no errors, warnings allowed), 1 failed or errors found, 2 bad command line.
 #include <CLI/CLI.hpp>
+#include <clocale>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 #include "tools/nolt-plot/plot_convert.h"
+#include "tools/nolt-plot/plot_events.h"
+#include "tools/nolt-plot/story_graph.h"
+#include "tools/nolt-plot/story_play.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{"The story author's tool: converts the plot text into plot data, and checks plot data."};
@@ -34,6 +42,48 @@ int main(int argc, char** argv) {
       "Checks PlotData XML files or binary tables and prints every break of the rules, one line each. Exit code 1 "
       "when some file has errors or cannot be read; warnings alone exit 0.");
   checkCmd->add_option("files", files, "PlotData XML or binary table files")->required();
+
+  NoltTools::GraphCommand graph;
+  CLI::App* graphCmd = cli.add_subcommand(
+      "graph",
+      "Draws the story graph: one cluster per chapter, item kinds by shape, gates, choices, hidden events, scene-script "
+      "jumps, next- and end, dangling targets in red. Without --dot, --svg or --png it prints the DOT document.");
+  graphCmd->add_option("file", graph.input, "PlotData XML or binary table")->capture_default_str();
+  graphCmd->add_option("--dot", graph.dotFile, "Write the Graphviz DOT document here");
+  graphCmd->add_option("--svg", graph.svgFile, "Render with Graphviz's dot and write the SVG picture here");
+  graphCmd->add_option("--png", graph.pngFile, "Render with Graphviz's dot and write a PNG picture here");
+  graphCmd->add_flag("--every-item", graph.options.everyItem, "One node per item (plain runs of lines are not folded)");
+
+  NoltTools::PlayOptions play;
+  uint32_t seed = 0;
+  CLI::App* playCmd = cli.add_subcommand(
+      "play",
+      "Plays the story in the headless game, from a new game back to the start menu, through every branch it can "
+      "reach, and reports per chapter the items reached and never reached and every step that logged an error or a "
+      "warning. Exit code 1 when an item is never reached, a step logged an error, or a run got stuck.");
+  playCmd->add_option("file", play.input, "PlotData XML or binary table")->capture_default_str();
+  CLI::Option* seedOption = playCmd->add_option("--seed", seed, "Random play with this seed instead of every branch");
+  playCmd->add_option("--runs", play.runs, "Runs of random play")->capture_default_str()->check(CLI::PositiveNumber);
+  playCmd->add_option("--max-runs", play.maxRuns, "Every-branch play stops after this many runs")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  playCmd->add_flag("--json", play.json, "Print the report as JSON");
+  playCmd->add_option("--project", play.project, "Project root: the scene and Assets/")->capture_default_str();
+  playCmd->add_option("--packaged", play.packaged, "Folder of the built bundles (default build/StreamingAssets)");
+
+  CLI::App* eventsCmd = cli.add_subcommand("events", "The story's switch and property events.");
+  eventsCmd->require_subcommand(1);
+  NoltTools::EventsExportOptions events;
+  CLI::App* exportCmd = eventsCmd->add_subcommand(
+      "export",
+      "Writes SwitchEventData.xml and PropertyEventData.xml: every event the story's choices set, the first of each "
+      "id, sorted by id (the game's developer button 4 does the same).");
+  exportCmd->add_option("file", events.plotData, "PlotData XML or binary table")->capture_default_str();
+  exportCmd->add_option("--output-dir", events.outputDir, "Folder to write the two tables into")->capture_default_str();
+  std::string listFile = events.plotData;
+  CLI::App* listCmd = eventsCmd->add_subcommand(
+      "list", "Prints every switch and property with each place that sets it and each gate that tests it.");
+  listCmd->add_option("file", listFile, "PlotData XML or binary table")->capture_default_str();
   cli.footer("Exit codes: 0 done, 1 failed or errors found, 2 bad command line.");
 
   try {
@@ -42,9 +92,19 @@ int main(int argc, char** argv) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
-  if (*checkCmd) return NoltTools::RunCheck(files, std::cout);
-  // The converter logs through the game's log, whose lines carry the engine clock's time.
+  // Event ids sort with the user's collation, as in the game.
+  std::setlocale(LC_COLLATE, "");
+  if (*checkCmd) return GameData::Scripts::Model::RunCheck(files, std::cout);
+  if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
+  if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
+  if (*playCmd) {
+    if (*seedOption) play.seed = seed;
+    return NoltTools::RunPlay(play, std::cout);
+  }
+  // The converter and the table writer log through the game's log, whose lines carry the engine
+  // clock's time.
   engine::Runtime runtime;
   NoltFramework::Util::NoltLog::InitEngine();
+  if (*exportCmd) return NoltTools::RunEventsExport(events, std::cout);
   return NoltTools::RunConvert(convert, std::cout);
 }

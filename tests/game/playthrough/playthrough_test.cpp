@@ -14,6 +14,7 @@
 #include "engine/platform/platform.h"
 #include "game/app/game_fixture.h"
 #include "tools/nolt-pack/packer.h"
+#include "tools/nolt-plot/story_play.h"
 
 namespace GameData::Scripts::testing {
 namespace {
@@ -93,6 +94,53 @@ INSTANTIATE_TEST_SUITE_P(Story, PlaythroughTest,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+/// The machine play-through on a story with an item nothing reaches and a choice whose target
+/// names no item: both are reported, and the play fails.
+TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
+  NoltTools::PlayOptions options;
+  options.input = NOLT_SOURCE_DIR "/tests/tools/fixtures/broken_story.xml";
+  options.project = NOLT_SOURCE_DIR;
+  options.packaged = ProjectBundles();
+  std::ostringstream out;
+  EXPECT_EQ(NoltTools::RunPlay(options, out), 1);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("c1 断线: 4 of 5 items reached\n  never reached: c1-p9\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("c1 c1-失踪 (1 run; first 右边): PlotWnd: the plot id \"c1-失踪\" names no item of c1"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("nolt-plot play: 1 item never reached, 1 error, 0 stuck"), std::string::npos) << text;
+
+  options.json = true;
+  std::ostringstream json;
+  EXPECT_EQ(NoltTools::RunPlay(options, json), 1);
+  const Json report = Json::parse(json.str());
+  EXPECT_EQ(report["ok"], false);
+  EXPECT_EQ(report["runs"], 2) << "one run per choice";
+  EXPECT_EQ(report["chapters"][0]["unreached"], Json::array({"c1-p9"}));
+  EXPECT_EQ(report["findings"][0]["severity"], "error");
+  EXPECT_EQ(report["findings"][0]["plot"], "c1-失踪");
+  EXPECT_EQ(report["findings"][0]["path"], Json::array({"右边"}));
+}
+
+/// Random play takes its decisions from the seed: the same seed plays the same runs.
+TEST(MachinePlayTest, RandomPlayRepeatsWithItsSeed) {
+  NoltTools::PlayOptions options;
+  options.input = NOLT_SOURCE_DIR "/Assets/GameData/Data/Xml/PlotData.xml";
+  options.project = NOLT_SOURCE_DIR;
+  options.packaged = ProjectBundles();
+  options.seed = 11;
+  options.runs = 3;
+  options.json = true;
+  std::ostringstream first, second;
+  NoltTools::RunPlay(options, first);
+  NoltTools::RunPlay(options, second);
+  const Json a = Json::parse(first.str());
+  EXPECT_EQ(a, Json::parse(second.str()));
+  EXPECT_EQ(a["mode"], "random");
+  EXPECT_EQ(a["runs"], 3);
+  EXPECT_TRUE(a["chapters"][1]["reached"].size() > 0) << "the runs get into chapter 2";
+}
 
 }  // namespace
 }  // namespace GameData::Scripts::testing

@@ -286,3 +286,25 @@ TEST(SceneScriptTest, ReadsCommandsItemsAndNumbers) {
 
 }  // namespace
 }  // namespace GameData::Scripts::testing
+
+namespace GameData::Scripts::testing {
+namespace {
+
+/// The objects the scene scripts pool stand as large in every new game: closing the story window
+/// (the end of the story) parks them by their own placement, not by their place on the canvas.
+TEST_F(ScriptSysTest, PooledObjectsKeepTheirSizeWhenTheStoryWindowClosesAndOpensAgain) {
+  Script("point:100,100,10,20");
+  const float scale = Go("PointTarget")->WorldMatrix().a;
+  for (int game = 1; game <= 3; ++game) {
+    NoltFramework::UIFram::UIManager::Instance()->ShowWndAndCloseOtherWnd(NoltFramework::UIFram::UIWndType::StartMenuWnd,
+                                                                          true);
+    NewGame();
+    OpenAt("c1-a");
+    Script("point:100,100,10,20");
+    ASSERT_NE(Go("PointTarget"), nullptr) << game;
+    EXPECT_FLOAT_EQ(Go("PointTarget")->WorldMatrix().a, scale) << "game " << game;
+  }
+}
+
+}  // namespace
+}  // namespace GameData::Scripts::testing

@@ -1,4 +1,4 @@
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 
 #include <cstdint>
 #include <deque>
@@ -9,20 +9,14 @@
 
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
+#include "game/model/plot_graph.h"
 #include "game/model/text_util.h"
 #include "game/sys/scene_script.h"
 #include "game/sys/script_sys.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 namespace {
 
-using GameData::Scripts::Model::Chapter;
-using GameData::Scripts::Model::EventType;
-using GameData::Scripts::Model::GetEvents;
-using GameData::Scripts::Model::PlotData;
-using GameData::Scripts::Model::PlotItem;
-using GameData::Scripts::Model::PlotType;
-using GameData::Scripts::Model::SetEvents;
 using NoltFramework::Util::TextUtil;
 namespace SceneScript = GameData::Scripts::Sys::SceneScript;
 
@@ -53,6 +47,9 @@ class ChapterCheck {
  private:
   void Error(const std::string& plotId, std::string message) {
     findings_.push_back({true, id_, plotId, std::move(message)});
+  }
+  void Warn(const std::string& plotId, std::string message) {
+    findings_.push_back({false, id_, plotId, std::move(message)});
   }
 
   static std::string KindName(const PlotItem& item) {
@@ -125,23 +122,36 @@ class ChapterCheck {
     return false;
   }
 
-  /// The plot ids the item's scene script makes tappable objects jump to (type + "-" + name).
-  static std::vector<std::string> ListenerTargets(const PlotItem& item) {
-    std::vector<std::string> targets;
-    for (const auto& command : SceneScript::Parse(item.Script)) {
-      if (command.kind != SceneScript::Kind::InsUIListener) continue;
-      for (const std::string& name : SceneScript::Items(command.argument)) targets.push_back(command.type + "-" + name);
-    }
-    return targets;
-  }
-
   void CheckScripts(const PlotItem& item) {
     for (const std::string& problem : SceneScript::Check(item.Script)) Error(item.PlotId, "scene script: " + problem);
-    for (const std::string& target : ListenerTargets(item)) Target(item, target, "the scene script's tap target");
-    if (item.ScriptId.empty()) return;
-    const std::string method = "Script_" + id_ + "_" + item.ScriptId;
-    if (!GameData::Scripts::Sys::ScriptSys::HasMethod(method)) {
-      Error(item.PlotId, "ScriptId \"" + item.ScriptId + "\" names no set piece of this chapter (" + method + ")");
+    for (const PlotEdge& edge : PlotEdges(item)) {
+      if (edge.kind == PlotEdgeKind::Listener) Target(item, edge.target, "the scene script's tap target");
+    }
+    if (!item.ScriptId.empty()) {
+      const std::string method = "Script_" + id_ + "_" + item.ScriptId;
+      if (!GameData::Scripts::Sys::ScriptSys::HasMethod(method)) {
+        Error(item.PlotId, "ScriptId \"" + item.ScriptId + "\" names no set piece of this chapter (" + method + ")");
+      }
+    }
+    CheckHiddenEvent(item);
+  }
+
+  /// A hidden event or hidden choice that nothing can fire, or that is never taken.
+  void CheckHiddenEvent(const PlotItem& item) {
+    bool hiddenSets = item.SetEvents && item.SetEvents->Type == EventType::SpecialHide;
+    if (hiddenSets && item.PlotType != PlotType::Dialog) {
+      Warn(item.PlotId, "hidden-event set events on a " + KindName(item) + " item never apply (only a Dialog's do)");
+    }
+    if (HasHiddenEvent(item) && !CanFireHiddenEvent(item)) {
+      Warn(item.PlotId,
+           "the hidden event can never fire: the item puts down no tap target (\"point\") and runs no set piece");
+    }
+    if (item.PlotType != PlotType::Option || !item.Option) return;
+    const auto& selects = item.Option->SelectList;
+    for (size_t k = 0; k + 1 < selects.size(); ++k) {
+      if (selects[k].Type == EventType::SpecialHide) {
+        Warn(item.PlotId, "choice " + std::to_string(k + 1) + " is hidden but not the last; it can never be taken");
+      }
     }
   }
 
@@ -166,14 +176,12 @@ class ChapterCheck {
     }
   }
 
-  /// The items that a step from item can lead to.
+  /// The items that a step from item can lead to: a hidden choice only when something can fire it.
   std::vector<std::string> Successors(const PlotItem& item) const {
     std::vector<std::string> next;
-    if (item.PlotType != PlotType::Option) next.push_back(item.NextPlotId);
-    if (item.GetEvents) next.push_back(item.GetEvents->NoMatchNextPlotId);
-    for (std::string& target : ListenerTargets(item)) next.push_back(std::move(target));
-    if (item.PlotType == PlotType::Option && item.Option) {
-      for (const auto& select : item.Option->SelectList) next.push_back(select.NextPlotId);
+    bool fires = CanFireHiddenEvent(item);
+    for (PlotEdge& edge : PlotEdges(item)) {
+      if (edge.kind != PlotEdgeKind::HiddenChoice || fires) next.push_back(std::move(edge.target));
     }
     return next;
   }
@@ -269,4 +277,4 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
   return errors > 0 ? 1 : 0;
 }
 
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

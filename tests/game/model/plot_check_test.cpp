@@ -1,4 +1,4 @@
-#include "tools/nolt-plot/plot_check.h"
+#include "game/model/plot_check.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,10 @@
 #include "engine/record/xml_codec.h"
 #include "tests/support/temp_dir.h"
 
-namespace NoltTools {
+namespace GameData::Scripts::Model {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace GameData::Scripts::Model;
 
 /// Two chapters that keep every rule: c1 book → line → option (to the narration, or to a gated
 /// line that ends the story) → narration → next chapter; c2 book → end.
@@ -56,11 +55,43 @@ TEST(PlotCheckTest, CleanDataHasNoFindings) {
   auto& selects = Item(hiddenFourth, 0, 2).Option->SelectList;
   selects.resize(4, selects[0]);
   selects[3].Type = EventType::SpecialHide;
+  Item(hiddenFourth, 0, 2).Script = " point:140,140,180,420 ";
   EXPECT_TRUE(CheckPlotData(hiddenFourth).empty());
   PlotData scripted = Clean();
   Item(scripted, 0, 1).Script = "ins:危,1,2|兵+,0,0;\n insUIListener:危;";
   scripted.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "insUIListener-危", "end");
   EXPECT_TRUE(CheckPlotData(scripted).empty()) << "the tap target is reached through the script";
+}
+
+TEST(PlotCheckTest, ScriptTargetsAndFiredHiddenChoicesCountAsReached) {
+  PlotData data = Clean();
+  auto& items = data.ChapterList[0].PlotItemList;
+  items[1].Script = "ins:危,0,0|兵,1,1;insUIListener:危|兵";
+  items.emplace_back(PlotType::Narrator, "insUIListener-危", "c1-p3");
+  items.emplace_back(PlotType::Narrator, "insUIListener-兵", "c1-p3");
+  PlotItem& hiddenEvent = items[3];
+  hiddenEvent.PlotType = PlotType::Dialog;
+  hiddenEvent.Narrator.reset();
+  hiddenEvent.Dialog.emplace();
+  hiddenEvent.SetEvents = SetEvents{EventType::SpecialHide, {{"c1-铃", "true", EventType::SwitchBool}}};
+  hiddenEvent.Script = "point:160,160,620,380";
+  auto& selects = items[2].Option->SelectList;
+  selects.push_back(selects[0]);
+  selects.back().Type = EventType::SpecialHide;
+  selects.back().NextPlotId = "c1-画线";
+  items[2].Script = "point:140,140,180,420";
+  items.emplace_back(PlotType::Narrator, "c1-画线", "end");
+  std::vector<PlotFinding> findings = CheckPlotData(data);
+  for (const PlotFinding& f : findings) ADD_FAILURE() << f.plotId << ": " << f.message;
+}
+
+/// A hidden last choice to a new item c1-p6, on an option with no tap target and no set piece.
+void AddUnfiredHiddenChoice(PlotData& d) {
+  auto& s = Item(d, 0, 2).Option->SelectList;
+  s.push_back(s[0]);
+  s.back().Type = EventType::SpecialHide;
+  s.back().NextPlotId = "c1-p6";
+  d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
 }
 
 TEST(PlotCheckTest, FindsEachKindOfBreak) {
@@ -107,6 +138,21 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {true, "c1", "c1-p3", "choice 4 is visible, but an option shows at most 3 choices"}, 1},
       {"unreached item", [](PlotData& d) { d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end"); },
        {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
+      {"hidden choice nothing fires", AddUnfiredHiddenChoice, {false, "c1", "c1-p3", "the hidden event can never fire"}, 0},
+      {"hidden choice nothing fires leaves its target unreached", AddUnfiredHiddenChoice,
+       {false, "c1", "c1-p6", "no path from c1-p1 reaches this item"}, 0},
+      {"hidden choice not the last",
+       [](PlotData& d) {
+         auto& s = Item(d, 0, 2).Option->SelectList;
+         s[0].Type = EventType::SpecialHide;
+         Item(d, 0, 2).Script = "point:1,1,0,0";
+       },
+       {false, "c1", "c1-p3", "choice 1 is hidden but not the last; it can never be taken"}, 0},
+      {"hidden set events on a narration",
+       [](PlotData& d) {
+         Item(d, 0, 3).SetEvents = SetEvents{EventType::SpecialHide, {{"s", "true", EventType::SwitchBool}}};
+       },
+       {false, "c1", "c1-p4", "hidden-event set events on a Narrator item never apply"}, 0},
       {"script command with a bad number", [](PlotData& d) { Item(d, 0, 1).Script = "ins:危,1,2;move:危,a,0,1"; },
        {true, "c1", "c1-p2", "scene script: move:危,a,0,1: \"危,a,0,1\" x \"a\" is not a number"}, 1},
       {"script command that names no command", [](PlotData& d) { Item(d, 0, 1).Script = "mvoe:危,0,0,1"; },
@@ -194,4 +240,4 @@ TEST_F(PlotCheckFilesTest, UnreadableFilesAreErrors) {
 }
 
 }  // namespace
-}  // namespace NoltTools
+}  // namespace GameData::Scripts::Model

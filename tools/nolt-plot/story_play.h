@@ -1,0 +1,77 @@
+#pragma once
+// The machine play-through: plays a story in the headless engine, without a window, as a player
+// would — from a new game on the start menu back to the start menu — and reports, per chapter,
+// the items shown and never shown, and every step that logged an error or a warning.
+//
+// The player is the story view of the terminal front end (app/story_view.h): at each point where
+// the screen waits, it taps on when that is all there is to do, and otherwise takes one of the
+// things offered — a choice, a press on a tap target (hidden events, hidden choices, tappable
+// characters), a set piece's drag — or taps past them. Every-branch play replays the story from a
+// new game once for each way not yet taken, and stops a run early where it stands in a state
+// another run has reached (the item, the scene's objects, and the switches and properties that
+// some gate tests: the rest cannot make the story go on differently); random play makes the same
+// decisions with a seeded generator. The game runs in release mode on the story given,
+// which replaces the one in the bundles once the game has booted; its saves (every tap
+// autosaves) go to a temporary folder, never to the player's.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "game/model/plot_data.h"
+
+namespace NoltTools {
+
+struct PlayOptions {
+  std::string input = "Assets/GameData/Data/Xml/PlotData.xml";  ///< PlotData XML or binary table
+  std::string project = ".";            ///< project root: the scene file and Assets/ are read from here
+  std::string packaged;                 ///< the built bundles ("": build/StreamingAssets under the project)
+  std::optional<uint32_t> seed;         ///< random play with this seed (else every branch)
+  int runs = 20;                        ///< runs of random play
+  int maxRuns = 1000;                   ///< every-branch play stops after this many runs
+  bool json = false;                    ///< the report as one JSON document
+};
+
+/// One kind of log line that steps logged, with where and how often.
+struct PlayFinding {
+  bool error = false;        ///< false: a warning
+  std::string chapter;       ///< "c1"; "" before a chapter was entered
+  std::string plotId;        ///< the story's position when it was logged
+  std::string message;       ///< the line without its time stamp
+  int runs = 0;              ///< how many runs logged it
+  std::vector<std::string> path;  ///< the decisions of the first run that logged it
+};
+
+struct PlayChapter {
+  std::string id;
+  std::string title;
+  std::vector<std::string> reached;    ///< items shown, in story order
+  std::vector<std::string> unreached;  ///< items never shown, in story order
+};
+
+struct PlayReport {
+  std::string input;
+  std::optional<uint32_t> seed;
+  int runs = 0;
+  int merged = 0;       ///< every-branch runs stopped where another run had been
+  bool truncated = false;  ///< every-branch play hit maxRuns with ways left
+  std::vector<PlayChapter> chapters;
+  std::vector<PlayFinding> findings;  ///< errors first, then warnings, each in the order first seen
+  std::vector<std::string> stuck;     ///< runs that waited for nothing the player can do
+
+  /// No error, no item never shown, no run stuck.
+  bool Ok() const;
+};
+
+/// Plays the story; see the file comment (it registers the game's components).
+PlayReport PlayStory(const GameData::Scripts::Model::PlotData& data, const PlayOptions& options);
+
+/// The report for people, or as JSON.
+void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out);
+
+/// Reads the story, plays it and prints the report: 0 when it is Ok, 1 when not or when the story
+/// cannot be read.
+int RunPlay(const PlayOptions& options, std::ostream& out);
+
+}  // namespace NoltTools

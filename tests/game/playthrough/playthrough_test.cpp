@@ -123,6 +123,21 @@ TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
   EXPECT_EQ(report["findings"][0]["path"], Json::array({"右边"}));
 }
 
+/// An option that offers one choice on some path (its other choice's gate never opens) fails the
+/// play: every option offers at least two choices on every path.
+TEST(MachinePlayTest, AnOptionOfferingOneChoiceOnAPathFails) {
+  NoltTools::PlayOptions options;
+  options.input = NOLT_SOURCE_DIR "/tests/tools/fixtures/lone_choice_story.xml";
+  options.project = NOLT_SOURCE_DIR;
+  options.packaged = ProjectBundles();
+  std::ostringstream out;
+  EXPECT_EQ(NoltTools::RunPlay(options, out), 1);
+  EXPECT_NE(out.str().find("the option c1-p3 offers only \"左边\" on this path; offer at least two choices on every "
+                           "path, or write it as a line"),
+            std::string::npos)
+      << out.str();
+}
+
 /// Random play takes its decisions from the seed: the same seed plays the same runs.
 TEST(MachinePlayTest, RandomPlayRepeatsWithItsSeed) {
   NoltTools::PlayOptions options;

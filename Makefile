@@ -1,10 +1,14 @@
 # The two commands a newcomer needs: `make play` and `make test`. Both set the machine up first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs, and how many run at once.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test test-sanitize check-layers bench bench-story clean
+.PHONY: setup build play test test-sanitize check-layers fuzz bench bench-story clean
 
 setup:
 	@bash scripts/setup.sh
@@ -32,6 +36,13 @@ test-sanitize: setup
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Every fuzz target (clang, libFuzzer, ASan and UBSan) for FUZZ_SECONDS each, from fuzz/corpus/.
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DNOLT_BUILD_FUZZ=ON -DNOLT_WERROR=ON -DNOLT_BUILD_TESTS=OFF -DNOLT_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
@@ -40,4 +51,4 @@ bench-story: build
 	@bash bench/story-scale/run.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

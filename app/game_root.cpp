@@ -17,6 +17,7 @@
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
+#include "game/sys/content_faults.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/save_and_load_sys.h"
@@ -75,6 +76,8 @@ void GameRoot::Start() {
   InitSvcAndSys();
   InitWnd();
   ReadConf();
+  // A fault met before the windows were up (the asset index, the plot data) is told now.
+  Sys::ContentFaults::ShowPending();
 }
 
 // The game systems' InitSys calls come after TimerSvc, in this order: WritePlotDataXmlSys,
@@ -109,7 +112,9 @@ void GameRoot::InitWnd() {
     mask->SetAlpha(0);
   }
   RegisterWnd();
-  UIManager::Instance()->ShowWnd(UIWndType::StartMenuWnd, true);
+  if (!UIManager::Instance()->ShowWnd(UIWndType::StartMenuWnd, true)) {
+    Sys::ContentFaults::ReportWindow(UIWndType::StartMenuWnd);
+  }
 }
 
 void GameRoot::RegisterWnd() {
@@ -120,8 +125,14 @@ void GameRoot::RegisterWnd() {
 }
 
 void GameRoot::ReadConf() {
-  Model::PlayerData::Instance()->SetCharacters(ConfigerManager::Instance()->LoadData<Model::Characters>(
-      Config::PathDefine::CHARACTERS_DATA_PATH));
+  std::string why;
+  std::shared_ptr<Model::Characters> table =
+      ConfigerManager::Instance()->LoadData<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, &why);
+  if (!table) {
+    Sys::ContentFaults::Report(std::string("读取角色表失败：") + Config::PathDefine::CHARACTERS_DATA_PATH +
+                               Sys::ContentFaults::TableProblem(why));
+  }
+  Model::PlayerData::Instance()->SetCharacters(std::move(table));
 }
 
 void GameRoot::Update() { UIManager::Instance()->OnUpdate(); }

@@ -1,8 +1,9 @@
 #pragma once
 // The root component of the game's one scene: when the scene starts it brings up the services,
-// the game systems and the window manager in a fixed order and opens the start menu; each frame
-// it drives the window manager; it owns the full-screen fade mask and the developer switch, which
-// the game reaches through the GameShell it installs when it wakes.
+// the game systems and the window manager in a fixed order and opens the start menu (content that
+// keeps any of it from working is told in the tip, Sys::ContentFaults); each frame it drives the
+// window manager; it owns the full-screen fade mask and the developer switch, which the game
+// reaches through the GameShell it installs when it wakes.
 #include <functional>
 
 #include "engine/core/object.h"

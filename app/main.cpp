@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <clocale>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -17,12 +17,14 @@
 #include "engine/core/log.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
+#include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/sdl/desktop_app.h"
 #include "engine/sdl/offscreen.h"
 #include "game/config/window_const.h"
+#include "game/sys/content_faults.h"
 
 namespace {
 
@@ -67,20 +69,39 @@ bool StartGame(const Options& o, engine::Runtime& runtime) {
   return true;
 }
 
-/// Runs the input script (a file, or - for standard input); the number of failed commands, or
-/// -1 when the script cannot be read.
-int RunScript(engine::ScriptDriver& driver, const std::string& input) {
+/// The largest input script read from a file.
+constexpr size_t kMaxScriptBytes = size_t{64} << 20;
+
+/// Runs the input script (a file, or - for standard input); the number of failed commands.
+int RunScript(engine::ScriptDriver& driver, const std::string& input, const std::string& script) {
   if (input == "-") return driver.Run(std::cin);
-  std::ifstream script(input);
-  if (!script) {
-    std::cerr << "nolt-game: cannot read the input script \"" << input << "\"\n";
-    return -1;
-  }
-  return driver.Run(script);
+  std::istringstream lines(script);
+  return driver.Run(lines);
+}
+
+/// The run's exit code with its content faults counted: a run that met broken content (the tip
+/// told the player what) ends with 4 and one line naming the first fault.
+int WithContentFaults(int code) {
+  const std::vector<std::string>& faults = GameData::Scripts::Sys::ContentFaults::All();
+  if (faults.empty()) return code;
+  std::cerr << "nolt-game: the game's content is broken: " << faults.front();
+  if (faults.size() > 1) std::cerr << " (and " << faults.size() - 1 << " more; see the log)";
+  std::cerr << "\n";
+  return code == 0 || code == 2 ? 4 : code;
 }
 
 /// The headless driver, and the screenshot mode (the script, then more frames, then the picture).
 int RunHeadless(const Options& o) {
+  // The script is read before the game boots, so a folder or a special file given as the script
+  // stops the run with one line instead of running nothing.
+  std::string script;
+  if (!o.input.empty() && o.input != "-") {
+    std::string error;
+    if (!engine::ReadFileLimited(o.input, kMaxScriptBytes, &script, &error)) {
+      std::cerr << "nolt-game: the input script: " << error << "\n";
+      return 1;
+    }
+  }
   engine::HeadlessOptions screen;
   if (o.width > 0) {
     screen.screenWidth = o.width;
@@ -90,24 +111,26 @@ int RunHeadless(const Options& o) {
   if (!StartGame(o, app.GetRuntime())) return 1;
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
-  driver.SetScreenshotHandler(engine::WriteScreenshot);
+  driver.SetScreenshotHandler([](const std::string& file, std::string* error) {
+    return engine::WriteScreenshot(file, error);
+  });
   app.Step();
   int failures = 0;
   if (!o.input.empty()) {
-    failures = RunScript(driver, o.input);
-    if (failures < 0) return 1;
+    failures = RunScript(driver, o.input, script);
   } else if (o.screenshot.empty()) {
     driver.RunLine("dump");
   }
   if (failures > 0) std::cerr << "nolt-game: " << failures << " script command(s) failed\n";
   if (!o.screenshot.empty()) {
     app.Step(static_cast<int>(o.frames));
-    if (!engine::WriteScreenshot(o.screenshot)) {
-      std::cerr << "nolt-game: could not write the screenshot \"" << o.screenshot << "\"\n";
+    std::string error;
+    if (!engine::WriteScreenshot(o.screenshot, &error)) {
+      std::cerr << "nolt-game: the screenshot: " << error << "\n";
       return 1;
     }
   }
-  return failures > 0 ? 2 : 0;
+  return WithContentFaults(failures > 0 ? 2 : 0);
 }
 
 /// Plays in the terminal on the headless engine. Only errors of the log reach the terminal (on
@@ -128,7 +151,7 @@ int RunInTerminal(const Options& o) {
   const int result = GameData::Scripts::RunTerminal(app, driver, STDIN_FILENO, std::cout, options);
   engine::Log::RemoveListener(errors);
   engine::Log::SetStderrEnabled(true);
-  return result;
+  return WithContentFaults(result);
 }
 
 int RunDesktop(const Options& o) {
@@ -150,7 +173,27 @@ int RunDesktop(const Options& o) {
     return 3;
   }
   if (!StartGame(o, app->GetRuntime())) return 1;
-  return app->Run(o.frames);
+  return WithContentFaults(app->Run(o.frames));
+}
+
+/// Enters the project folder and runs the mode the options ask for; the exit code.
+int Run(const Options& o) {
+  std::error_code ec;
+  std::filesystem::current_path(o.project, ec);
+  if (ec) {
+    std::cerr << "nolt-game: cannot enter the project folder \"" << o.project << "\": " << ec.message() << "\n";
+    return 1;
+  }
+  if (!o.input.empty() && !o.headless && o.screenshot.empty()) {
+    std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
+    return 1;
+  }
+  // The developer tools sort event ids with the user's collation.
+  std::setlocale(LC_COLLATE, "");
+  GameData::Scripts::RegisterGameComponents();
+  if (o.terminal) return RunInTerminal(o);
+  if (o.headless || !o.screenshot.empty()) return RunHeadless(o);
+  return RunDesktop(o);
 }
 
 }  // namespace
@@ -170,29 +213,23 @@ int main(int argc, char** argv) {
                  "Without a display: run the input script and --frames frames, then write this PNG");
   cli.add_option("--frames", o.frames,
                  "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(int64_t{0}, int64_t{engine::ScriptDriver::kMaxFrames}));
   std::string size;
   cli.add_option("--size", size, "Screen size WIDTHxHEIGHT in pixels: the headless screen, or the window (default 1920x1080 headless, 1280x720 in a window)");
+  cli.footer(
+      "Exit codes: 0 done; 1 the game could not start or the screenshot not be written; 2 some script commands "
+      "failed; 3 no window could open; 4 the game's content is broken (the tip in the game says what).");
   CLI11_PARSE(cli, argc, argv);
   if (!size.empty() && !ParseSize(size, &o.width, &o.height)) {
     std::cerr << "nolt-game: --size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \"" << size << "\"\n";
     return 1;
   }
 
-  std::error_code ec;
-  std::filesystem::current_path(o.project, ec);
-  if (ec) {
-    std::cerr << "nolt-game: cannot enter the project folder \"" << o.project << "\": " << ec.message() << "\n";
+  // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
+  try {
+    return Run(o);
+  } catch (const std::exception& e) {
+    std::cerr << "nolt-game: error: " << e.what() << "\n";
     return 1;
   }
-  if (!o.input.empty() && !o.headless && o.screenshot.empty()) {
-    std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
-    return 1;
-  }
-  // The developer tools sort event ids with the user's collation.
-  std::setlocale(LC_COLLATE, "");
-  GameData::Scripts::RegisterGameComponents();
-  if (o.terminal) return RunInTerminal(o);
-  if (o.headless || !o.screenshot.empty()) return RunHeadless(o);
-  return RunDesktop(o);
 }

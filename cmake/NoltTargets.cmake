@@ -5,9 +5,12 @@ target_compile_options(nolt_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unus
 if(NOLT_WERROR)
   target_compile_options(nolt_options INTERFACE -Werror)
 endif()
+# float-cast-overflow is not part of "undefined" in every compiler; a float too large for its
+# integer is undefined behaviour all the same.
 if(NOLT_SANITIZE)
-  target_compile_options(nolt_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(nolt_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
+  target_compile_options(nolt_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  target_link_options(nolt_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 endif()
 target_include_directories(nolt_options INTERFACE ${PROJECT_SOURCE_DIR})
 

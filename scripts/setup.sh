@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-wqy-microhei
-  libstb-dev libpugixml-dev nlohmann-json3-dev libbox2d-dev libzip-dev zlib1g-dev
+  libstb-dev libturbojpeg0-dev libpugixml-dev nlohmann-json3-dev libbox2d-dev libzip-dev zlib1g-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth graphviz tmux
 )

@@ -14,6 +14,10 @@ namespace engine {
 
 enum class AssetKind { Sprite, AudioClip, TextAsset, Template };
 
+/// The most bytes one asset (a file, or an entry of a bundle) may have; larger ones are refused
+/// before they are read, so the bundle builder refuses them too.
+constexpr uint64_t kMaxAssetBytes = uint64_t{256} << 20;
+
 /// The kind an asset file is by its extension: png/jpg/jpeg → Sprite, mp3/wav/ogg → AudioClip,
 /// prefab → Template, anything else → TextAsset. Case-insensitive.
 AssetKind KindForPath(std::string_view path);

@@ -10,8 +10,6 @@
 
 namespace engine::internal {
 
-/// The most bytes one asset file may have; larger files are refused before they are read.
-constexpr uint64_t kMaxAssetBytes = uint64_t{256} << 20;
 /// The widest and tallest image a sprite may be.
 constexpr int kMaxSpriteSide = 8192;
 
@@ -33,8 +31,5 @@ struct DecodedAsset {
 
 /// Decodes bytes as an asset of that kind (no logging: failures come back in error).
 DecodedAsset DecodeAsset(AssetKind kind, std::string path, std::string bytes);
-
-/// Reads a whole file of at most kMaxAssetBytes; false with a reason in error when it cannot.
-bool ReadFileBytes(const std::string& path, std::string* out, std::string* error);
 
 }  // namespace engine::internal

@@ -10,16 +10,19 @@
 #include "engine/asset/asset_decode.h"
 #include "engine/asset/zip_archive.h"
 #include "engine/core/log.h"
+#include "engine/platform/file_io.h"
 
 namespace engine {
 namespace {
 
-// Reads a bundle entry (archive set) or a project file (archive null) and decodes it.
+// Reads a bundle entry (archive set) or a project file (archive null) of at most kMaxAssetBytes
+// and decodes it.
 bool ReadAndDecode(internal::ZipArchive* archive, size_t entry, AssetKind kind, const std::string& path,
                    internal::DecodedAsset* out, std::string* error) {
   std::string bytes, reason;
-  bool read = archive ? archive->Read(entry, &bytes, &reason) : internal::ReadFileBytes(path, &bytes, &reason);
-  if (!read) {
+  if (!archive) {
+    if (!ReadFileLimited(path, static_cast<size_t>(kMaxAssetBytes), &bytes, error)) return false;
+  } else if (!archive->Read(entry, &bytes, &reason)) {
     *error = "Asset " + path + " could not be read: " + reason;
     return false;
   }

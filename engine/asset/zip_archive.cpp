@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <filesystem>
+
 #include "engine/asset/asset_decode.h"
 
 namespace engine::internal {
@@ -18,6 +20,13 @@ std::string ZipErrorText(int code) {
 }  // namespace
 
 std::shared_ptr<ZipArchive> ZipArchive::Open(const std::string& path, std::string* error) {
+  // A folder or a special file (a pipe would block the open for ever) is no bundle.
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    *error = std::filesystem::is_directory(status) ? "it is a folder" : "it is not a regular file";
+    return nullptr;
+  }
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!archive) {

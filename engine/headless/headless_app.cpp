@@ -1,6 +1,7 @@
 #include "engine/headless/headless_app.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/asset/asset_system.h"
@@ -33,7 +34,9 @@ void HeadlessApp::Step(int frames) {
 }
 
 void HeadlessApp::StepSeconds(float seconds) {
-  int frames = std::max(1, static_cast<int>(std::ceil(seconds * static_cast<float>(options_.framesPerSecond) - 1e-4f)));
+  // In double and bounded before the conversion, so no float (huge, infinite, NaN) is undefined.
+  double wanted = std::ceil(static_cast<double>(seconds) * options_.framesPerSecond - 1e-4);
+  int frames = wanted >= 1 ? static_cast<int>(std::min(wanted, static_cast<double>(INT_MAX))) : 1;
   Step(frames);
 }
 

@@ -32,7 +32,8 @@ class HeadlessApp {
 
   /// Runs n frames.
   void Step(int frames = 1);
-  /// Runs frames until at least seconds of engine time have passed (at least one frame).
+  /// Runs frames until at least seconds of engine time have passed (at least one frame; a NaN or
+  /// negative time runs one).
   void StepSeconds(float seconds);
 
   // --- Pointer and keys, in screen pixels (origin bottom-left) -----------------------------

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -29,16 +31,29 @@ std::vector<std::string> Words(std::string_view line) {
   return words;
 }
 
-bool ParseFloat(const std::string& text, float* out) {
+/// text as a finite decimal number in [min, max]; nullopt for anything else ("inf", "nan",
+/// "1e30", "2x").
+std::optional<double> ParseNumber(const std::string& text, double min, double max) {
+  double value = 0;
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-  return ec == std::errc() && ptr == end;
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < min || value > max) return std::nullopt;
+  return value;
 }
 
-bool ParseInt(const std::string& text, int* out) {
+/// text as a whole number in [0, max]; nullopt for anything else.
+std::optional<int> ParseCount(const std::string& text, int max) {
+  int value = 0;
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-  return ec == std::errc() && ptr == end;
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < 0 || value > max) return std::nullopt;
+  return value;
+}
+
+std::string Decimal(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
 }
 
 /// Every active, enabled component of type T in the scene, in hierarchy order.
@@ -114,10 +129,13 @@ bool ScriptDriver::Draw(const std::vector<std::string>& words) {
   if (!space) return Fail("there is no scene to draw on now");
   std::vector<Vec2> points;
   for (size_t i = 1; i < words.size(); i += 2) {
-    Vec2 local;
-    if (!ParseFloat(words[i], &local.x) || !ParseFloat(words[i + 1], &local.y)) {
-      return Fail("draw: \"" + words[i] + " " + words[i + 1] + "\" is not a point");
+    std::optional<double> x = ParseNumber(words[i], -kMaxCoordinate, kMaxCoordinate);
+    std::optional<double> y = ParseNumber(words[i + 1], -kMaxCoordinate, kMaxCoordinate);
+    if (!x || !y) {
+      return Fail("usage: draw X1 Y1 X2 Y2 … (\"" + words[i] + " " + words[i + 1] + "\" is not a point: X and Y are " +
+                  "numbers from -" + Decimal(kMaxCoordinate) + " to " + Decimal(kMaxCoordinate) + ")");
     }
+    Vec2 local{static_cast<float>(*x), static_cast<float>(*y)};
     Vec2 screen;
     if (!app_.WorldToScreen(space, space->TransformPoint({local.x, local.y, 0}), &screen)) {
       return Fail("no camera shows the scene to draw on");
@@ -143,19 +161,19 @@ bool ScriptDriver::RunLine(std::string_view line) {
   Input& input = app_.GetRuntime().GetInput();
 
   if (cmd == "frames") {
-    int n = 0;
-    if (argc != 1 || !ParseInt(words[1], &n) || n < 0) return Fail("usage: frames N (N >= 0)");
-    app_.Step(n);
+    std::optional<int> n = argc == 1 ? ParseCount(words[1], kMaxFrames) : std::nullopt;
+    if (!n) return Fail("usage: frames N (a whole number from 0 to " + std::to_string(kMaxFrames) + ")");
+    app_.Step(*n);
   } else if (cmd == "wait" || cmd == "hold") {
-    float s = 0;
-    if (argc != 1 || !ParseFloat(words[1], &s) || s < 0) return Fail("usage: " + cmd + " SECONDS (>= 0)");
+    std::optional<double> s = argc == 1 ? ParseNumber(words[1], 0, kMaxSeconds) : std::nullopt;
+    if (!s) return Fail("usage: " + cmd + " SECONDS (a number from 0 to " + Decimal(kMaxSeconds) + ")");
     if (cmd == "hold") {
       input.PressPointer(PointerButton::Primary);
-      app_.StepSeconds(s);
+      app_.StepSeconds(static_cast<float>(*s));
       input.ReleasePointer(PointerButton::Primary);
       app_.Step();
     } else {
-      app_.StepSeconds(s);
+      app_.StepSeconds(static_cast<float>(*s));
     }
   } else if (cmd == "tap" || cmd == "down" || cmd == "up") {
     if (argc != 1) return Fail("usage: " + cmd + " PATH");
@@ -175,10 +193,13 @@ bool ScriptDriver::RunLine(std::string_view line) {
     if (argc != 1) return Fail("usage: key K");
     app_.TapKey(words[1]);
   } else if (cmd == "drag") {
-    float x = 0, y = 0;
-    if (argc != 3 || !ParseFloat(words[2], &x) || !ParseFloat(words[3], &y)) return Fail("usage: drag NAME X Y");
+    std::optional<double> x = argc == 3 ? ParseNumber(words[2], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
+    std::optional<double> y = argc == 3 ? ParseNumber(words[3], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
+    if (!x || !y) return Fail("usage: drag NAME X Y (X and Y numbers from -" + Decimal(kMaxCoordinate) + " to " +
+                              Decimal(kMaxCoordinate) + ")");
     Vec3 world;
-    SceneObject* target = dragResolver_ ? dragResolver_(words[1], {x, y}, &world) : nullptr;
+    SceneObject* target =
+        dragResolver_ ? dragResolver_(words[1], {static_cast<float>(*x), static_cast<float>(*y)}, &world) : nullptr;
     if (!target) return Fail("no scene object named \"" + words[1] + "\" to drag");
     Vec2 from, to;
     if (!app_.ScreenPointOf(target, &from) || !app_.WorldToScreen(target, world, &to)) {
@@ -198,7 +219,8 @@ bool ScriptDriver::RunLine(std::string_view line) {
   } else if (cmd == "screenshot") {
     if (argc != 1) return Fail("usage: screenshot FILE");
     if (!screenshot_) return Fail("screenshots need the desktop renderer, which this run does not have");
-    if (!screenshot_(words[1])) return Fail("could not write the screenshot \"" + words[1] + "\"");
+    std::string error;
+    if (!screenshot_(words[1], &error)) return Fail("could not write the screenshot: " + error);
   } else {
     return Fail("unknown command \"" + cmd + "\"");
   }

@@ -6,7 +6,9 @@
 // the others a frame each and lets go at the last, as a finger strokes a line. Both give points
 // in the space the drag resolver and the draw space name (the game's scene node).
 // Blank lines and lines starting with '#' are skipped. A command that cannot be carried out is an
-// error line on standard error; the script goes on, and Run reports how many there were.
+// error line on standard error; the script goes on, and Run reports how many there were. Numbers
+// are decimal and finite: N a whole number up to kMaxFrames, SECONDS up to kMaxSeconds, the X and
+// Y of drag and draw within kMaxCoordinate of 0; anything else is a usage error, never a clamp.
 // A dump holds the log lines since the last dump, the active effects ("effects": lines, trails
 // and particle emitters by path), then the sections added.
 #include <functional>
@@ -27,6 +29,13 @@ class SceneObject;
 
 class ScriptDriver {
  public:
+  /// The most frames one "frames" command runs (about 4.6 hours at 60 frames a second).
+  static constexpr int kMaxFrames = 1'000'000;
+  /// The most seconds one "wait" or "hold" command runs.
+  static constexpr double kMaxSeconds = 10'000;
+  /// The farthest from 0 a "drag" target or a "draw" point may lie.
+  static constexpr double kMaxCoordinate = 1'000'000;
+
   /// Finds the object a tap, down or up path names; the default looks it up from the scene roots.
   using PathResolver = std::function<SceneObject*(std::string_view path)>;
   /// Finds the object a drag names and turns its scene-local target into a world point.
@@ -35,8 +44,8 @@ class ScriptDriver {
   using DrawSpace = std::function<SceneObject*()>;
   /// Adds one member to every dump.
   using DumpSection = std::function<nlohmann::ordered_json()>;
-  /// Writes a screenshot to a file; false when it could not.
-  using ScreenshotHandler = std::function<bool(const std::string& file)>;
+  /// Writes a screenshot to a file; false with the reason in *error when it could not.
+  using ScreenshotHandler = std::function<bool(const std::string& file, std::string* error)>;
 
   ScriptDriver(HeadlessApp& app, std::ostream& out, std::ostream& err);
 

@@ -1,12 +1,14 @@
 #include "engine/platform/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -36,14 +38,18 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+/// The name of a temporary for target made by process pid: "." + target's name + ".<pid>.<n>.tmp".
+std::string TemporaryPrefix(const std::filesystem::path& target, long pid) {
+  return "." + target.filename().string() + "." + std::to_string(pid) + ".";
+}
+
 /// Opens a fresh temporary file beside path (mode 0666 less the umask); -1 with errno set.
 int OpenTemporary(const std::string& path, std::string& tmpPath) {
   static std::atomic<unsigned> counter{0};
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                       std::to_string(counter++) + ".tmp";
+    std::string name = TemporaryPrefix(target, ::getpid()) + std::to_string(counter++) + ".tmp";
     tmpPath = (folder / name).string();
     int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -104,6 +110,29 @@ bool WriteFileAtomic(const std::string& requested, std::string_view bytes, std::
     }
   }
   return true;
+}
+
+int RemoveStaleTemporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  const std::string lead = "." + target.filename().string() + ".";
+  std::error_code ec;
+  fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  int removed = 0;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() <= lead.size() + 4 || name.compare(0, lead.size(), lead) != 0 || !name.ends_with(".tmp")) {
+      continue;
+    }
+    // ".<name>.<pid>.<n>.tmp": the process that made it is gone when signalling it finds nobody.
+    char* rest = nullptr;
+    long pid = std::strtol(name.c_str() + lead.size(), &rest, 10);
+    if (pid <= 0 || !rest || *rest != '.') continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) ++removed;
+  }
+  return removed;
 }
 
 bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out, std::string* error) {

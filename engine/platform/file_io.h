@@ -23,6 +23,10 @@ enum class Durability {
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                      Durability durability = Durability::Flush);
 
+/// Deletes the temporaries that WriteFileAtomic left beside path in processes that were killed
+/// mid-write (a live process's own temporaries stay). Returns how many went.
+int RemoveStaleTemporaries(const std::string& path);
+
 /// Reads the whole regular file at path into *out. Refuses folders, devices, pipes and files
 /// larger than maxBytes (so an endless device or a huge file cannot exhaust memory). On failure
 /// returns false and *error (when given) says "cannot read \"path\": reason".

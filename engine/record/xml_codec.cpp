@@ -450,18 +450,24 @@ bool FromXml(const TypeDesc& type, const pugi::xml_node& node, void* value, std:
   return Report(reader.Error(), error);
 }
 
+bool ParseXml(std::string_view text, pugi::xml_document& doc, std::string* error) {
+  pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  if (parsed) return true;
+  std::string_view head = text.substr(0, static_cast<size_t>(std::max<ptrdiff_t>(parsed.offset, 0)));
+  size_t line = 1 + std::count(head.begin(), head.end(), '\n');
+  size_t lastBreak = head.rfind('\n');
+  size_t column = 1 + (lastBreak == std::string_view::npos ? head.size() : head.size() - lastBreak - 1);
+  if (error) {
+    *error = "XML parse error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+             parsed.description();
+  }
+  return false;
+}
+
 bool FromXmlString(const TypeDesc& type, std::string_view text, void* value, std::string* error) {
   pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
-  if (!parsed) {
-    std::string_view head = text.substr(0, static_cast<size_t>(std::max<ptrdiff_t>(parsed.offset, 0)));
-    size_t line = 1 + std::count(head.begin(), head.end(), '\n');
-    size_t lastBreak = head.rfind('\n');
-    size_t column = 1 + (lastBreak == std::string_view::npos ? head.size() : head.size() - lastBreak - 1);
-    return Report(type.name + ": XML parse error at line " + std::to_string(line) + ", column " +
-                      std::to_string(column) + ": " + parsed.description(),
-                  error);
-  }
+  std::string why;
+  if (!ParseXml(text, doc, &why)) return Report(type.name + ": " + why, error);
   return FromXml(type, doc, value, error);
 }
 

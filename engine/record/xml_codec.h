@@ -38,6 +38,10 @@ std::string ToXmlString(const TypeDesc& type, const void* value);
 /// (whatever its name). Missing attributes and elements keep the current values.
 bool FromXml(const TypeDesc& type, const pugi::xml_node& node, void* value, std::string* error = nullptr);
 
+/// Parses text (UTF-8 or UTF-16, with or without a byte-order mark) as FromXmlString does; false with
+/// "XML parse error at line L, column C: what" in *error (when given) when it is not well-formed.
+bool ParseXml(std::string_view text, pugi::xml_document& doc, std::string* error = nullptr);
+
 /// Parses text (UTF-8 or UTF-16, with or without a byte-order mark) and reads the record from it.
 bool FromXmlString(const TypeDesc& type, std::string_view text, void* value, std::string* error = nullptr);
 

@@ -1,9 +1,7 @@
 #include "engine/scene/scene_file.h"
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/asset/asset.h"
@@ -11,6 +9,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/file_io.h"
 #include "engine/record/json_codec.h"
 #include "engine/record/record.h"
 #include "engine/runtime/runtime.h"
@@ -21,6 +20,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kMaxDepth = 256;
+// A scene file is a few kilobytes of JSON; anything near this is not one.
+constexpr size_t kMaxSceneFileBytes = size_t{64} << 20;
 
 ObjectId DefaultAssetResolver(const std::string& path, std::string_view) {
   Asset* asset = Runtime::Get().Assets().LoadFromFile(path, KindForPath(path));
@@ -252,14 +253,12 @@ std::vector<SceneObject*> LoadScene(World& world, const Json& document, std::str
 }
 
 bool LoadSceneFile(World& world, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::Error("cannot open scene file \"" + path + "\"");
+  std::string text, error;
+  if (!ReadFileLimited(path, kMaxSceneFileBytes, &text, &error)) {
+    Log::Error(error);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  Json doc = Json::parse(text.str(), nullptr, false);
+  Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     Log::Error("scene file \"" + path + "\" is not valid JSON");
     return false;

@@ -3,12 +3,43 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <string>
+
 #include "engine/core/log.h"
+#include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
 
 namespace engine {
+namespace {
+
+/// An SDL stream that appends whatever is written to *out, so an encoded picture can be written
+/// to its file whole (WriteFileAtomic) rather than into the file as it is made.
+SDL_RWops* StringStream(std::string* out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = out;
+  rw->size = [](SDL_RWops* ctx) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+    // Only "where am I": the encoder writes front to back.
+    if (offset != 0 || whence != RW_SEEK_CUR) return SDL_SetError("the picture stream cannot seek");
+    return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t count) -> size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
 
 /// The surface drawn on and the software renderer that draws on it.
 struct OffscreenRenderer::Target {
@@ -56,15 +87,21 @@ bool OffscreenRenderer::Render() {
   return true;
 }
 
-bool OffscreenRenderer::SavePng(const std::string& file) const {
-  if (!target_ || !target_->drawn) {
-    Log::Error("OffscreenRenderer: nothing was drawn yet to write to " + file);
+bool OffscreenRenderer::SavePng(const std::string& file, std::string* error) const {
+  auto fail = [error](const std::string& why) {
+    if (error) {
+      *error = why;
+    } else {
+      Log::Error("OffscreenRenderer: " + why);
+    }
     return false;
+  };
+  if (!target_ || !target_->drawn) return fail("nothing was drawn yet to write to \"" + file + "\"");
+  std::string png, why;
+  if (IMG_SavePNG_RW(target_->surface, StringStream(&png), 1) != 0) {
+    return fail("cannot encode the picture for \"" + file + "\": " + IMG_GetError());
   }
-  if (IMG_SavePNG(target_->surface, file.c_str()) != 0) {
-    Log::Error("OffscreenRenderer: cannot write " + file + ": " + IMG_GetError());
-    return false;
-  }
+  if (!WriteFileAtomic(file, png, &why)) return fail(why);
   return true;
 }
 
@@ -79,9 +116,13 @@ Color OffscreenRenderer::PixelAt(int x, int y) const {
   return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
 }
 
-bool WriteScreenshot(const std::string& file) {
+bool WriteScreenshot(const std::string& file, std::string* error) {
   OffscreenRenderer renderer;
-  return renderer.Render() && renderer.SavePng(file);
+  if (!renderer.Render()) {
+    if (error) *error = "the scene could not be drawn for \"" + file + "\"";
+    return false;
+  }
+  return renderer.SavePng(file, error);
 }
 
 }  // namespace engine

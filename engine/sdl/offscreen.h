@@ -21,8 +21,9 @@ class OffscreenRenderer {
   /// Draws the running scene at the platform's screen size (remaking the surface when that
   /// changed); false (logged) when there is no runtime or the surface cannot be made.
   bool Render();
-  /// Writes the last drawing as a PNG; false (logged) before a Render or when it cannot write.
-  bool SavePng(const std::string& file) const;
+  /// Replaces file with the last drawing as a PNG (WriteFileAtomic); false before a Render or when
+  /// it cannot write, with the reason (naming the file) in *error, or logged when error is null.
+  bool SavePng(const std::string& file, std::string* error = nullptr) const;
   /// The colour of the pixel x, y of the last drawing, origin bottom-left like screen points
   /// (opaque black outside it or before a Render).
   Color PixelAt(int x, int y) const;
@@ -36,7 +37,8 @@ class OffscreenRenderer {
   std::unique_ptr<CanvasRenderer> canvases_;
 };
 
-/// Draws the running scene once and writes it to file as a PNG; false (logged) when it could not.
-bool WriteScreenshot(const std::string& file);
+/// Draws the running scene once and writes it to file as a PNG; false when it could not, with the
+/// reason in *error, or logged when error is null.
+bool WriteScreenshot(const std::string& file, std::string* error = nullptr);
 
 }  // namespace engine

@@ -31,36 +31,17 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-// A colour tag at the start of s: its length and, for an opening tag, its colour; 0 when s does
-// not start with one.
-size_t MatchTag(std::string_view s, Token::Kind* kind, Color* color) {
-  if (StartsWithNoCase(s, "</color>")) {
-    *kind = Token::Kind::Close;
-    return 8;
-  }
-  if (!StartsWithNoCase(s, "<color=#")) return 0;
-  size_t digits = 0;
-  while (8 + digits < s.size() && HexDigit(s[8 + digits]) >= 0) ++digits;
-  if ((digits != 6 && digits != 8) || 8 + digits >= s.size() || s[8 + digits] != '>') return 0;
-  float c[4] = {1, 1, 1, 1};
-  for (size_t i = 0; i < digits / 2; ++i) {
-    c[i] = static_cast<float>(HexDigit(s[8 + 2 * i]) * 16 + HexDigit(s[9 + 2 * i])) / 255.0f;
-  }
-  *kind = Token::Kind::Open;
-  *color = {c[0], c[1], c[2], c[3]};
-  return 9 + digits;
-}
-
 std::vector<Token> Tokenize(std::string_view s) {
   std::vector<Token> tokens;
   size_t textStart = 0;
   for (size_t i = 0; i < s.size();) {
-    Token tag{Token::Kind::Text, {}, {}};
-    size_t n = s[i] == '<' ? MatchTag(s.substr(i), &tag.kind, &tag.color) : 0;
+    ColourTag found = s[i] == '<' ? MatchColourTag(s.substr(i)) : ColourTag{};
+    size_t n = found.length;
     if (n == 0) {
       ++i;
       continue;
     }
+    Token tag{found.kind == ColourTag::Kind::Open ? Token::Kind::Open : Token::Kind::Close, {}, found.color};
     if (i > textStart) tokens.push_back({Token::Kind::Text, s.substr(textStart, i - textStart), {}});
     tag.raw = s.substr(i, n);
     tokens.push_back(tag);
@@ -86,6 +67,19 @@ void MatchPairs(std::vector<Token>& tokens) {
 }
 
 }  // namespace
+
+ColourTag MatchColourTag(std::string_view s) {
+  if (StartsWithNoCase(s, "</color>")) return {ColourTag::Kind::Close, 8, {}};
+  if (!StartsWithNoCase(s, "<color=#")) return {};
+  size_t digits = 0;
+  while (8 + digits < s.size() && HexDigit(s[8 + digits]) >= 0) ++digits;
+  if ((digits != 6 && digits != 8) || 8 + digits >= s.size() || s[8 + digits] != '>') return {};
+  float c[4] = {1, 1, 1, 1};
+  for (size_t i = 0; i < digits / 2; ++i) {
+    c[i] = static_cast<float>(HexDigit(s[8 + 2 * i]) * 16 + HexDigit(s[9 + 2 * i])) / 255.0f;
+  }
+  return {ColourTag::Kind::Open, 9 + digits, {c[0], c[1], c[2], c[3]}};
+}
 
 const rec::TypeDesc& DescribeEnum(TextAnchor*) {
   static const rec::TypeDesc& d = rec::EnumBuilder<TextAnchor>("TextAnchor")

@@ -3,6 +3,7 @@
 // <color=#RRGGBB> / <color=#RRGGBBAA> … </color> (nested; the inner colour wins).
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui/graphic.h"
@@ -33,6 +34,16 @@ struct TextRun {
   Color color;
   bool operator==(const TextRun&) const = default;
 };
+
+/// A rich-text colour tag as text controls read it: <color=#RRGGBB>, <color=#RRGGBBAA> (any case)
+/// or </color>.
+struct ColourTag {
+  enum class Kind { Open, Close } kind = Kind::Close;
+  size_t length = 0;  ///< 0: the text does not start with a tag
+  Color color;        ///< an opening tag's colour (alpha 1 when it gives none)
+};
+/// The colour tag at the start of text (length 0 when there is none).
+ColourTag MatchColourTag(std::string_view text);
 
 class Text : public Graphic {
   NOLT_COMPONENT("Text")

@@ -1,5 +1,7 @@
 #include "framework/resource/asset_bundle_manager.h"
 
+#include <set>
+
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -40,8 +42,13 @@ bool AssetBundleManager::LoadAssetBundleConfig() {
     engine::Log::Error("AssetBundleConfig is no exist!");
     return false;
   }
+  return LoadAssetBundleConfig(text->Bytes());
+}
+
+bool AssetBundleManager::LoadAssetBundleConfig(std::span<const uint8_t> configBytes) {
+  resouceItemDic_.clear();
   Item::AssetBundleConfig config;
-  if (!engine::nrbf::ReadRecord(text->Bytes(), config)) return false;
+  if (!engine::nrbf::ReadRecord(configBytes, config)) return false;
 
   for (Item::ABBase& entry : config.ABList) {
     auto item = std::make_shared<ResouceItem>();
@@ -84,6 +91,15 @@ void AssetBundleManager::ReleaseResouceItem(const std::shared_ptr<ResouceItem>& 
 std::shared_ptr<ResouceItem> AssetBundleManager::FindResourceItme(uint32_t crc) const {
   auto it = resouceItemDic_.find(crc);
   return it == resouceItemDic_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> AssetBundleManager::BundleNames() const {
+  std::set<std::string> names;
+  for (const auto& [crc, item] : resouceItemDic_) {
+    names.insert(item->abName);
+    names.insert(item->dependAssetBundle.begin(), item->dependAssetBundle.end());
+  }
+  return {names.begin(), names.end()};
 }
 
 const AssetBundleItem* AssetBundleManager::FindAssetBundleItem(std::string_view name) const {

@@ -5,9 +5,11 @@
 // Main thread only.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/asset/asset_bundle.h"
 #include "framework/resource/res_frame_config.h"
@@ -33,6 +35,9 @@ class AssetBundleManager : public Util::Singleton<AssetBundleManager> {
   /// configuration bundle stays open; a second call reopens it, so the file is read afresh.
   /// Items of a former index stay alive while the resource manager still holds them.
   bool LoadAssetBundleConfig();
+  /// Rebuilds the index from the configuration's bytes as LoadAssetBundleConfig does from the
+  /// configuration bundle; false (index empty) when they are not an AssetBundleConfig.
+  bool LoadAssetBundleConfig(std::span<const uint8_t> configBytes);
 
   /// The item of crc with its bundle and dependencies loaded, or null (logged) when the index does
   /// not list crc. Its assetBundle reads null when the bundle file failed to open.
@@ -47,6 +52,8 @@ class AssetBundleManager : public Util::Singleton<AssetBundleManager> {
   const Item::AssetBundleItem* FindAssetBundleItem(std::string_view name) const;
   /// Number of items in the index.
   size_t ItemCount() const { return resouceItemDic_.size(); }
+  /// Every bundle the index names (items' own bundles and their dependencies), each once, sorted.
+  std::vector<std::string> BundleNames() const;
   /// The packaged data folder followed by "/": bundle files are opened at ABLoadPath() + name.
   std::string ABLoadPath() const;
 

@@ -20,17 +20,25 @@ class ConfigerManager : public Util::Singleton<ConfigerManager> {
   /// Reads the table at asset path from its [MS-NRBF] text asset, calls its Init and caches it
   /// (a failed load is cached as null and never retried). A path loaded before logs
   /// "重复加载相同配置文件：" + path and gives the cached table without reading again. Null for an
-  /// empty path (nothing cached), a failed load, or a cached table of another type.
+  /// empty path (nothing cached), a failed load, or a cached table of another type; *error (when
+  /// given) then says why the load failed (for a cached failure, why it failed the first time).
   template <class T>
-  std::shared_ptr<T> LoadData(const std::string& path) {
+  std::shared_ptr<T> LoadData(const std::string& path, std::string* error = nullptr) {
     static_assert(std::is_base_of_v<ExcelBase, T>, "a config table derives from ExcelBase");
     if (path.empty()) return nullptr;
     if (auto it = allLoadedExcelData_.find(path); it != allLoadedExcelData_.end()) {
       engine::Log::Error("重复加载相同配置文件：" + path);
+      if (error && !it->second) *error = loadErrors_[path];
       return std::dynamic_pointer_cast<T>(it->second);
     }
-    std::shared_ptr<T> data = ConifigFrame::SerializeOpt::BinaryDeserilize<T>(path);
-    if (data) data->Init();
+    std::string why;
+    std::shared_ptr<T> data = ConifigFrame::SerializeOpt::BinaryDeserilize<T>(path, &why);
+    if (data) {
+      data->Init();
+    } else {
+      loadErrors_[path] = why;
+      if (error) *error = why;
+    }
     allLoadedExcelData_[path] = data;
     return data;
   }
@@ -52,9 +60,10 @@ class ConfigerManager : public Util::Singleton<ConfigerManager> {
     return allLoadedExcelData_;
   }
 
-
  protected:
   std::unordered_map<std::string, std::shared_ptr<ExcelBase>> allLoadedExcelData_;
+  /// Why each failed load failed, by asset path.
+  std::unordered_map<std::string, std::string> loadErrors_;
 };
 
 }  // namespace NoltFramework::ResFram::Manager

@@ -1,15 +1,12 @@
 #include "framework/resource/serialize_opt.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
+#include "engine/platform/file_io.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
 #include "framework/resource/resource_manager.h"
@@ -19,68 +16,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class OpenMode { CreateOrEmpty, Existing };
-
 constexpr fs::perms kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
-/// The file at path opened for reading and writing; nullopt with *error set when it cannot be.
-std::optional<std::fstream> OpenReadWrite(const std::string& path, OpenMode mode, std::string& error) {
+/// Empty when path may be opened for writing as the tools expect of a data file they own; else
+/// the reason: a file whose permission bits grant no writing is read-only for everyone.
+std::string WritableProblem(const std::string& path) {
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
-  bool exists = fs::exists(status);
-  if (!exists && mode == OpenMode::Existing) {
-    error = "no such file: " + path;
-    return std::nullopt;
+  if (fs::exists(status) && fs::is_regular_file(status) && (status.permissions() & kWriteBits) == fs::perms::none) {
+    return "the file is read-only: " + path;
   }
-  if (exists && (status.permissions() & kWriteBits) == fs::perms::none) {
-    error = "the file is read-only: " + path;
-    return std::nullopt;
-  }
-  auto flags = std::ios::in | std::ios::out | std::ios::binary;
-  if (mode == OpenMode::CreateOrEmpty) flags |= std::ios::trunc;
-  errno = 0;
-  std::fstream file(path, flags);
-  if (!file.is_open()) {
-    error = "cannot open " + path + " for reading and writing: " + (errno ? std::strerror(errno) : "unknown error");
-    return std::nullopt;
-  }
-  return file;
-}
-
-bool WriteAll(std::fstream& file, const char* data, size_t size, const std::string& path, std::string& error) {
-  errno = 0;
-  file.write(data, static_cast<std::streamsize>(size));
-  file.flush();
-  if (file) return true;
-  error = "cannot write " + path + ": " + (errno ? std::strerror(errno) : "unknown error");
-  return false;
+  return "";
 }
 
 /// The class name a failure line gives for a type.
 std::string FullName(const engine::rec::TypeDesc& type) { return type.nrbfClass.empty() ? type.name : type.nrbfClass; }
 
+/// Replaces the file at path with bytes (see WriteFileAtomic); false with *error set when it
+/// cannot, the old file then kept as it was.
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  error = WritableProblem(path);
+  return error.empty() && engine::WriteFileAtomic(path, bytes, &error);
+}
+
 }  // namespace
 
 bool SerializeOpt::Xmlserialize(const std::string& path, const engine::rec::TypeDesc& type, const void* obj) {
   std::string error;
-  std::optional<std::fstream> file = OpenReadWrite(path, OpenMode::CreateOrEmpty, error);
-  if (file) {
-    std::string text = "\xEF\xBB\xBF" + engine::rec::ToXmlString(type, obj);
-    if (WriteAll(*file, text.data(), text.size(), path, error)) return true;
-  }
+  if (ReplaceFile(path, "\xEF\xBB\xBF" + engine::rec::ToXmlString(type, obj), error)) return true;
   engine::Log::Error("此类无法转换成 xml " + FullName(type) + "，" + error);
   return false;
 }
 
 bool SerializeOpt::XmlDeserialize(const std::string& path, const engine::rec::TypeDesc& type, void* value) {
-  std::string error;
-  if (std::optional<std::fstream> file = OpenReadWrite(path, OpenMode::Existing, error)) {
-    std::string text((std::istreambuf_iterator<char>(*file)), std::istreambuf_iterator<char>());
-    if (file->bad()) {
-      error = "cannot read " + path;
-    } else if (engine::rec::FromXmlString(type, text, value, &error)) {
-      return true;
-    }
+  std::string error = WritableProblem(path);
+  std::string text;
+  if (error.empty() && engine::ReadFileLimited(path, kMaxFileBytes, &text, &error) &&
+      engine::rec::FromXmlString(type, text, value, &error)) {
+    return true;
   }
   engine::Log::Error("此 xml 无法转成 类: " + path + "，" + error);
   return false;
@@ -88,32 +61,29 @@ bool SerializeOpt::XmlDeserialize(const std::string& path, const engine::rec::Ty
 
 bool SerializeOpt::BinarySerilize(const std::string& path, const engine::rec::TypeDesc& type, const void* obj) {
   std::string error;
-  if (std::optional<std::fstream> file = OpenReadWrite(path, OpenMode::CreateOrEmpty, error)) {
-    std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(type, obj, &error);
-    if (!bytes.empty() &&
-        WriteAll(*file, reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, error)) {
-      return true;
-    }
+  std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(type, obj, &error);
+  if (!bytes.empty() &&
+      ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)) {
+    return true;
   }
   engine::Log::Error("此类无法转换成二进制 " + FullName(type) + "," + error);
   return false;
 }
 
 bool SerializeOpt::ReadTextAsset(const std::string& path, const engine::rec::TypeDesc& type, void* value,
-                                 bool binary) {
+                                 bool binary, std::string* error) {
   Manager::ResourceManager& resources = *Manager::ResourceManager::Instance();
+  auto fail = [&](const std::string& line) {
+    engine::Log::Error(line);
+    if (error) *error = line;
+    return false;
+  };
   engine::TextAsset* asset = resources.LoadResource<engine::TextAsset>(path);
-  if (!asset) {
-    engine::Log::Error("cant load TextAsset: " + path);
-    return false;
-  }
-  std::string error;
-  bool read = binary ? engine::nrbf::ReadRecord(asset->Bytes(), type, value, &error)
-                     : engine::rec::FromXmlString(type, asset->Text(), value, &error);
-  if (!read) {
-    engine::Log::Error("load TextAsset exception: " + path + "," + error);
-    return false;
-  }
+  if (!asset) return fail("cant load TextAsset: " + path);
+  std::string why;
+  bool read = binary ? engine::nrbf::ReadRecord(asset->Bytes(), type, value, &why)
+                     : engine::rec::FromXmlString(type, asset->Text(), value, &why);
+  if (!read) return fail("load TextAsset exception: " + path + "," + why);
   resources.ReleaseResouce(path, true);
   return true;
 }

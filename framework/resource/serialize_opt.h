@@ -4,10 +4,12 @@
 // or from a text asset loaded through the resource manager. Every failure writes one error line
 // and gives false or null; nothing throws.
 //
-// Files are opened for reading and writing, the way the tools expect a data file they own to be
-// opened: so a read-only file fails even a read. A file whose permission bits grant no writing
-// counts as read-only whoever runs the process, the superuser included. Relative paths are taken
-// from the working directory.
+// A write replaces its file whole (engine/platform/file_io.h: a temporary beside it, flushed, then
+// renamed over it), so a failed write (a full disk) leaves the old file as it was and no temporary.
+// Data files are treated as files the tools own and may rewrite: a read-only file fails even a read.
+// A file whose permission bits grant no writing counts as read-only whoever runs the process, the
+// superuser included. Reads refuse folders, devices and files over kMaxFileBytes. Relative paths
+// are taken from the working directory.
 #include <memory>
 #include <string>
 
@@ -17,8 +19,11 @@ namespace NoltFramework::ResFram::ConifigFrame {
 
 class SerializeOpt {
  public:
-  /// Creates (or empties) the file at path and writes obj into it as UTF-8 XML with a byte-order
-  /// mark. False (logged) when the file cannot be opened or written; an emptied file stays so.
+  /// The largest file XmlDeserialize reads (a story of a million items is about 300 MB of XML).
+  static constexpr size_t kMaxFileBytes = size_t{1} << 30;
+
+  /// Replaces the file at path with obj as UTF-8 XML with a byte-order mark. False (logged, with
+  /// the system's reason) when the file is read-only or cannot be written; the old file is kept.
   template <class T>
   static bool Xmlserialize(const std::string& path, const T& obj) {
     return Xmlserialize(path, engine::rec::TypeOf<T>(), &obj);
@@ -26,8 +31,8 @@ class SerializeOpt {
   /// Xmlserialize for a record of a type known at run time.
   static bool Xmlserialize(const std::string& path, const engine::rec::TypeDesc& type, const void* obj);
 
-  /// Reads the existing file at path as XML of a T; null (logged) when it cannot be opened for
-  /// reading and writing, is malformed, or holds a document of another root type.
+  /// Reads the existing file at path as XML of a T; null (logged) when it is missing, read-only,
+  /// not a regular file, too large, malformed, or holds a document of another root type.
   template <class T>
   static std::unique_ptr<T> XmlDeserialize(const std::string& path) {
     auto value = std::make_unique<T>();
@@ -45,8 +50,8 @@ class SerializeOpt {
     return ReadTextAsset(path, engine::rec::TypeOf<T>(), value.get(), false) ? std::move(value) : nullptr;
   }
 
-  /// Creates (or empties) the file at path and writes obj into it as [MS-NRBF]. False (logged)
-  /// when the file cannot be opened or written, or the record has no binary form.
+  /// Replaces the file at path with obj as [MS-NRBF]. False (logged) when the file is read-only or
+  /// cannot be written, or the record has no binary form; the old file is then kept.
   template <class T>
   static bool BinarySerilize(const std::string& path, const T& obj) {
     return BinarySerilize(path, engine::rec::TypeOf<T>(), &obj);
@@ -55,15 +60,17 @@ class SerializeOpt {
   static bool BinarySerilize(const std::string& path, const engine::rec::TypeDesc& type, const void* obj);
 
   /// Reads the text asset at asset path as [MS-NRBF] of a T, then releases the asset (dropping it
-  /// from the cache). Null (logged) when it does not load or does not read; the asset is then kept.
+  /// from the cache). Null (logged, and the logged line in *error when given) when it does not load
+  /// or does not read; the asset is then kept.
   template <class T>
-  static std::unique_ptr<T> BinaryDeserilize(const std::string& path) {
+  static std::unique_ptr<T> BinaryDeserilize(const std::string& path, std::string* error = nullptr) {
     auto value = std::make_unique<T>();
-    return ReadTextAsset(path, engine::rec::TypeOf<T>(), value.get(), true) ? std::move(value) : nullptr;
+    return ReadTextAsset(path, engine::rec::TypeOf<T>(), value.get(), true, error) ? std::move(value) : nullptr;
   }
 
  private:
-  static bool ReadTextAsset(const std::string& path, const engine::rec::TypeDesc& type, void* value, bool binary);
+  static bool ReadTextAsset(const std::string& path, const engine::rec::TypeDesc& type, void* value, bool binary,
+                            std::string* error = nullptr);
 };
 
 }  // namespace NoltFramework::ResFram::ConifigFrame

@@ -1,15 +1,14 @@
 #include "game/model/plot_check.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <deque>
-#include <fstream>
-#include <iterator>
-#include <span>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 
-#include "engine/record/nrbf/nrbf_record.h"
-#include "engine/record/xml_codec.h"
+#include "engine/record/record.h"
 #include "game/model/plot_graph.h"
+#include "game/model/plot_text_check.h"
 #include "game/model/text_util.h"
 #include "game/sys/scene_script.h"
 #include "game/sys/script_sys.h"
@@ -21,17 +20,65 @@ using NoltFramework::Util::TextUtil;
 namespace SceneScript = GameData::Scripts::Sys::SceneScript;
 
 constexpr size_t kVisibleChoices = 3;
+// A loop's message names at most this many of its items.
+constexpr size_t kNamedLoopItems = 6;
+
+/// Calls visit with the path and value of every string in a described value, the Content texts
+/// excepted (they are checked as the texts they are shown as).
+void ForEachString(const engine::rec::TypeDesc& type, const void* value, const std::string& path,
+                   const std::function<void(const std::string&, const std::string&)>& visit) {
+  using engine::rec::Kind;
+  switch (type.kind) {
+    case Kind::String: visit(path, *static_cast<const std::string*>(value)); break;
+    case Kind::Optional:
+      if (type.ops.optHas(value)) ForEachString(*type.element, type.ops.optGet(const_cast<void*>(value)), path, visit);
+      break;
+    case Kind::List:
+      for (size_t i = 0; i < type.ops.listSize(value); ++i) {
+        ForEachString(*type.element, type.ops.listAt(const_cast<void*>(value), i),
+                      path + "[" + std::to_string(i + 1) + "]", visit);
+      }
+      break;
+    case Kind::Record:
+      for (const engine::rec::FieldDesc& field : type.fields) {
+        if (field.name == "Content") continue;
+        std::string inner = path.empty() ? field.name : path + "." + field.name;
+        if (!field.IsProperty()) {
+          ForEachString(*field.type, field.In(value), inner, visit);
+        } else if (field.type->ops.make) {
+          std::shared_ptr<void> copy = field.type->ops.make();
+          field.get(value, copy.get());
+          ForEachString(*field.type, copy.get(), inner, visit);
+        }
+      }
+      break;
+    default: break;
+  }
+}
+
+/// The line of offset in a text that starts on line start (0: unknown).
+int LineIn(std::string_view text, size_t offset, int start) {
+  if (start == 0) return 0;
+  return start + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+}
 
 /// The checks of one chapter; findings go to the shared list in item order.
 class ChapterCheck {
  public:
-  ChapterCheck(const Chapter& chapter, size_t number, bool hasNextChapter, std::vector<PlotFinding>& findings)
-      : chapter_(chapter), id_("c" + std::to_string(number)), hasNextChapter_(hasNextChapter), findings_(findings) {}
+  ChapterCheck(const Chapter& chapter, size_t position, bool hasNextChapter, const PlotLines* lines,
+               std::vector<PlotFinding>& findings)
+      : chapter_(chapter),
+        position_(position),
+        id_("c" + std::to_string(position + 1)),
+        hasNextChapter_(hasNextChapter),
+        lines_(lines),
+        findings_(findings) {}
 
   void Run() {
     const auto& items = chapter_.PlotItemList;
     if (items.empty()) {
-      Error("", "the chapter has no items; its intro needs the book " + id_ + "-p1");
+      int line = lines_ && position_ < lines_->chapters.size() ? lines_->chapters[position_] : 0;
+      Error("", "the chapter has no items; its intro needs the book " + id_ + "-p1", line);
       return;
     }
     IndexIds();
@@ -41,15 +88,27 @@ class ChapterCheck {
                               " with the id \"" + first.PlotId + "\")");
     }
     for (const PlotItem& item : items) CheckItem(item);
-    WarnUnreached();
+    CheckPaths();
   }
 
  private:
-  void Error(const std::string& plotId, std::string message) {
-    findings_.push_back({true, id_, plotId, std::move(message)});
+  /// The lines of the item at a position; null when unknown.
+  const PlotLines::Item* LinesAt(size_t index) const { return lines_ ? lines_->ItemAt(position_, index) : nullptr; }
+  int LineAt(size_t index) const {
+    const PlotLines::Item* at = LinesAt(index);
+    return at ? at->plot : 0;
   }
-  void Warn(const std::string& plotId, std::string message) {
-    findings_.push_back({false, id_, plotId, std::move(message)});
+  /// The line of a finding: the given one, else that of the (first) item with the plot id.
+  int LineOf(const std::string& plotId, int line) const {
+    if (line != 0) return line;
+    auto it = index_.find(plotId);
+    return it == index_.end() ? 0 : LineAt(it->second);
+  }
+  void Error(const std::string& plotId, std::string message, int line = 0) {
+    findings_.push_back({true, id_, plotId, std::move(message), LineOf(plotId, line)});
+  }
+  void Warn(const std::string& plotId, std::string message, int line = 0) {
+    findings_.push_back({false, id_, plotId, std::move(message), LineOf(plotId, line)});
   }
 
   static std::string KindName(const PlotItem& item) {
@@ -62,13 +121,15 @@ class ChapterCheck {
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string& plotId = items[i].PlotId;
       if (plotId.empty()) {
-        Error("", "the item at position " + std::to_string(i + 1) + " has no PlotId");
+        Error("", "the item at position " + std::to_string(i + 1) + " has no PlotId", LineAt(i));
         continue;
       }
       auto [at, added] = index_.try_emplace(plotId, i);
       if (!added) {
-        Error(plotId, "the plot id is repeated (first at position " + std::to_string(at->second + 1) +
-                          ", again at position " + std::to_string(i + 1) + ")");
+        Error(plotId,
+              "the plot id is repeated (first at position " + std::to_string(at->second + 1) +
+                  ", again at position " + std::to_string(i + 1) + ")",
+              LineAt(i));
       }
     }
   }
@@ -161,6 +222,7 @@ class ChapterCheck {
     if (item.PlotType != PlotType::Option) Target(item, item.NextPlotId, "NextPlotId");
     if (item.GetEvents) CheckGate(item, *item.GetEvents, "", true);
     if (item.SetEvents) CheckSets(item, *item.SetEvents, "");
+    CheckTexts(item);
     if (item.PlotType != PlotType::Option || !item.Option) return;
     const auto& selects = item.Option->SelectList;
     for (size_t k = 0; k < selects.size(); ++k) {
@@ -176,83 +238,84 @@ class ChapterCheck {
     }
   }
 
-  /// The items that a step from item can lead to: a hidden choice only when something can fire it.
-  std::vector<std::string> Successors(const PlotItem& item) const {
-    std::vector<std::string> next;
-    bool fires = CanFireHiddenEvent(item);
-    for (PlotEdge& edge : PlotEdges(item)) {
-      if (edge.kind != PlotEdgeKind::HiddenChoice || fires) next.push_back(std::move(edge.target));
+  /// One text the game shows, as stored: UTF-8, and colour tags it can read and pair; each fault
+  /// on the line it is on.
+  void CheckShownText(const PlotItem& item, const std::string& text, bool withMarkers, int line,
+                      const std::string& what) {
+    if (std::optional<TextFault> fault = Utf8Fault(text)) {
+      Error(item.PlotId, what + " " + fault->message, LineIn(text, fault->offset, line));
+      return;
     }
-    return next;
+    for (const TextFault& fault : ColourFaults(text, withMarkers)) {
+      Error(item.PlotId, what + " " + fault.message, LineIn(text, fault.offset, line));
+    }
   }
 
-  void WarnUnreached() {
-    const auto& items = chapter_.PlotItemList;
-    auto start = index_.find(id_ + "-p1");
-    std::vector<bool> reached(items.size(), false);
-    std::deque<size_t> queue{start == index_.end() ? 0 : start->second};
-    reached[queue.front()] = true;
-    while (!queue.empty()) {
-      size_t at = queue.front();
-      queue.pop_front();
-      for (const std::string& target : Successors(items[at])) {
-        auto it = index_.find(target);
-        if (it == index_.end() || reached[it->second]) continue;
-        reached[it->second] = true;
-        queue.push_back(it->second);
+  void CheckTexts(const PlotItem& item) {
+    const PlotLines::Item* at = LinesAt(static_cast<size_t>(&item - chapter_.PlotItemList.data()));
+    if (item.PlotType == PlotType::Book && item.Book) {
+      CheckShownText(item, item.Book->StoredContent(), true, at ? at->bookText : 0, "the book's text");
+    } else if (item.PlotType == PlotType::Dialog && item.Dialog) {
+      CheckShownText(item, item.Dialog->StoredContent(), true, at ? at->dialogText : 0, "the line's text");
+    } else if (item.PlotType == PlotType::Narrator && item.Narrator) {
+      CheckShownText(item, item.Narrator->StoredContent(), true, at ? at->narratorText : 0, "the narration's text");
+    } else if (item.PlotType == PlotType::Option && item.Option) {
+      const auto& selects = item.Option->SelectList;
+      for (size_t k = 0; k < selects.size(); ++k) {
+        int line = at && k < at->choiceTexts.size() ? at->choiceTexts[k] : 0;
+        CheckShownText(item, selects[k].StoredContent(), false, line, "choice " + std::to_string(k + 1) + "'s text");
       }
     }
+    ForEachString(engine::rec::TypeOf<PlotItem>(), &item, "", [&](const std::string& path, const std::string& text) {
+      if (std::optional<TextFault> fault = Utf8Fault(text)) Error(item.PlotId, path + " " + fault->message);
+    });
+  }
+
+  /// The paths through the chapter: loops a player can enter and never leave (errors), and items
+  /// no path from the chapter's start reaches (warnings).
+  void CheckPaths() {
+    const auto& items = chapter_.PlotItemList;
+    ChapterGraph graph = ChapterGraph::Of(chapter_, index_);
+    auto start = index_.find(id_ + "-p1");
+    std::vector<bool> reached = graph.Reached(start == index_.end() ? 0 : start->second);
+    for (const std::vector<size_t>& loop : graph.TrappedLoops(reached)) {
+      const PlotItem& first = items[loop.front()];
+      if (loop.size() == 1 && graph.next[loop.front()].empty()) {
+        Error(first.PlotId, "the story cannot go on from this item: it offers no way on", LineAt(loop.front()));
+        continue;
+      }
+      std::string names;
+      for (size_t k = 0; k < loop.size() && k < kNamedLoopItems; ++k) names += (k ? ", " : "") + items[loop[k]].PlotId;
+      if (loop.size() > kNamedLoopItems) names += " and " + std::to_string(loop.size() - kNamedLoopItems) + " more";
+      Error(first.PlotId,
+            (loop.size() == 1 ? "the item leads only to itself" : "the items " + names + " lead only to one another") +
+                ", never to \"end\" or a \"next-\" id: a player who gets here can never leave",
+            LineAt(loop.front()));
+    }
     for (size_t i = 0; i < items.size(); ++i) {
-      if (!reached[i]) findings_.push_back({false, id_, items[i].PlotId, "no path from " + id_ + "-p1 reaches this item"});
+      if (!reached[i]) Warn(items[i].PlotId, "no path from " + id_ + "-p1 reaches this item", LineAt(i));
     }
   }
 
   const Chapter& chapter_;
+  size_t position_;
   std::string id_;
   bool hasNextChapter_;
+  const PlotLines* lines_;
   std::vector<PlotFinding>& findings_;
   std::unordered_map<std::string, size_t> index_;
 };
 
-bool LooksLikeXml(const std::string& bytes) {
-  size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
-  while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
-  return at < bytes.size() && bytes[at] == '<';
-}
-
 }  // namespace
 
-std::vector<PlotFinding> CheckPlotData(const PlotData& data) {
+std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* lines) {
   std::vector<PlotFinding> findings;
   size_t count = data.ChapterList.size();
-  for (size_t n = 0; n < count; ++n) ChapterCheck(data.ChapterList[n], n + 1, n + 1 < count, findings).Run();
+  if (count == 0) {
+    findings.push_back({true, "", "", "the plot data has no chapter; a new game cannot start", lines ? lines->root : 0});
+  }
+  for (size_t n = 0; n < count; ++n) ChapterCheck(data.ChapterList[n], n, n + 1 < count, lines, findings).Run();
   return findings;
-}
-
-std::optional<PlotData> ReadPlotDataFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open the file";
-    return std::nullopt;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  PlotData data;
-  std::string why;
-  if (LooksLikeXml(bytes)) {
-    if (engine::rec::FromXmlString(bytes, data, &why)) return data;
-    *error = "not readable as PlotData XML: " + why;
-    return std::nullopt;
-  }
-  // A binary table begins with the stream header record, whose type byte is 0.
-  if (!bytes.empty() && bytes.front() == '\0') {
-    std::span<const uint8_t> payload(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (engine::nrbf::ReadRecord(payload, data, &why)) return data;
-    *error = "not readable as a PlotData binary table: " + why;
-    return std::nullopt;
-  }
-  *error = "neither PlotData XML nor a binary table";
-  return std::nullopt;
 }
 
 int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
@@ -260,14 +323,16 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
   int warnings = 0;
   for (const std::string& file : files) {
     std::string why;
-    std::optional<PlotData> data = ReadPlotDataFile(file, &why);
+    PlotLines lines;
+    std::optional<PlotData> data = ReadPlotDataFile(file, &why, &lines);
     if (!data) {
       out << file << ": error: " << why << "\n";
       ++errors;
       continue;
     }
-    for (const PlotFinding& f : CheckPlotData(*data)) {
-      out << file << ": " << f.chapter << (f.plotId.empty() ? "" : " " + f.plotId) << ": "
+    for (const PlotFinding& f : CheckPlotData(*data, &lines)) {
+      std::string where = f.chapter + (f.plotId.empty() ? "" : " " + f.plotId);
+      out << file << (f.line ? ":" + std::to_string(f.line) : "") << ": " << (where.empty() ? "" : where + ": ")
           << (f.error ? "error" : "warning") << ": " << f.message << "\n";
       ++(f.error ? errors : warnings);
     }

@@ -89,6 +89,8 @@ struct Select {
   std::string Content() const;
   /// Stores the text unchanged.
   void SetContent(std::string text) { content_ = std::move(text); }
+  /// The text as stored: as the data file holds it, untrimmed, markers unreplaced.
+  const std::string& StoredContent() const { return content_; }
 
   bool operator==(const Select&) const = default;
   /// Attributes Type, NextPlotId, ToId; SetEvents, GetEvents, Content children; binary class "Select"
@@ -117,6 +119,8 @@ struct Book {
   std::string Content() const;
   /// Stores the text unchanged.
   void SetContent(std::string text) { content_ = std::move(text); }
+  /// The text as stored: as the data file holds it, untrimmed, markers unreplaced.
+  const std::string& StoredContent() const { return content_; }
 
   bool operator==(const Book&) const = default;
   /// Attributes BookName, CanSkip and a Content child; binary class "Book" with the text in "content".
@@ -148,6 +152,8 @@ struct Dialog {
   std::string Content() const;
   /// Stores the text unchanged.
   void SetContent(std::string text) { content_ = std::move(text); }
+  /// The text as stored: as the data file holds it, untrimmed, markers unreplaced.
+  const std::string& StoredContent() const { return content_; }
 
   bool operator==(const Dialog&) const = default;
   /// Attributes PicLocation, PicPath, Name, DialogType and a Content child; binary class "Dialog"
@@ -165,6 +171,8 @@ struct Narrator {
   std::string Content() const;
   /// Stores the text unchanged.
   void SetContent(std::string text) { content_ = std::move(text); }
+  /// The text as stored: as the data file holds it, untrimmed, markers unreplaced.
+  const std::string& StoredContent() const { return content_; }
 
   bool operator==(const Narrator&) const = default;
   /// Attribute CanSkip and a Content child; binary class "Narrator" with the text in "content".

@@ -3,6 +3,7 @@
 // graph and the play-through to read it from.
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/model/plot_data.h"
@@ -40,5 +41,28 @@ bool PutsDownHiddenEventTarget(const PlotItem& item);
 /// Whether something can fire the item's hidden event: its scene script puts down a tap target
 /// ("point") or it runs a set piece (ScriptId), which fires it when the player succeeds.
 bool CanFireHiddenEvent(const PlotItem& item);
+
+/// A chapter as a graph of its items' positions.
+struct ChapterGraph {
+  /// For each item, the items of the chapter a step from it can lead to (PlotEdges, a hidden
+  /// choice only when something can fire it).
+  std::vector<std::vector<size_t>> next;
+  /// For each item, whether a step from it can leave the chapter's items for good: "end", a
+  /// "next-" id, a target that names no item or an option without its choices (faults reported
+  /// on their own), or a set piece (ScriptId), whose code may move the story itself.
+  std::vector<bool> exits;
+
+  /// The graph of a chapter whose items are indexed by plot id.
+  static ChapterGraph Of(const Chapter& chapter, const std::unordered_map<std::string, size_t>& index);
+
+  /// Which items a path from start reaches (start included).
+  std::vector<bool> Reached(size_t start) const;
+
+  /// The loops a player can enter and never leave: each a set of reached items that lead only to
+  /// one another (a strongly connected set with no step out of it) and from which no path reaches
+  /// an exit; an item that leads nowhere at all is such a set on its own. Each set in item order,
+  /// the sets by their first item.
+  std::vector<std::vector<size_t>> TrappedLoops(const std::vector<bool>& reached) const;
+};
 
 }  // namespace GameData::Scripts::Model

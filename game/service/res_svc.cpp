@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/asset/asset_bundle.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
@@ -10,6 +11,7 @@
 #include "framework/resource/resource_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/sys/content_faults.h"
 #include "game/sys/game_shell.h"
 
 namespace GameData::Scripts::Config::Enum {
@@ -35,10 +37,39 @@ engine::ObjectId ResolveThroughResourceManager(const std::string& path, std::str
   return asset ? asset->GetInstanceId() : 0;
 }
 
+/// The configuration bundle's file, with what is wrong with it.
+std::string ConfigPath(const AssetBundleManager& index) {
+  std::string path = index.ABLoadPath() + AssetBundleManager::abConfigABName;
+  return path + Sys::ContentFaults::FileProblem(path);
+}
+
+/// Reads the asset index, then opens each bundle it names once: what keeps the game from its
+/// assets (no bundle folder, an index or a bundle that does not open) is a content fault, told
+/// at boot rather than as a black screen or a missing picture later.
+void ReadAssetIndex() {
+  AssetBundleManager* index = AssetBundleManager::Instance();
+  const std::string folder = engine::Runtime::Get().GetPlatform().PackagedDataPath();
+  std::error_code ec;
+  bool hasFolder = std::filesystem::is_directory(folder, ec);
+  if (!index->LoadAssetBundleConfig()) {
+    Sys::ContentFaults::Report(hasFolder ? "读取资源索引失败：" + ConfigPath(*index)
+                                         : "找不到资源包文件夹：" + folder);
+    return;
+  }
+  for (const std::string& name : index->BundleNames()) {
+    std::string path = index->ABLoadPath() + name;
+    if (engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path)) {
+      bundle->Unload(false);
+    } else {
+      Sys::ContentFaults::Report("资源包无法打开：" + path + Sys::ContentFaults::FileProblem(path));
+    }
+  }
+}
+
 }  // namespace
 
 void ResSvc::InitSvc() {
-  AssetBundleManager::Instance()->LoadAssetBundleConfig();
+  ReadAssetIndex();
   ResourceManager::Instance()->Init(this);
   ResetObjectNodes();
   engine::SetSceneAssetResolver(ResolveThroughResourceManager);

@@ -10,6 +10,7 @@
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
 #include "game/model/text_util.h"
+#include "game/sys/content_faults.h"
 #include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/save_and_load_sys.h"
@@ -22,6 +23,9 @@ using Model::PlayerData;
 using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
+
+/// The tip for a chapter the story goes to but the plot data lacks (or holds without items).
+std::string MissingChapterTip(int32_t number) { return "读取 PlotData 失败：没有第 " + std::to_string(number) + " 章的剧情"; }
 
 }  // namespace
 
@@ -46,12 +50,24 @@ void PlotSys::RegisterWnd() {
 
 std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
   PlayerData* player = PlayerData::Instance();
+  std::string problem;
   if (GameShell::EditorTestOn()) {
-    player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(
-        engine::Runtime::Get().GetPlatform().ProjectFile(Config::PathDefine::XML_PATH));
+    std::string file = engine::Runtime::Get().GetPlatform().ProjectFile(Config::PathDefine::XML_PATH);
+    player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(file);
+    problem = ContentFaults::FileProblem(file);
   } else {
+    std::string why;
     player->plotData = NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadData<Model::PlotData>(
-        Config::PathDefine::BYTE_PATH);
+        Config::PathDefine::BYTE_PATH, &why);
+    problem = ContentFaults::TableProblem(why);
+  }
+  // The player learns through the tip that the story cannot start, and why, before pressing Start.
+  const std::string source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
+  if (!player->plotData) {
+    plotDataFault_ = "读取 PlotData 失败：" + source + problem;
+    ContentFaults::Report(plotDataFault_);
+  } else if (player->plotData->ChapterList.empty()) {
+    ContentFaults::Report("读取 PlotData 失败：" + source + "（没有任何章节）");
   }
   NoltLog::Log("加载剧情数据...");
   return player->plotData;
@@ -63,12 +79,9 @@ void PlotSys::StartGame() {
   if (!GameShell::EditorTestOn()) currentChapterId = "1";
   if (!LoadChapterData()) {
     ReturnToStartMenu();
-    // The player sees failures only through the tip: say the story could not be read, and
-    // from which file, rather than bounce back to the menu without a word.
-    if (!player->plotData) {
-      const std::string& source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
-      UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("读取 PlotData 失败：") + source});
-    }
+    // The player sees failures only through the tip: say why the story cannot start rather than
+    // bounce back to the menu without a word.
+    ContentFaults::Report(player->plotData ? MissingChapterTip(GetChapterNum()) : plotDataFault_);
     return;
   }
   ShowChapterIntro();
@@ -87,6 +100,7 @@ void PlotSys::LoadNextChapter() {
   currentChapterId = "c" + std::to_string(next);
   if (plotsDic.empty()) {
     ReturnToStartMenu();
+    ContentFaults::Report(MissingChapterTip(next));
     return;
   }
   ShowChapterIntro();
@@ -250,6 +264,11 @@ void PlotSys::ReturnToStartMenu() {
   if (root && root->IsMaskShown()) root->DurationShowWnd(0.5f);
 }
 
-void PlotSys::ShowChapterIntro() { UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true); }
+void PlotSys::ShowChapterIntro() {
+  if (!UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true)) {
+    ReturnToStartMenu();
+    ContentFaults::ReportWindow(UIWndType::TypeWritingWnd);
+  }
+}
 
 }  // namespace GameData::Scripts::Sys

@@ -4,10 +4,11 @@
 // to the next chapter and opens the chapter intro and the date card. Main thread only.
 //
 // Bad data never stops the game: a chapter that the plot data lacks or an intro without its book
-// logs one error line and the game returns to the start menu (ReturnToStartMenu); a chapter id
-// without a number logs an error and counts as chapter 0 (which no plot data has); a plot id
-// repeated in a chapter logs an error and keeps the first item. A new game without plot data also
-// shows the tip "读取 PlotData 失败：" with the file that could not be read.
+// returns the game to the start menu (ReturnToStartMenu) and is a content fault (ContentFaults:
+// the tip "读取 PlotData 失败：" with what is missing); so is plot data that does not read or holds
+// no chapter, at boot and again on Start. A chapter id without a number logs an error and counts
+// as chapter 0 (which no plot data has); a plot id repeated in a chapter logs an error and keeps
+// the first item.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,7 +61,9 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// UIManager.Register of PlotWnd and TypeWritingWnd with their default templates.
   void RegisterWnd();
   /// Loads PlayerData.plotData: the XML file in developer mode, the binary table in release mode,
-  /// then logs "加载剧情数据...". Returns it (null when it could not be read; the reader logs why).
+  /// then logs "加载剧情数据...". Returns it (null when it could not be read: the reader logs why,
+  /// and the tip "读取 PlotData 失败：" + the file + whether it is missing or unreadable tells the
+  /// player; plot data without a chapter is told the same way).
   std::shared_ptr<Model::PlotData> ImportPlotData();
   /// A new game: fresh switches and properties, chapter 1 (developer mode: the scene's chapter),
   /// then the chapter intro in book mode.
@@ -112,8 +115,12 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   const engine::rec::TypeDesc* Fields() const override { return &Describe(); }
 
  private:
-  /// Opens the intro of the current chapter (book mode).
+  /// Opens the intro of the current chapter (book mode); back to the start menu, as a content
+  /// fault, when its window does not open.
   void ShowChapterIntro();
+
+  /// The tip of the last failed ImportPlotData.
+  std::string plotDataFault_;
 };
 
 }  // namespace GameData::Scripts::Sys

@@ -78,6 +78,10 @@ void SaveAndLoadSys::InitSys() {
   timerSvc = Service::TimerSvc::Instance();
   const std::string& path = PathDefine::SAVE_DATA_JSON_PATH();
   if (path.empty()) return;
+  if (int removed = engine::RemoveStaleTemporaries(path)) {
+    NoltLog::LogWarn("SaveAndLoadSys: removed " + std::to_string(removed) +
+                     " unfinished save(s) left by a game that stopped while saving");
+  }
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) return;
   std::filesystem::create_directories(PathDefine::JSON_FOLDER(), ec);

@@ -165,13 +165,15 @@ std::string WritePlotDataXmlSys::BuildNextPlotId(const std::string& toId, PlotTe
   return toId.empty() ? "null" : toId;
 }
 
+// A failed write keeps the old file (and the plot data read from it), so there is nothing new to
+// reload and no success to report: Xmlserialize has logged why.
 bool WritePlotDataXmlSys::PrintToXml(const std::string& path, const Model::PlotData& data) {
-  bool written = SerializeOpt::Xmlserialize(path, data);
+  if (!SerializeOpt::Xmlserialize(path, data)) return false;
   std::unique_ptr<Model::PlotData> reloaded = SerializeOpt::XmlDeserialize<Model::PlotData>(path);
   Model::PlayerData::Instance()->plotData = std::move(reloaded);
   size_t slash = path.find_last_of('/');
   NoltLog::LogWarn("导出 " + (slash == std::string::npos ? path : path.substr(slash + 1)) + " 成功...");
-  return written;
+  return true;
 }
 
 }  // namespace GameData::Scripts::Sys

@@ -77,10 +77,10 @@ class WritePlotDataXmlSys : public NoltFramework::Util::MonoSingleton<WritePlotD
   static std::string BuildPlotId(const std::string& targetId, const std::string& currentChapterId, int32_t maxPlotId);
   /// "o-null" for an option, else toId when it is not empty, else "null" (chaining replaces it).
   static std::string BuildNextPlotId(const std::string& toId, Model::PlotTextType currentPlotType);
-  /// Writes the plot data to path as XML, then replaces PlayerData.plotData with what the file
-  /// reads back (null when that fails) and warns "导出 " + the file name + " 成功...". The reload
-  /// and the message follow even a failed write, which the writer reports; returns whether the
-  /// write succeeded.
+  /// Replaces the file at path with the plot data as XML, then replaces PlayerData.plotData with
+  /// what the file reads back (null when that fails) and warns "导出 " + the file name + " 成功...".
+  /// A failed write (reported by the writer) keeps the old file and the loaded plot data, and
+  /// claims no success; returns whether the write succeeded.
   static bool PrintToXml(const std::string& path, const Model::PlotData& data);
 
   // --- The event tables -----------------------------------------------------------------------

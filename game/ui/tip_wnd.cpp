@@ -1,5 +1,9 @@
 #include "game/ui/tip_wnd.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/runtime/runtime.h"
+#include "engine/scene/scene_file.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"
 #include "framework/ui/ui_manager.h"
@@ -8,6 +12,7 @@ namespace GameData::Scripts::UIWnd {
 
 using NoltFramework::UIFram::ParaList;
 using NoltFramework::UIFram::UIManager;
+using NoltFramework::UIFram::UIWndType;
 
 namespace {
 
@@ -15,8 +20,45 @@ constexpr float kSlideSeconds = 0.3f;
 constexpr float kFadeSeconds = 0.1f;
 constexpr float kSlideDistance = 70;
 constexpr float kBackgroundAlpha = 0.4f;
+// How often a tip alone on screen looks whether another window came.
+constexpr float kAloneRecheckSeconds = 0.25f;
+
+/// The plain tip: TipWnd.prefab's layout, wider for the long lines of broken content, and a dark
+/// background of its own colour instead of the template's image, which may be as unreadable as the
+/// template.
+const nlohmann::ordered_json& PlainTipTemplate() {
+  static const nlohmann::ordered_json tip = nlohmann::ordered_json::parse(R"({
+    "name": "TipWnd", "layer": 5,
+    "layout": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
+               "sizeDelta": [1400, 100], "anchoredPosition": [0, 0]},
+    "components": [
+      {"type": "Image", "fields": {"color": {"r": 0, "g": 0, "b": 0, "a": 1}, "raycastTarget": false}},
+      {"type": "TipWnd"}
+    ],
+    "children": [{
+      "name": "txtTip", "layer": 5,
+      "layout": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "sizeDelta": [0, 0],
+                 "anchoredPosition": [0, 0]},
+      "components": [{"type": "Text", "fields": {"text": "", "fontSize": 36, "alignment": "MiddleCenter",
+        "wrapping": false, "color": {"r": 1, "g": 1, "b": 1, "a": 1}, "raycastTarget": false}}]
+    }]
+  })");
+  return tip;
+}
 
 }  // namespace
+
+bool TipWnd::ShowNotice(const std::string& text) {
+  UIManager* ui = UIManager::Instance();
+  engine::SceneObject* root = ui->WndRoot();
+  if (!root) return false;
+  if (ui->ShowWnd(UIWndType::TipWnd, true, {text})) return true;
+  // The window manager takes a window placed under the window root by its kind's name.
+  if (!engine::InstantiateTemplate(engine::Runtime::Get().GetWorld(), PlainTipTemplate(), root, "the plain tip")) {
+    return false;
+  }
+  return ui->ShowWnd(UIWndType::TipWnd, true, {text}) != nullptr;
+}
 
 void TipWnd::InitWnd(const ParaList& paraList) {
   WndBase::InitWnd(paraList);
@@ -49,8 +91,16 @@ void TipWnd::ShowTip(const std::string& text) {
   engine::DoFade(txtTip.Get(), 1, kFadeSeconds);
 }
 
+bool TipWnd::AloneOnScreen() const {
+  for (NoltFramework::UIFram::WndBase* wnd : UIManager::Instance()->OpenWindows()) {
+    if (wnd != this && wnd->GetSceneObject()->ActiveInHierarchy()) return false;
+  }
+  return true;
+}
+
 engine::Routine TipWnd::Dealy() {
   co_await engine::WaitSeconds(kShowSeconds);
+  while (AloneOnScreen()) co_await engine::WaitSeconds(kAloneRecheckSeconds);
   engine::DoLocalMoveY(GetSceneObject(), kSlideDistance, kSlideSeconds);
   engine::DoFade(bgImg.Get(), 0, kFadeSeconds);
   engine::DoFade(txtTip.Get(), 0, kFadeSeconds);

@@ -1,5 +1,6 @@
 #pragma once
-// The tip: a transient one-line notice that slides in, stays a second and goes away.
+// The tip: a transient one-line notice that slides in, stays a second and goes away; while no
+// other window is on screen it stays, so a tip never leaves the player before a blank screen.
 // Shown with UIManager::ShowWnd(TipWnd, true, {text}).
 #include <string>
 
@@ -27,11 +28,19 @@ class TipWnd : public NoltFramework::UIFram::WndBase {
   /// showing replaces it and gets its own full time.
   void ShowTip(const std::string& text);
 
+  /// Shows text in the tip window; when the tip's template does not load (broken content), in a
+  /// plain tip of the same layout built in code under the window root. False when neither can
+  /// show (no window root).
+  static bool ShowNotice(const std::string& text);
+
  private:
-  /// Waits the showing time, then slides and fades the notice out and hides the window.
+  /// Waits the showing time (longer while no other window is shown), then slides and fades the
+  /// notice out and hides the window.
   engine::Routine Dealy();
   /// Stops the previous tip's tweens and its waiting routine.
   void StopRunningTip();
+  /// Whether no window but this one is on screen.
+  bool AloneOnScreen() const;
 
   engine::Ref<engine::Image> bgImg;
   engine::Ref<engine::Text> txtTip;

@@ -9,6 +9,7 @@
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
+#include "game/sys/content_faults.h"
 #include "game/sys/game_shell.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/plot_wnd.h"
@@ -84,7 +85,9 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
     if (!item || !item->Book) {
       NoltLog::LogError("TypeWritingWnd: " + plot->currentPlotId + " is not a book item of " + plot->currentChapterId +
                         "; the chapter cannot open");
+      std::string missing = plot->currentPlotId;
       PlotSys::ReturnToStartMenu();
+      Sys::ContentFaults::Report("读取 PlotData 失败：章节开篇的书页 " + missing + " 不存在");
       return;
     }
     plot->NotifyPlotShown(plot->currentPlotId);
@@ -201,6 +204,10 @@ void TypeWritingWnd::ShowContentFinish() {
   NoltFramework::UIFram::WndBase* shown =
       UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::PlotWnd, true, {false});
   plot->plotWnd = dynamic_cast<PlotWnd*>(shown);
+  if (!shown) {
+    PlotSys::ReturnToStartMenu();
+    Sys::ContentFaults::ReportWindow(UIWndType::PlotWnd);
+  }
 }
 
 }  // namespace GameData::Scripts::UIWnd

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/record/nrbf/nrbf_record.h"
 #include "framework/resource/resource_items.h"
 #include "framework/util/crc32.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace NoltTools {
@@ -119,7 +121,108 @@ TEST_F(PackerTest, BrokenInputIsReportedNotPacked) {
   options.layoutFile = "nope.json";
   r = Pack(options);
   ASSERT_EQ(r.errors.size(), 1u);
-  EXPECT_NE(r.errors[0].find("cannot read the bundle layout"), std::string::npos);
+  EXPECT_EQ(r.errors[0], "the bundle layout: cannot read \"" + (root / "nope.json").string() + "\": no such file");
+}
+
+// The comparison that spares the deflating is exact: a changed asset of the same size, or a
+// damaged archive, is packed again.
+TEST_F(PackerTest, AnArchiveIsKeptOnlyWhenItHoldsExactlyTheBundle) {
+  ASSERT_TRUE(Pack(options).errors.empty());
+  Write(root / "Assets/GameData/Images/UI/Button.png", "png-byteZ");
+  PackReport r = Pack(options);
+  EXPECT_EQ(r.bundlesWritten, 1);
+  EXPECT_EQ(ZipEntry(root / "out/ui", "Assets/GameData/Images/UI/Button.png"), "png-byteZ");
+
+  std::ifstream in(root / "out/deep", std::ios::binary);
+  std::string archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string damaged = archive;
+  damaged[archive.find("deep-bytes") != std::string::npos ? archive.find("deep-bytes") : 40] ^= 0x20;
+  Write(root / "out/deep", damaged);
+  EXPECT_EQ(Pack(options).bundlesWritten, 1);
+  EXPECT_EQ(ZipEntry(root / "out/deep", "Assets/GameData/Images/UI/Sub/Deep.png"), "deep-bytes");
+  EXPECT_EQ(Pack(options).bundlesWritten, 0);
+}
+
+TEST_F(PackerTest, NamesAndPathsThatLeaveTheirFolderAreRefused) {
+  struct Case {
+    const char* layout;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"bundles": [{"name": "x/../../evil", "paths": ["Assets/GameData/Images/UI"]}]})",
+       "the bundle name \"x/../../evil\" is not a plain file name"},
+      {R"({"bundles": [{"name": "..", "paths": []}]})", "the bundle name \"..\" is not a plain file name"},
+      {R"({"bundles": [{"name": "etc", "paths": ["/etc"]}]})", "the path of bundle \"etc\" \"/etc\" is absolute"},
+      {R"({"bundles": [{"name": "up", "paths": ["../../../etc"]}]})",
+       "the path of bundle \"up\" \"../../../etc\" leads out of the project folder"},
+      {R"({"bundles": [{"name": "up", "paths": ["Assets/../../x"]}]})",
+       "the path of bundle \"up\" \"Assets/../../x\" leads out of the project folder"},
+      {R"({"tables": [{"source": "/etc/passwd", "record": "Characters", "output": "t.bytes"}], "bundles": []})",
+       "the table source \"/etc/passwd\" is absolute"},
+      {R"({"tables": [{"source": "Assets/GameData/Data/Xml/Characters.xml", "record": "Characters",
+                        "output": "../evil.bytes"}], "bundles": []})",
+       "the table output \"../evil.bytes\" leads out of the project folder"},
+  };
+  for (const Case& c : cases) {
+    Write(root / "layout.json", c.layout);
+    options.layoutFile = "layout.json";
+    PackReport r = Pack(options);
+    ASSERT_FALSE(r.errors.empty()) << c.layout;
+    EXPECT_NE(r.errors[0].find(c.error), std::string::npos) << r.errors[0];
+    EXPECT_EQ(r.bundlesWritten, 0) << c.layout;
+  }
+  EXPECT_FALSE(fs::exists(root.parent_path() / "evil.bytes"));
+  EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+TEST_F(PackerTest, AnAssetOutsideTheProjectThroughALinkIsNotPacked) {
+  fs::path outside = root.string() + "-outside";
+  Write(outside / "secret.png", "secret");
+  fs::create_symlink(outside / "secret.png", root / "Assets/GameData/Images/UI/Linked.png");
+  PackReport r = Pack(options);
+  fs::remove_all(outside);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("Linked.png\" lies outside the project folder"), std::string::npos) << r.errors[0];
+}
+
+// The game reads a table as one asset; a bigger table would pack and then never load.
+TEST_F(PackerTest, ATableOrAssetLargerThanTheGameReadsIsRefused) {
+  options.maxAssetBytes = 100;
+  PackReport r = Pack(options);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("the binary table \"Assets/GameData/Data/Binary/Characters.bytes\" would be "),
+            std::string::npos)
+      << r.errors[0];
+  EXPECT_NE(r.errors[0].find("bytes, more than the 100 bytes the game reads of one asset; it is not written"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(root / "Assets/GameData/Data/Binary/Characters.bytes"));
+  EXPECT_FALSE(fs::exists(root / "out"));
+
+  options.maxAssetBytes = 2000;
+  Write(root / "Assets/GameData/Images/UI/Big.png", std::string(2001, 'x'));
+  r = Pack(options);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_NE(r.errors[0].find("Big.png\": it holds 2001 bytes, more than the limit of 2000"), std::string::npos)
+      << r.errors[0];
+}
+
+TEST_F(PackerTest, AFullDiskKeepsTheOldBundlesLeavesNoTemporaryAndSaysWhy) {
+  ASSERT_TRUE(Pack(options).errors.empty());
+  std::string before = ZipEntry(root / "out/ui", "Assets/GameData/Images/UI/Button.png");
+  std::string noise;
+  for (uint32_t x = 1; noise.size() < 4000; x = x * 1103515245 + 12345) noise += static_cast<char>(x >> 24);
+  Write(root / "Assets/GameData/Images/UI/Button.png", noise);  // deflates to more than the limit
+  PackReport r;
+  {
+    nolt::testing::FileSizeLimit full(1000);
+    r = Pack(options);
+  }
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.errors[0], "cannot write \"" + (root / "out/ui").string() + "\": File too large");
+  EXPECT_EQ(ZipEntry(root / "out/ui", "Assets/GameData/Images/UI/Button.png"), before);
+  for (const auto& e : fs::directory_iterator(root / "out")) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
 }
 
 }  // namespace

@@ -5,22 +5,23 @@
 #include <zip.h>
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
-#include <fstream>
+#include <exception>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_io.h"
 #include "engine/record/nrbf/nrbf_json.h"
 #include "engine/record/nrbf/nrbf_reader.h"
 
 namespace {
 
-// Bundle entries larger than this are refused rather than read into memory.
-constexpr zip_uint64_t kMaxAssetBytes = zip_uint64_t{512} << 20;
+// Payloads and bundle entries larger than this are refused rather than read into memory.
+constexpr size_t kMaxPayloadBytes = size_t{512} << 20;
+// Bundles larger than this are refused.
+constexpr size_t kMaxBundleBytes = size_t{1} << 30;
 
 int Fail(const std::string& message) {
   std::cerr << "nolt-nrbf: " << message << "\n";
@@ -28,29 +29,30 @@ int Fail(const std::string& message) {
 }
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
-  return bytes;
+  std::string bytes;
+  if (!engine::ReadFileLimited(path, kMaxPayloadBytes, &bytes, &error)) return std::nullopt;
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string ZipError(zip_error_t* ze) {
+  std::string text = zip_error_strerror(ze);
+  zip_error_fini(ze);
+  return text;
 }
 
 std::optional<std::vector<uint8_t>> ReadAsset(const std::string& bundle, const std::string& asset, std::string& error) {
-  int code = 0;
-  zip_t* archive = zip_open(bundle.c_str(), ZIP_RDONLY, &code);
+  std::string zipBytes;
+  if (!engine::ReadFileLimited(bundle, kMaxBundleBytes, &zipBytes, &error)) return std::nullopt;
+  zip_error_t ze;
+  zip_error_init(&ze);
+  zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &ze);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &ze) : nullptr;
   if (!archive) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, code);
-    error = "cannot open bundle " + bundle + ": " + zip_error_strerror(&ze);
-    zip_error_fini(&ze);
+    if (source) zip_source_free(source);
+    error = "cannot open bundle " + bundle + ": " + ZipError(&ze);
     return std::nullopt;
   }
+  zip_error_fini(&ze);
   std::optional<std::vector<uint8_t>> result;
   zip_stat_t st;
   zip_int64_t index = zip_name_locate(archive, asset.c_str(), 0);
@@ -58,7 +60,7 @@ std::optional<std::vector<uint8_t>> ReadAsset(const std::string& bundle, const s
     error = "bundle " + bundle + " has no asset " + asset;
   } else if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
     error = "cannot read the size of " + asset + " in " + bundle + ": " + zip_strerror(archive);
-  } else if (st.size > kMaxAssetBytes) {
+  } else if (st.size > kMaxPayloadBytes) {
     error = asset + " in " + bundle + " is " + std::to_string(st.size) + " bytes, more than this tool reads";
   } else if (zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)) {
     std::vector<uint8_t> bytes(st.size);
@@ -99,11 +101,19 @@ int main(int argc, char** argv) {
   if (file.empty() == bundle.empty()) return Fail("give either FILE or --bundle ZIP --asset NAME (see --help)");
   engine::Log::SetStderrEnabled(false);
 
-  std::string error;
-  std::optional<std::vector<uint8_t>> bytes = file.empty() ? ReadAsset(bundle, asset, error) : ReadFile(file, error);
-  if (!bytes) return Fail(error);
-  std::optional<engine::nrbf::Document> doc = engine::nrbf::Parse(*bytes, error);
-  if (!doc) return Fail(error);
-  std::cout << engine::nrbf::ToJson(*doc).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-  return 0;
+  // Whatever goes wrong below (memory, a write to standard output) ends in one line, never an abort.
+  try {
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = file.empty() ? ReadAsset(bundle, asset, error) : ReadFile(file, error);
+    if (!bytes) return Fail(error);
+    std::optional<engine::nrbf::Document> doc = engine::nrbf::Parse(*bytes, error);
+    if (!doc) return Fail((file.empty() ? asset + " in " + bundle : file) + ": " + error);
+    std::cout << engine::nrbf::ToJson(*doc).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+              << "\n";
+    std::cout.flush();
+    if (!std::cout) return Fail("cannot write the JSON to standard output");
+    return 0;
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
 }

@@ -1,6 +1,7 @@
 // nolt-pack: builds the game's bundles and binary tables from Assets/GameData/ into the packaged
 // data folder.
 #include <CLI/CLI.hpp>
+#include <exception>
 #include <iostream>
 
 #include "engine/core/log.h"
@@ -14,7 +15,14 @@ int main(int argc, char** argv) {
   cli.add_option("--output", o.outputDir, "Folder the bundles are written to")->capture_default_str();
   CLI11_PARSE(cli, argc, argv);
 
-  NoltTools::PackReport r = NoltTools::Pack(o);
+  NoltTools::PackReport r;
+  // Whatever goes wrong inside (memory, the file system) ends in one line, never an abort.
+  try {
+    r = NoltTools::Pack(o);
+  } catch (const std::exception& e) {
+    std::cerr << "nolt-pack: error: " << e.what() << "\n";
+    return 1;
+  }
   for (const std::string& w : r.warnings) std::cerr << "nolt-pack: warning: " << w << "\n";
   for (const std::string& e : r.errors) std::cerr << "nolt-pack: error: " << e << "\n";
   if (!r.errors.empty()) return 1;

@@ -1,16 +1,14 @@
 #include "tools/nolt-pack/packer.h"
 
-#include <unistd.h>
 #include <zip.h>
 
-#include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 
+#include "engine/asset/asset.h"
+#include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
 #include "engine/record/nrbf/nrbf_record.h"
@@ -42,39 +40,80 @@ const engine::rec::TypeDesc* TableType(const std::string& name) {
   return it == types.end() ? nullptr : it->second;
 }
 
-bool ReadFile(const fs::path& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *out = s.str();
-  return true;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// What the packer reads is bounded: assets by PackOptions::maxAssetBytes, the XML sources of
+// tables and the layout by what a story could need.
+constexpr size_t kMaxSourceBytes = size_t{1} << 30;
+constexpr size_t kMaxLayoutBytes = size_t{16} << 20;
+
+/// Empty when path is a relative path that stays inside the folder it is taken from; else why not.
+std::string EscapeProblem(const std::string& path) {
+  fs::path p(path);
+  if (path.empty()) return "is empty";
+  if (p.has_root_path()) return "is absolute";
+  fs::path normal = p.lexically_normal();
+  if (!normal.empty() && *normal.begin() == "..") return "leads out of the project folder";
+  return "";
 }
 
-/// Writes bytes to path unless the file already holds exactly them; true when it wrote.
-bool WriteIfChanged(const fs::path& path, const std::string& bytes, std::string* error) {
-  std::string old;
-  if (ReadFile(path, &old) && old == bytes) return false;
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  // A name of this process's own, so packers running side by side (parallel tests) never share it.
-  fs::path tmp = path;
-  tmp += "." + std::to_string(::getpid()) + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      *error = "cannot write \"" + tmp.string() + "\"";
-      return false;
-    }
+/// Empty when name can be a bundle file of the output folder (no folders, no way out of it).
+std::string BundleNameProblem(const std::string& name) {
+  if (name.empty()) return "is empty";
+  if (name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos || name.find('\0') != std::string::npos) {
+    return "is not a plain file name (no folders, no \"..\")";
   }
-  fs::rename(tmp, path, ec);
-  if (ec) *error = "cannot replace \"" + path.string() + "\": " + ec.message();
-  return !ec;
+  return "";
+}
+
+/// Writes bytes to path unless the file already holds exactly them; true when it wrote. A write
+/// replaces the file whole (WriteFileAtomic), so a failure keeps the old file and no temporary.
+bool WriteIfChanged(const fs::path& path, const std::string& bytes, std::string* error) {
+  std::error_code ec;
+  std::string old;
+  if (fs::file_size(path, ec) == bytes.size() && !ec && engine::ReadFileLimited(path.string(), bytes.size(), &old) &&
+      old == bytes) {
+    return false;
+  }
+  fs::create_directories(path.parent_path(), ec);
+  return engine::WriteFileAtomic(path.string(), bytes, error);
+}
+
+/// Whether the archive at path holds exactly these entries, in this order and with these bytes:
+/// then it need not be deflated and written again. Inflating to compare costs a fraction of
+/// deflating, and leaves no doubt.
+bool ArchiveHolds(const fs::path& path, const Entries& entries) {
+  int code = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!za) return false;
+  bool same = zip_get_num_entries(za, 0) == static_cast<zip_int64_t>(entries.size());
+  std::vector<char> buffer(size_t{1} << 16);
+  for (size_t i = 0; same && i < entries.size(); ++i) {
+    const auto& [name, bytes] = entries[i];
+    zip_stat_t st;
+    same = zip_stat_index(za, i, 0, &st) == 0 && (st.valid & ZIP_STAT_NAME) && (st.valid & ZIP_STAT_SIZE) &&
+           name == st.name && st.size == bytes.size();
+    zip_file_t* file = same ? zip_fopen_index(za, i, 0) : nullptr;
+    same = file != nullptr;
+    size_t at = 0;
+    while (same) {
+      zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+      if (n <= 0) {
+        same = n == 0 && at == bytes.size();
+        break;
+      }
+      size_t got = static_cast<size_t>(n);
+      same = at + got <= bytes.size() && std::memcmp(buffer.data(), bytes.data() + at, got) == 0;
+      at += got;
+    }
+    if (file) zip_fclose(file);
+  }
+  zip_discard(za);
+  return same;
 }
 
 /// A zip archive of the entries (name → bytes), in memory.
-bool MakeZip(const std::vector<std::pair<std::string, std::string>>& entries, std::string* out, std::string* error) {
+bool MakeZip(const Entries& entries, std::string* out, std::string* error) {
   zip_error_t zerr;
   zip_error_init(&zerr);
   zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &zerr);
@@ -153,10 +192,10 @@ class Packer {
   fs::path InProject(const std::string& path) const { return engine::ProjectFilePath(root_.string(), path); }
 
   bool ReadLayout(Json* layout) {
-    std::string text;
+    std::string text, why;
     fs::path path = InProject(o_.layoutFile);
-    if (!ReadFile(path, &text)) {
-      Error("cannot read the bundle layout \"" + path.string() + "\"");
+    if (!engine::ReadFileLimited(path.string(), kMaxLayoutBytes, &text, &why)) {
+      Error("the bundle layout: " + why);
       return false;
     }
     std::string err;
@@ -179,13 +218,13 @@ class Packer {
         Error("a table needs \"source\", \"output\" and a known \"record\" (PlotData or Characters); got " + t.dump());
         continue;
       }
-      std::string xml;
-      if (!ReadFile(InProject(source), &xml)) {
-        Error("cannot read the table source \"" + source + "\"");
+      if (!InsideProject("the table source", source) || !InsideProject("the table output", output)) continue;
+      std::string xml, err;
+      if (!engine::ReadFileLimited(InProject(source).string(), kMaxSourceBytes, &xml, &err)) {
+        Error("the table source: " + err);
         continue;
       }
       std::shared_ptr<void> value = type->ops.make();
-      std::string err;
       if (!engine::rec::FromXmlString(*type, xml, value.get(), &err)) {
         Error(source + ": " + err);
         continue;
@@ -195,6 +234,14 @@ class Packer {
         Error(source + ": cannot write it as a binary table: " + err);
         continue;
       }
+      // The game reads a table as one asset: a bigger one would pack, then fail to load.
+      if (bytes.size() > o_.maxAssetBytes) {
+        Error(source + ": the binary table \"" + output + "\" would be " + std::to_string(bytes.size()) +
+              " bytes, more than the " + std::to_string(o_.maxAssetBytes) +
+              " bytes the game reads of one asset; it is not written");
+        continue;
+      }
+      err.clear();
       WriteIfChanged(InProject(output), std::string(bytes.begin(), bytes.end()), &err);
       if (!err.empty()) Error(err);
       ++report_.tables;
@@ -212,12 +259,18 @@ class Packer {
     for (const Json& b : *bundles) {
       BundleRule rule;
       rule.name = b.value("name", "");
-      if (rule.name.empty() || !names.insert(rule.name).second) {
-        Error("every bundle needs a name of its own; \"" + rule.name + "\" is empty or repeated");
+      if (std::string why = BundleNameProblem(rule.name); !why.empty()) {
+        Error("the bundle name \"" + rule.name + "\" " + why);
+        continue;
+      }
+      if (!names.insert(rule.name).second) {
+        Error("every bundle needs a name of its own; \"" + rule.name + "\" is repeated");
         continue;
       }
       for (const Json& p : b.value("paths", Json::array())) {
-        if (p.is_string()) rule.paths.push_back(p.get<std::string>());
+        if (p.is_string() && InsideProject("the path of bundle \"" + rule.name + "\"", p.get<std::string>())) {
+          rule.paths.push_back(p.get<std::string>());
+        }
       }
       rules.push_back(std::move(rule));
     }
@@ -239,6 +292,12 @@ class Packer {
           std::string name = it->path().filename().string();
           if (name.empty() || name[0] == '.' || it->path().extension() == ".tmp") continue;
           std::string assetPath = fs::relative(it->path(), root_).generic_string();
+          // A link can lead out of the project; such an entry name would lead out of the
+          // folder of whoever unpacks it.
+          if (!EscapeProblem(assetPath).empty()) {
+            Error("\"" + it->path().string() + "\" lies outside the project folder; it is not packed");
+            continue;
+          }
           // The longest bundle path that holds the asset wins.
           auto found = owner_.find(assetPath);
           if (found == owner_.end() || found->second.second < p.size()) owner_[assetPath] = {rule.name, p.size()};
@@ -253,11 +312,11 @@ class Packer {
     AssetBundleConfig config;
     std::string err;
     for (const auto& [bundle, paths] : byBundle) {
-      std::vector<std::pair<std::string, std::string>> entries;
+      Entries entries;
       for (const std::string& path : paths) {
-        std::string bytes;
-        if (!ReadFile(InProject(path), &bytes)) {
-          Error("cannot read \"" + path + "\"");
+        std::string bytes, why;
+        if (!engine::ReadFileLimited(InProject(path).string(), static_cast<size_t>(o_.maxAssetBytes), &bytes, &why)) {
+          Error(why);
           continue;
         }
         ABBase entry;
@@ -301,15 +360,24 @@ class Packer {
     return {bundles.begin(), bundles.end()};
   }
 
-  void WriteArchive(const std::string& bundle, const std::vector<std::pair<std::string, std::string>>& entries) {
+  void WriteArchive(const std::string& bundle, const Entries& entries) {
+    fs::path path = fs::absolute(o_.outputDir) / bundle;
+    ++report_.bundles;
+    if (ArchiveHolds(path, entries)) return;
     std::string zipBytes, err;
     if (!MakeZip(entries, &zipBytes, &err)) {
       Error("bundle \"" + bundle + "\": " + err);
       return;
     }
-    ++report_.bundles;
-    if (WriteIfChanged(fs::absolute(o_.outputDir) / bundle, zipBytes, &err)) ++report_.bundlesWritten;
+    if (WriteIfChanged(path, zipBytes, &err)) ++report_.bundlesWritten;
     if (!err.empty()) Error(err);
+  }
+
+  /// Whether a path of the layout stays inside the project folder; an error line when not.
+  bool InsideProject(const std::string& what, const std::string& path) {
+    std::string why = EscapeProblem(path);
+    if (!why.empty()) Error(what + " \"" + path + "\" " + why);
+    return why.empty();
   }
 
   const PackOptions& o_;

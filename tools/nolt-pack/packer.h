@@ -8,9 +8,14 @@
 //                 "output": "Assets/GameData/Data/Binary/PlotData.bytes"}, ...]}
 // An asset belongs to the bundle with the longest path that contains it; files under no bundle
 // path are not packed. A template's {"asset": PATH} references make the bundles of those assets
-// its dependencies.
+// its dependencies. Bundle names are plain file names, and every path of the layout is relative
+// and stays inside the project folder (so is every packed entry name); a table or asset larger
+// than the game reads of one asset is refused.
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/asset/asset.h"
 
 namespace NoltTools {
 
@@ -18,6 +23,8 @@ struct PackOptions {
   std::string projectRoot = ".";
   std::string layoutFile = "Assets/GameData/BundleLayout.json";
   std::string outputDir = "build/StreamingAssets";
+  /// The largest asset file or binary table packed: what the game reads of one asset.
+  uint64_t maxAssetBytes = engine::kMaxAssetBytes;
 };
 
 struct PackReport {
@@ -29,8 +36,10 @@ struct PackReport {
   std::vector<std::string> warnings;  ///< a bundle folder that does not exist (yet)
 };
 
-/// Packs everything; the report's errors are empty on success. Writes only files whose bytes
-/// change, so a rebuild with nothing new touches nothing.
+/// Packs everything; the report's errors are empty on success. A bundle whose archive already
+/// holds exactly its entries is neither deflated nor written again, and a table is written only
+/// when its bytes change, so a rebuild with nothing new touches nothing. Every write replaces its
+/// file whole: a failure (a full disk) keeps the old file, leaves no temporary and says why.
 PackReport Pack(const PackOptions& options);
 
 }  // namespace NoltTools

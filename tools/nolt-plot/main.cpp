@@ -8,10 +8,12 @@
 // Exit codes: 0 done (check: no errors, warnings allowed), 1 failed or errors found, 2 bad command line.
 #include <CLI/CLI.hpp>
 #include <clocale>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/plot_check.h"
@@ -94,17 +96,24 @@ int main(int argc, char** argv) {
 
   // Event ids sort with the user's collation, as in the game.
   std::setlocale(LC_COLLATE, "");
-  if (*checkCmd) return GameData::Scripts::Model::RunCheck(files, std::cout);
-  if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
-  if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
-  if (*playCmd) {
-    if (*seedOption) play.seed = seed;
-    return NoltTools::RunPlay(play, std::cout);
+  // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
+  try {
+    if (*checkCmd) return GameData::Scripts::Model::RunCheck(files, std::cout);
+    if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
+    if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
+    if (*playCmd) {
+      if (*seedOption) play.seed = seed;
+      return NoltTools::RunPlay(play, std::cout);
+    }
+    // The converter and the table writer log through the game's log, whose lines carry the engine
+    // clock's time; the converter's failures come out as its own one-line report.
+    engine::Runtime runtime;
+    NoltFramework::Util::NoltLog::InitEngine();
+    if (*exportCmd) return NoltTools::RunEventsExport(events, std::cout);
+    engine::Log::SetStderrEnabled(false);
+    return NoltTools::RunConvert(convert, std::cout);
+  } catch (const std::exception& e) {
+    std::cout << "nolt-plot: error: " << e.what() << "\n";
+    return 1;
   }
-  // The converter and the table writer log through the game's log, whose lines carry the engine
-  // clock's time.
-  engine::Runtime runtime;
-  NoltFramework::Util::NoltLog::InitEngine();
-  if (*exportCmd) return NoltTools::RunEventsExport(events, std::cout);
-  return NoltTools::RunConvert(convert, std::cout);
 }

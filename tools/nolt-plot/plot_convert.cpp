@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "framework/resource/serialize_opt.h"
 #include "game/model/characters.h"
@@ -16,9 +18,19 @@ namespace fs = std::filesystem;
 using GameData::Scripts::Model::Characters;
 using GameData::Scripts::Model::PlayerData;
 
+/// Why a step failed: the first error line the game's code logged for it (the later ones follow
+/// from it).
+std::string Reason(const engine::LogCapture& log) {
+  for (const engine::LogLine& line : log.Lines()) {
+    if (line.severity == engine::LogSeverity::Error) return line.text;
+  }
+  return "no reason was given";
+}
+
 }  // namespace
 
 int RunConvert(const ConvertOptions& options, std::ostream& out) {
+  engine::LogCapture log;
   std::string charactersPath = engine::ProjectFilePath(options.projectRoot, options.characters);
   std::string input = engine::ProjectFilePath(options.projectRoot, options.input);
   std::string output = engine::ProjectFilePath(options.projectRoot, options.output);
@@ -28,7 +40,7 @@ int RunConvert(const ConvertOptions& options, std::ostream& out) {
     std::shared_ptr<Characters> table =
         NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Characters>(charactersPath);
     if (!table) {
-      out << "nolt-plot: error: the character table " << charactersPath << " cannot be read\n";
+      out << "nolt-plot: error: the character table " << charactersPath << " cannot be read: " << Reason(log) << "\n";
       return 1;
     }
     PlayerData::Instance()->SetCharacters(std::move(table));
@@ -39,7 +51,7 @@ int RunConvert(const ConvertOptions& options, std::ostream& out) {
   }
 
   if (!GameData::Scripts::Sys::WritePlotDataXmlSys::ExportPlotData(input, output)) {
-    out << "nolt-plot: error: " << input << " was not converted into " << output << "\n";
+    out << "nolt-plot: error: " << input << " was not converted into " << output << ": " << Reason(log) << "\n";
     return 1;
   }
   size_t items = 0;

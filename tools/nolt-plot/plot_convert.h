@@ -15,8 +15,9 @@ struct ConvertOptions {
 
 /// Installs the character table (for the speakers' default portraits; a missing file is a warning,
 /// and every default portrait is then "男"), converts input into output and prints what it wrote.
-/// 0 on success; 1 with a line on out when the character table or the plot text cannot be read or
-/// the output cannot be written. Needs a live engine runtime (the log's time stamps).
+/// 0 on success; 1 with one line on out, naming the file and the reason, when the character table
+/// or the plot text cannot be read or the output cannot be written (the old output is then kept).
+/// Needs a live engine runtime (the log's time stamps).
 int RunConvert(const ConvertOptions& options, std::ostream& out);
 
 }  // namespace NoltTools

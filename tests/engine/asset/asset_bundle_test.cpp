@@ -1,6 +1,7 @@
 #include "engine/asset/asset_bundle.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -242,6 +243,13 @@ TEST_F(AssetBundleTest, FilesThatAreNotBundlesFailWithOneErrorLine) {
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
     EXPECT_EQ(AssetBundle::LoadFromFile(dir.Write(name, bytes)), nullptr);
+    EXPECT_EQ(Errors(), 1);
+  }
+  // A folder, or a pipe (whose open would wait for a writer for ever), is refused at once.
+  std::string pipe = dir.Path() + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {dir.Path(), pipe}) {
+    EXPECT_EQ(AssetBundle::LoadFromFile(path), nullptr) << path;
     EXPECT_EQ(Errors(), 1);
   }
   EXPECT_TRUE(assets.LoadedBundles().empty());

@@ -4,6 +4,7 @@
 
 #include "engine/asset/asset_test_fixtures.h"
 #include "engine/core/log.h"
+#include "engine/platform/file_io.h"
 #include "engine/runtime/runtime.h"
 
 namespace engine {
@@ -88,6 +89,46 @@ TEST_F(AssetSystemTest, MemoryAssetsAreNewEachTime) {
   EXPECT_EQ(a->As<Sprite>(), nullptr);
   EXPECT_EQ(assets.LoadFromMemory("Assets/x.png", AssetKind::Sprite, "not a png"), nullptr);
   EXPECT_EQ(Count(LogSeverity::Error), 1);
+}
+
+// Found by fuzzing: an empty image-data chunk before the image data made the decoder copy zero
+// bytes into a buffer it had not made (a null pointer; undefined behaviour under UBSan).
+TEST_F(AssetSystemTest, APngWithAnEmptyImageDataChunkDecodes) {
+  std::string png = MakePng(3, 2);
+  size_t idat = png.find("IDAT") - 4;
+  png.insert(idat, std::string("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12));
+  Asset* asset = assets.LoadFromMemory("Assets/x.png", AssetKind::Sprite, png);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->As<Sprite>()->Width(), 3);
+  EXPECT_EQ(asset->As<Sprite>()->Height(), 2);
+  // A PNG with no image data but an empty chunk, whole or cut short at the end, fails cleanly.
+  std::string empty = png.substr(0, idat + 12) + png.substr(png.find("IEND") - 4);
+  EXPECT_EQ(assets.LoadFromMemory("Assets/y.png", AssetKind::Sprite, empty), nullptr);
+  EXPECT_EQ(assets.LoadFromMemory("Assets/z.png", AssetKind::Sprite, png.substr(0, idat + 11)), nullptr);
+}
+
+// Found by fuzzing: a JPEG Huffman table of more than 256 codes made the image library's JPEG
+// decoder write past the end of its tables, and other broken tables read past them; JPEGs are
+// decoded with libjpeg-turbo since.
+TEST_F(AssetSystemTest, JpegsWithBrokenHuffmanTablesAreRefused) {
+  std::string table = std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\x20');
+  EXPECT_EQ(assets.LoadFromMemory("Assets/x.jpg", AssetKind::Sprite, table), nullptr);
+  EXPECT_EQ(Count(LogSeverity::Error), 1);
+  std::string found = std::string("\xFF\xD8\xFF\xC4\x2F\x00\x00\x80\x00\xF0", 10);
+  EXPECT_EQ(assets.LoadFromMemory("Assets/y.jpg", AssetKind::Sprite, found), nullptr);
+  EXPECT_EQ(assets.LoadFromMemory("Assets/w.jpg", AssetKind::Sprite, std::string(40, '\xFF') + found.substr(1)), nullptr);
+  std::string progressive;
+  ASSERT_TRUE(ReadFileLimited(std::string(NOLT_SOURCE_DIR) + "/fuzz/corpus/png_image/huffman_read_past.jpg", 1 << 20,
+                              &progressive));
+  EXPECT_EQ(assets.LoadFromMemory("Assets/v.jpg", AssetKind::Sprite, progressive), nullptr);
+  // Real JPEGs, baseline and progressive (tables between the scans), still decode.
+  for (const char* name : {"baseline_8x8.jpg", "progressive_8x8.jpg"}) {
+    std::string jpeg;
+    ASSERT_TRUE(ReadFileLimited(std::string(NOLT_SOURCE_DIR) + "/fuzz/corpus/png_image/" + name, 1 << 20, &jpeg));
+    Asset* asset = assets.LoadFromMemory(std::string("Assets/") + name, AssetKind::Sprite, jpeg);
+    ASSERT_NE(asset, nullptr) << name;
+    EXPECT_EQ(asset->As<Sprite>()->Width(), 8);
+  }
 }
 
 TEST(AssetSystemShutdownTest, StopsTheWorkerWithLoadsInFlightAndFreesEveryAsset) {

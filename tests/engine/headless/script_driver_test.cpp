@@ -136,6 +136,27 @@ TEST_F(ScriptDriverTest, DrawStrokesThroughEveryPointWithTheButtonHeldThenLetsGo
   EXPECT_EQ(stroke->releases, 1);
 }
 
+// Numbers outside their range were once converted to frames regardless (undefined behaviour for
+// 1e30, inf, nan and 2.4e9 seconds, which silently ran one frame).
+TEST_F(ScriptDriverTest, NumbersOutOfRangeAreUsageErrorsAndRunNothing) {
+  const char* lines[] = {"wait 1e30", "wait inf",  "wait nan",    "wait 2.4e9",   "wait -1",       "hold 1e400",
+                         "hold -inf", "wait 0x10", "frames 1e3",  "frames 2.5",   "frames 1000001", "frames -1",
+                         "frames 99999999999", "drag someone nan 0", "drag someone 0 1e9", "draw 0 0 nan 1",
+                         "draw 0 0 1 -1e9"};
+  driver.SetDrawSpace([this] { return root; });
+  double before = app.GetRuntime().GetClock().Time();
+  for (const char* line : lines) {
+    err.str("");
+    EXPECT_EQ(Run(std::string(line) + "\n"), 1) << line;
+    EXPECT_NE(err.str().find("usage: "), std::string::npos) << line << ": " << err.str();
+  }
+  EXPECT_EQ(app.GetRuntime().GetClock().Time(), before);
+  err.str("");
+  Run("wait 1e30\nframes 1e3\n");
+  EXPECT_NE(err.str().find("usage: wait SECONDS (a number from 0 to 10000)\n"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("usage: frames N (a whole number from 0 to 1000000)\n"), std::string::npos) << err.str();
+}
+
 TEST_F(ScriptDriverTest, InactiveTargetIsAnError) {
   button->GetSceneObject()->SetActive(false);
   EXPECT_EQ(Run("tap UIRoot/btnOk\n"), 1);

@@ -1,11 +1,13 @@
 #include "engine/platform/file_io.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <unistd.h>
 
 #include <csignal>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {
@@ -37,23 +39,30 @@ TEST(FileIo, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
 TEST(FileIo, AFailedWriteKeepsTheOldFileLeavesNoTemporaryAndSaysWhy) {
   TempDir dir;
   std::string path = dir.Write("table.xml", "old contents");
-  // A file size limit makes the write fail as a full disk would (EFBIG instead of ENOSPC).
-  struct sigaction ignore{}, previous{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string error;
-  bool written = WriteFileAtomic(path, std::string(100, 'x'), &error);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  bool written = false;
+  {
+    nolt::testing::FileSizeLimit full(4);
+    written = WriteFileAtomic(path, std::string(100, 'x'), &error);
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(error, "cannot write \"" + path + "\": File too large");
   EXPECT_EQ(Read(path), "old contents");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"table.xml"});
+}
+
+TEST(FileIo, StaleTemporariesOfDeadProcessesAreRemovedOthersStay) {
+  TempDir dir;
+  std::string path = dir.Write("SaveData.json", "{}");
+  const std::string live = ".SaveData.json." + std::to_string(::getpid()) + ".3.tmp";
+  dir.Write(".SaveData.json.999999999.0.tmp", "torn");  // above any pid the kernel hands out
+  dir.Write(live, "being written");
+  dir.Write(".Other.json.999999999.0.tmp", "not ours");
+  dir.Write(".SaveData.json.x.tmp", "not a temporary's name");
+  EXPECT_EQ(RemoveStaleTemporaries(path), 1);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{".Other.json.999999999.0.tmp", ".SaveData.json." +
+                                                       std::to_string(::getpid()) + ".3.tmp",
+                                                   ".SaveData.json.x.tmp", "SaveData.json"}));
 }
 
 TEST(FileIo, WriteRefusesFoldersAndMissingFolders) {

@@ -12,6 +12,7 @@
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
 #include "tests/support/temp_dir.h"
+#include "game/model/plot_file.h"
 
 namespace GameData::Scripts::Model {
 namespace {
@@ -161,6 +162,39 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {true, "c1", "c1-p2", "the scene script's tap target \"insUIListener-危\" names no item"}, 1},
       {"ScriptId of another chapter", [](PlotData& d) { Item(d, 0, 1).ScriptId = "RepairTheDoor"; },
        {true, "c1", "c1-p2", "ScriptId \"RepairTheDoor\" names no set piece of this chapter (Script_c1_RepairTheDoor)"}, 1},
+      {"loop with no way out",
+       [](PlotData& d) {
+         Item(d, 0, 3).NextPlotId = "c1-p5";
+         Item(d, 0, 4).NextPlotId = "c1-p4";
+       },
+       {true, "c1", "c1-p4", "the items c1-p4, c1-p5 lead only to one another, never to \"end\" or a \"next-\" id"}, 1},
+      {"item that leads to itself", [](PlotData& d) { Item(d, 0, 3).NextPlotId = "c1-p4"; },
+       {true, "c1", "c1-p4", "the item leads only to itself"}, 1},
+      {"option without a choice", [](PlotData& d) { Item(d, 0, 2).Option->SelectList.clear(); },
+       {true, "c1", "c1-p3", "the story cannot go on from this item"}, 1},
+      {"a loop a scene script's tap target leaves is not trapped",
+       [](PlotData& d) {
+         Item(d, 0, 3).NextPlotId = "c1-p5";
+         Item(d, 0, 4).NextPlotId = "c1-p4";
+         Item(d, 0, 4).Script = "ins:危,1,2;insUIListener:危";
+         d.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "insUIListener-危", "end");
+       },
+       {false, "c1", "", ""}, 0},
+      {"text that is not UTF-8", [](PlotData& d) { Item(d, 0, 1).Dialog->SetContent("好\xff"); },
+       {true, "c1", "c1-p2", "the line's text is not valid UTF-8 (byte 0xFF at byte 3)"}, 1},
+      {"a name cut inside a character", [](PlotData& d) { Item(d, 0, 1).Dialog->Name = "慕\xe9\x81"; },
+       {true, "c1", "c1-p2", "Dialog.Name is not valid UTF-8 (byte 0xE9 at byte 3)"}, 1},
+      {"closing colour tag without an open one", [](PlotData& d) { Item(d, 0, 3).Narrator->SetContent("夜</color>"); },
+       {true, "c1", "c1-p4", "the narration's text has the closing colour tag \"</color>\" with no open tag"}, 1},
+      {"malformed colour tag", [](PlotData& d) { Item(d, 1, 0).Book->SetContent("<color=#ZZ>书"); },
+       {true, "c2", "c2-p1", "the book's text has the malformed colour tag \"<color=#ZZ>\""}, 1},
+      {"colour marker never closed", [](PlotData& d) { Item(d, 0, 1).Dialog->SetContent("$red$危险"); },
+       {true, "c1", "c1-p2", "the line's text has the colour tag \"$red$\" that is never closed"}, 1},
+      {"a choice's tags pair, its markers are plain text",
+       [](PlotData& d) { Item(d, 0, 2).Option->SelectList[0].SetContent("$red$<color=#FF0000>走</color>"); },
+       {false, "c1", "", ""}, 0},
+      {"no chapter", [](PlotData& d) { d.ChapterList.clear(); },
+       {true, "", "", "the plot data has no chapter; a new game cannot start"}, 1},
   };
   for (const Case& c : cases) {
     PlotData data = Clean();
@@ -172,7 +206,9 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
     });
     std::string all;
     for (const PlotFinding& f : findings) all += "\n  " + f.chapter + " " + f.plotId + ": " + f.message;
-    EXPECT_NE(match, findings.end()) << c.name << all;
+    if (!c.expected.message.empty()) {
+      EXPECT_NE(match, findings.end()) << c.name << all;
+    }
     EXPECT_EQ(std::count_if(findings.begin(), findings.end(), [](const PlotFinding& f) { return f.error; }), c.errors)
         << c.name << all;
   }
@@ -198,17 +234,39 @@ TEST_F(PlotCheckFilesTest, ReadsXmlAndBinaryTablesByContent) {
   EXPECT_EQ(out.str(), "nolt-plot: checked 2 files: 0 errors, 0 warnings\n");
 }
 
-TEST_F(PlotCheckFilesTest, PrintsEachFindingWithFileChapterAndIdAndFailsOnErrors) {
+/// The 1-based line of the first occurrence of what in text.
+int LineOf(const std::string& text, const std::string& what) {
+  size_t at = text.find(what);
+  return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+TEST_F(PlotCheckFilesTest, PrintsEachFindingWithFileLineChapterAndIdAndFailsOnErrors) {
   PlotData broken = Clean();
   Item(broken, 0, 1).NextPlotId = "c1-p9";
+  Item(broken, 0, 1).Dialog->SetContent("第一行\n第二行 \xff");
   broken.ChapterList[0].PlotItemList.emplace_back(PlotType::Narrator, "c1-p6", "end");
-  std::string path = Write("Broken.xml", engine::rec::ToXmlString(broken));
+  std::string xml = engine::rec::ToXmlString(broken);
+  std::string path = Write("Broken.xml", xml);
   std::ostringstream out;
   EXPECT_EQ(RunCheck({path}, out), 1);
   std::string text = out.str();
-  EXPECT_NE(text.find(path + ": c1 c1-p2: error: NextPlotId \"c1-p9\" names no item"), std::string::npos) << text;
-  EXPECT_NE(text.find(path + ": c1 c1-p6: warning: no path from c1-p1 reaches this item"), std::string::npos) << text;
-  EXPECT_NE(text.find("checked 1 file: 1 error, "), std::string::npos) << text;
+  std::string p2 = std::to_string(LineOf(xml, " PlotId=\"c1-p2\""));
+  EXPECT_NE(text.find(path + ":" + p2 + ": c1 c1-p2: error: NextPlotId \"c1-p9\" names no item"), std::string::npos)
+      << text;
+  std::string badByte = std::to_string(LineOf(xml, "第二行"));
+  EXPECT_NE(text.find(path + ":" + badByte + ": c1 c1-p2: error: the line's text is not valid UTF-8"), std::string::npos)
+      << text;
+  std::string p6 = std::to_string(LineOf(xml, " PlotId=\"c1-p6\""));
+  EXPECT_NE(text.find(path + ":" + p6 + ": c1 c1-p6: warning: no path from c1-p1 reaches this item"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("checked 1 file: 2 errors, "), std::string::npos) << text;
+
+  // A binary table has no lines.
+  std::vector<uint8_t> binary = engine::nrbf::WriteRecord(broken);
+  std::string binaryPath = Write("Broken.bytes", std::string(binary.begin(), binary.end()));
+  std::ostringstream fromBinary;
+  EXPECT_EQ(RunCheck({binaryPath}, fromBinary), 1);
+  EXPECT_NE(fromBinary.str().find(binaryPath + ": c1 c1-p2: error: NextPlotId"), std::string::npos) << fromBinary.str();
 
   // Warnings alone pass.
   PlotData unreached = Clean();
@@ -235,8 +293,9 @@ TEST_F(PlotCheckFilesTest, UnreadableFilesAreErrors) {
     EXPECT_TRUE(out.str().starts_with(path + ": error: ")) << out.str();
   }
   std::string error;
-  EXPECT_FALSE(ReadPlotDataFile(folder / "missing.xml", &error).has_value());
-  EXPECT_EQ(error, "cannot open the file");
+  std::string missing = folder / "missing.xml";
+  EXPECT_FALSE(ReadPlotDataFile(missing, &error).has_value());
+  EXPECT_EQ(error, "cannot read \"" + missing + "\": no such file");
 }
 
 }  // namespace

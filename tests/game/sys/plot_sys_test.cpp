@@ -125,7 +125,7 @@ TEST_F(PlotSysTest, DeveloperModeReadsTheXmlFileAndWithoutOneANewGameGoesBackToT
   EXPECT_TRUE(Shown(UIWndType::StartMenuWnd));
   // The player is told, through the tip, which file could not be read.
   EXPECT_TRUE(Shown(UIWndType::TipWnd));
-  EXPECT_EQ(Dump()["texts"]["TipWnd/txtTip"], "读取 PlotData 失败：Assets/GameData/Data/Xml/PlotData.xml");
+  EXPECT_EQ(Dump()["texts"]["TipWnd/txtTip"], "读取 PlotData 失败：Assets/GameData/Data/Xml/PlotData.xml（找不到）");
 }
 
 }  // namespace

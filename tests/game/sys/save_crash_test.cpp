@@ -91,6 +91,9 @@ TEST_F(SaveCrashTest, AKilledSaverLeavesTheOldFileOrTheNewOneNeverATornOne) {
             << " us); " << leftovers << " kills stopped a save in the middle of its write\n";
   RecordProperty("kills", kills);
   EXPECT_EQ(kills, kKills);
+  // The next start of the game clears what the killed saves left behind.
+  EXPECT_EQ(engine::RemoveStaleTemporaries(folder + "/SaveData.json"), leftovers);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/sys/player_data.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace GameData::Scripts::Sys {
@@ -224,6 +225,29 @@ TEST_F(PlotConverterTest, UnreadablePlotTextWritesNothing) {
   EXPECT_FALSE(fs::exists(output));
   EXPECT_TRUE(log.Contains("加载剧情文本...", engine::LogSeverity::Warning));
   EXPECT_TRUE(log.Contains("could not be read; nothing is written", engine::LogSeverity::Error));
+  EXPECT_FALSE(log.Contains("成功"));
+}
+
+// A full disk used to leave an emptied, unreadable PlotData.xml behind.
+TEST_F(PlotConverterTest, AFailedWriteKeepsTheOldFileAndThePlotDataAndClaimsNoSuccess) {
+  fs::path input = folder / "Plot.xml";
+  std::ofstream(input) << R"(<PlotText><Chapter Id="c1"><Plot PlotType="B" Name="书">序</Plot></Chapter></PlotText>)";
+  fs::path output = folder / "PlotData.xml";
+  const std::string old = "\xEF\xBB\xBF<?xml version=\"1.0\"?><PlotData><Chapter Id=\"old\" /></PlotData>";
+  std::ofstream(output, std::ios::binary) << old;
+  auto kept = std::make_shared<Model::PlotData>();
+  Model::PlayerData::Instance()->plotData = kept;
+  bool exported = true;
+  {
+    nolt::testing::FileSizeLimit full(old.size());
+    exported = Sys::ExportPlotData(input.string(), output.string());
+  }
+  EXPECT_FALSE(exported);
+  std::ifstream in(output, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no temporary left";
+  EXPECT_EQ(Model::PlayerData::Instance()->plotData, kept);
+  EXPECT_TRUE(log.Contains("cannot write \"" + output.string() + "\": File too large", engine::LogSeverity::Error));
   EXPECT_FALSE(log.Contains("成功"));
 }
 

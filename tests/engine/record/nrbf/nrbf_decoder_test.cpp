@@ -123,7 +123,7 @@ TEST(NrbfDecoder, NeverAcceptsWhatTheDocumentReaderRefuses) {
 // waiting for a later object, then the same field again): read as the document reader reads them.
 TEST(NrbfDecoder, ReadsTheFuzzSeedsAsTheDocumentReaderDoes) {
   int seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(NOLT_SOURCE_DIR) + "/fuzz/corpus/nrbf")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(NOLT_SOURCE_DIR) + "/fuzz/corpus/nrbf_reader")) {
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream in(entry.path(), std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

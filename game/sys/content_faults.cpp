@@ -1,0 +1,60 @@
+#include "game/sys/content_faults.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/clock.h"
+#include "engine/runtime/runtime.h"
+#include "framework/util/nolt_log.h"
+#include "game/ui/tip_wnd.h"
+
+namespace GameData::Scripts::Sys {
+
+using NoltFramework::UIFram::UIManager;
+using NoltFramework::UIFram::UIWndType;
+using NoltFramework::Util::NoltLog;
+
+namespace {
+
+int64_t Frame() { return engine::Runtime::Exists() ? engine::Runtime::Get().GetClock().FrameCount() : 0; }
+
+}  // namespace
+
+void ContentFaults::Report(const std::string& tip) {
+  NoltLog::LogError(tip);
+  ContentFaults& self = *Instance();
+  if (std::find(self.faults_.begin(), self.faults_.end(), tip) == self.faults_.end()) self.faults_.push_back(tip);
+  // The first fault of a frame is its cause; the same tip asked for again (after the windows it
+  // stood over were closed) is shown again.
+  int64_t frame = Frame();
+  if (frame == self.shownFrame_ && tip != self.shownText_) return;
+  self.shownFrame_ = frame;
+  self.shownText_ = tip;
+  self.pending_ = tip;
+  self.TryShow();
+}
+
+void ContentFaults::ReportWindow(UIWndType type) {
+  std::string path = UIManager::Instance()->RegisteredPath(type);
+  Report("打开窗口失败：" + (path.empty() ? NoltFramework::UIFram::WndTypeName(type) : path));
+}
+
+void ContentFaults::ShowPending() { Instance()->TryShow(); }
+
+std::string ContentFaults::FileProblem(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) ? "（内容无法读取）" : "（找不到）";
+}
+
+std::string ContentFaults::TableProblem(const std::string& loadError) {
+  // SerializeOpt's line for a text asset that is not in the bundles.
+  return loadError.starts_with("cant load TextAsset") ? "（找不到）" : "（内容无法读取）";
+}
+
+void ContentFaults::TryShow() {
+  if (pending_.empty() || !UIManager::Instance()->WndRoot()) return;
+  UIWnd::TipWnd::ShowNotice(pending_);
+  pending_.clear();
+}
+
+}  // namespace GameData::Scripts::Sys

@@ -1,0 +1,115 @@
+// The command-line programs run as their users run them, on inputs that once crashed them or
+// cost a file: each ends with one line naming the file and the reason, and a non-zero exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/file_size_limit.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace NoltTools {
+namespace {
+
+using nolt::testing::ProcessResult;
+using nolt::testing::RunProcess;
+using nolt::testing::TempDir;
+
+constexpr const char* kPlotText =
+    R"(<PlotText><Chapter Id="c1" Title="一"><Plot PlotType="B" Name="书">序</Plot>)"
+    R"(<Plot Name="慕遥" ToId="end">你来了。</Plot></Chapter></PlotText>)";
+constexpr const char* kCharacters = R"(<Characters><Character Name="慕遥"><CharacterInfo Sex="0" /></Character></Characters>)";
+
+int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+struct Case {
+  const char* name;
+  std::vector<std::string> argv;
+  int exitCode;
+  std::string line;  ///< the one line of the output (stdout and stderr together) that says what failed
+};
+
+TEST(ToolPrograms, ReadAnythingTheyAreGivenAndSayWhatIsWrongInOneLine) {
+  TempDir dir;
+  const std::string folder = dir / "folder";
+  std::filesystem::create_directory(folder);
+  const std::string garbage = dir.Write("garbage.bytes", std::string("\0\x01\x02garbage", 10));
+  dir.Write("Assets/GameData/Data/Xml/Plot.xml", kPlotText);
+  dir.Write("Assets/GameData/Data/Xml/Characters.xml", kCharacters);
+  const Case cases[] = {
+      {"check of a folder", {NOLT_PLOT_EXE, "check", folder}, 1, folder + ": error: cannot read \"" + folder +
+                                                                      "\": it is a folder"},
+      {"check of an endless device", {NOLT_PLOT_EXE, "check", "/dev/zero"}, 1,
+       "/dev/zero: error: cannot read \"/dev/zero\": it is not a regular file"},
+      {"nrbf of a folder", {NOLT_NRBF_EXE, folder}, 1, "nolt-nrbf: cannot read \"" + folder + "\": it is a folder"},
+      {"nrbf of an endless device", {NOLT_NRBF_EXE, "/dev/zero"}, 1,
+       "nolt-nrbf: cannot read \"/dev/zero\": it is not a regular file"},
+      {"nrbf of a folder as a bundle", {NOLT_NRBF_EXE, "--bundle", folder, "--asset", "x"}, 1,
+       "nolt-nrbf: cannot read \"" + folder + "\": it is a folder"},
+      {"nrbf of garbage", {NOLT_NRBF_EXE, garbage}, 1, "nolt-nrbf: " + garbage + ": "},
+      {"convert into a full device",
+       {NOLT_PLOT_EXE, "convert", "--project", dir.Path(), "--output", "/dev/full"}, 1,
+       "nolt-plot: error: " + dir.Path() + "/Assets/GameData/Data/Xml/Plot.xml was not converted into /dev/full: "
+       "此类无法转换成 xml PlotData，cannot write \"/dev/full\": it is not a regular file"},
+      {"convert of a folder", {NOLT_PLOT_EXE, "convert", "--project", dir.Path(), "--input", folder}, 1,
+       "cannot read \"" + folder + "\": it is a folder"},
+      {"the game's script is a folder", {NOLT_GAME_EXE, "--headless", "--input", folder}, 1,
+       "nolt-game: the input script: cannot read \"" + folder + "\": it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult r = RunProcess(c.argv, "", NOLT_SOURCE_DIR);
+    std::string all = r.out + r.err;
+    EXPECT_EQ(r.exitCode, c.exitCode) << all;
+    EXPECT_NE(all.find(c.line + (c.line.back() == ' ' ? "" : "\n")), std::string::npos) << all;
+    EXPECT_EQ(all.find("terminate called"), std::string::npos) << all;
+    // The failure's line, and at most the check's summary after it.
+    EXPECT_LE(CountLines(all), 2) << all;
+  }
+}
+
+// A folder among several files is reported, and the good files are still checked.
+TEST(ToolPrograms, CheckGoesOnPastAFileItCannotRead) {
+  TempDir dir;
+  const std::string good = std::string(NOLT_SOURCE_DIR) + "/Assets/GameData/Data/Xml/PlotData.xml";
+  ProcessResult r = RunProcess({NOLT_PLOT_EXE, "check", dir.Path(), good});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, dir.Path() + ": error: cannot read \"" + dir.Path() + "\": it is a folder\n"
+                                                                        "nolt-plot: checked 2 files: 1 error, 0 warnings\n");
+}
+
+// On a full disk the converter used to replace a valid PlotData.xml with a partial one.
+TEST(ToolPrograms, ConvertOnAFullDiskKeepsTheOldOutput) {
+  TempDir dir;
+  std::string longer = "<PlotText><Chapter Id=\"c1\" Title=\"一\"><Plot PlotType=\"B\" Name=\"书\">序</Plot>";
+  for (int i = 0; i < 40; ++i) longer += "<Plot Name=\"慕遥\">你来了，我等了很久。</Plot>";
+  dir.Write("Assets/GameData/Data/Xml/Plot.xml", longer + "</Chapter></PlotText>");
+  dir.Write("Assets/GameData/Data/Xml/Characters.xml", kCharacters);
+  const std::string old = "<PlotData />";
+  const std::string output = dir.Write("Assets/GameData/Data/Xml/PlotData.xml", old);
+  ProcessResult r;
+  {
+    // Room for the report on standard output, not for the plot data.
+    nolt::testing::FileSizeLimit full(2000);
+    r = RunProcess({NOLT_PLOT_EXE, "convert", "--project", dir.Path()});
+  }
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("cannot write \"" + output + "\": File too large\n"), std::string::npos) << r.out;
+  EXPECT_EQ(CountLines(r.out + r.err), 1) << r.out << r.err;
+  std::ifstream in(output, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "Assets/GameData/Data/Xml")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Characters.xml", "Plot.xml", "PlotData.xml"})) << "no temporary left";
+}
+
+}  // namespace
+}  // namespace NoltTools

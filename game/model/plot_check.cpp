@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/record/record.h"
+#include "game/model/asset_refs.h"
 #include "game/model/plot_graph.h"
 #include "game/model/plot_text_check.h"
 #include "game/model/text_util.h"
@@ -318,7 +319,7 @@ std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* li
   return findings;
 }
 
-int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
+int RunCheck(const std::vector<std::string>& files, std::ostream& out, const std::set<std::string>* packed) {
   int errors = 0;
   int warnings = 0;
   for (const std::string& file : files) {
@@ -330,7 +331,12 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
       ++errors;
       continue;
     }
-    for (const PlotFinding& f : CheckPlotData(*data, &lines)) {
+    std::vector<PlotFinding> findings = CheckPlotData(*data, &lines);
+    if (packed) {
+      std::vector<PlotFinding> refs = CheckAssetRefs(*data, *packed, &lines);
+      findings.insert(findings.end(), refs.begin(), refs.end());
+    }
+    for (const PlotFinding& f : findings) {
       std::string where = f.chapter + (f.plotId.empty() ? "" : " " + f.plotId);
       out << file << (f.line ? ":" + std::to_string(f.line) : "") << ": " << (where.empty() ? "" : where + ": ")
           << (f.error ? "error" : "warning") << ": " << f.message << "\n";

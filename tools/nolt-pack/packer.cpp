@@ -186,6 +186,20 @@ class Packer {
     return report_;
   }
 
+  /// The asset paths the layout packs, read from the folders; nothing is built or written.
+  std::vector<std::string> Assets(std::vector<std::string>* errors) {
+    Json layout;
+    if (ReadLayout(&layout)) {
+      std::vector<BundleRule> rules = ReadRules(layout);
+      if (report_.errors.empty()) AssignAssets(rules);
+    }
+    *errors = report_.errors;
+    std::vector<std::string> paths;
+    if (!errors->empty()) return paths;
+    for (const auto& [path, owner] : owner_) paths.push_back(path);
+    return paths;
+  }
+
  private:
   void Error(std::string what) { report_.errors.push_back(std::move(what)); }
   /// A path of the layout (relative to the project root, or absolute) as a file path.
@@ -389,5 +403,9 @@ class Packer {
 }  // namespace
 
 PackReport Pack(const PackOptions& options) { return Packer(options).Run(); }
+
+std::vector<std::string> PackedAssets(const PackOptions& options, std::vector<std::string>* errors) {
+  return Packer(options).Assets(errors);
+}
 
 }  // namespace NoltTools

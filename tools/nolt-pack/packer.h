@@ -42,4 +42,8 @@ struct PackReport {
 /// file whole: a failure (a full disk) keeps the old file, leaves no temporary and says why.
 PackReport Pack(const PackOptions& options);
 
+/// The project paths of the assets Pack would put into bundles, sorted; empty with *errors set
+/// when the layout does not read. Builds and writes nothing.
+std::vector<std::string> PackedAssets(const PackOptions& options, std::vector<std::string>* errors);
+
 }  // namespace NoltTools

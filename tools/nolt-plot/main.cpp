@@ -1,6 +1,6 @@
 // nolt-plot: the story author's tool.
 //   nolt-plot convert [--project DIR] [--input FILE] [--output FILE]   Plot.xml → PlotData.xml
-//   nolt-plot check FILE...                                             the rules plot data must keep
+//   nolt-plot check FILE... [--project DIR] [--layout F]                the rules plot data must keep
 //   nolt-plot graph [FILE] [--dot F] [--svg F] [--png F] [--every-item]  the story graph
 //   nolt-plot play [FILE] [--seed N [--runs N]] [--json] [--packaged DIR]  the machine play-through
 //   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
@@ -17,6 +17,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/plot_check.h"
+#include "tools/nolt-plot/plot_check_assets.h"
 #include "tools/nolt-plot/plot_convert.h"
 #include "tools/nolt-plot/plot_events.h"
 #include "tools/nolt-plot/story_graph.h"
@@ -44,6 +45,17 @@ int main(int argc, char** argv) {
       "Checks PlotData XML files or binary tables and prints every break of the rules, one line each. Exit code 1 "
       "when some file has errors or cannot be read; warnings alone exit 0.");
   checkCmd->add_option("files", files, "PlotData XML or binary table files")->required();
+  NoltTools::PackOptions packing;
+  CLI::Option* checkProject =
+      checkCmd
+          ->add_option("--project", packing.projectRoot,
+                       "Project root: the portraits, sounds, backgrounds, templates and effects the data names are "
+                       "checked against the content its bundle layout packs (skipped when the default project has "
+                       "no layout)")
+          ->capture_default_str();
+  CLI::Option* checkLayout =
+      checkCmd->add_option("--layout", packing.layoutFile, "Bundle layout, relative to the project root")
+          ->capture_default_str();
 
   NoltTools::GraphCommand graph;
   CLI::App* graphCmd = cli.add_subcommand(
@@ -98,7 +110,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_COLLATE, "");
   // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
   try {
-    if (*checkCmd) return GameData::Scripts::Model::RunCheck(files, std::cout);
+    if (*checkCmd) return NoltTools::RunCheckWithAssets(files, packing, *checkProject || *checkLayout, std::cout);
     if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
     if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
     if (*playCmd) {

@@ -319,23 +319,35 @@ std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* li
   return findings;
 }
 
-int RunCheck(const std::vector<std::string>& files, std::ostream& out, const std::set<std::string>* packed) {
+int RunCheck(const std::vector<std::string>& files, std::ostream& out, const std::set<std::string>* packed,
+             const std::function<void(const std::string& status)>& progress) {
   int errors = 0;
   int warnings = 0;
+  auto tell = [&progress](const std::string& status) {
+    if (progress) progress(status);
+  };
   for (const std::string& file : files) {
     std::string why;
     PlotLines lines;
+    tell("reading " + file);
     std::optional<PlotData> data = ReadPlotDataFile(file, &why, &lines);
     if (!data) {
+      tell("");
       out << file << ": error: " << why << "\n";
       ++errors;
       continue;
     }
+    size_t items = 0;
+    for (const Chapter& chapter : data->ChapterList) items += chapter.PlotItemList.size();
+    tell("checking " + file + ": " + std::to_string(data->ChapterList.size()) + " chapters, " + std::to_string(items) +
+         " items");
     std::vector<PlotFinding> findings = CheckPlotData(*data, &lines);
     if (packed) {
+      tell("checking the names in " + file + " against " + std::to_string(packed->size()) + " packed assets");
       std::vector<PlotFinding> refs = CheckAssetRefs(*data, *packed, &lines);
       findings.insert(findings.end(), refs.begin(), refs.end());
     }
+    tell("");
     for (const PlotFinding& f : findings) {
       std::string where = f.chapter + (f.plotId.empty() ? "" : " " + f.plotId);
       out << file << (f.line ? ":" + std::to_string(f.line) : "") << ": " << (where.empty() ? "" : where + ": ")

@@ -12,6 +12,7 @@
 //
 // The rules on the data's shape live here; the checks of what the data names outside itself
 // (portraits, sounds, backgrounds, templates, effects) are in asset_refs.h beside this one.
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -43,6 +44,9 @@ std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* li
 /// is checked to be among them too (see asset_refs.h). 0 when no file has errors (warnings
 /// allowed), 1 otherwise; a file that cannot be read counts as an error, and the files after it
 /// are still checked.
-int RunCheck(const std::vector<std::string>& files, std::ostream& out, const std::set<std::string>* packed = nullptr);
+/// progress, when given, is told each step ("reading FILE", "checking FILE: …") as it starts,
+/// and "" before the findings print.
+int RunCheck(const std::vector<std::string>& files, std::ostream& out, const std::set<std::string>* packed = nullptr,
+             const std::function<void(const std::string& status)>& progress = {});
 
 }  // namespace GameData::Scripts::Model

@@ -202,6 +202,9 @@ class Packer {
 
  private:
   void Error(std::string what) { report_.errors.push_back(std::move(what)); }
+  void Tell(const std::string& status) const {
+    if (o_.progress) o_.progress(status);
+  }
   /// A path of the layout (relative to the project root, or absolute) as a file path.
   fs::path InProject(const std::string& path) const { return engine::ProjectFilePath(root_.string(), path); }
 
@@ -233,6 +236,7 @@ class Packer {
         continue;
       }
       if (!InsideProject("the table source", source) || !InsideProject("the table output", output)) continue;
+      Tell("table " + output);
       std::string xml, err;
       if (!engine::ReadFileLimited(InProject(source).string(), kMaxSourceBytes, &xml, &err)) {
         Error("the table source: " + err);
@@ -325,7 +329,10 @@ class Packer {
     for (const auto& [path, owner] : owner_) byBundle[owner.first].push_back(path);
     AssetBundleConfig config;
     std::string err;
+    size_t done = 0;
     for (const auto& [bundle, paths] : byBundle) {
+      Tell("bundle " + std::to_string(++done) + " of " + std::to_string(byBundle.size()) + ": " + bundle + " (" +
+           std::to_string(paths.size()) + " assets)");
       Entries entries;
       for (const std::string& path : paths) {
         std::string bytes, why;

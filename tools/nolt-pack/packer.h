@@ -12,6 +12,7 @@
 // and stays inside the project folder (so is every packed entry name); a table or asset larger
 // than the game reads of one asset is refused.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct PackOptions {
   std::string outputDir = "build/StreamingAssets";
   /// The largest asset file or binary table packed: what the game reads of one asset.
   uint64_t maxAssetBytes = engine::kMaxAssetBytes;
+  /// Told what is being packed now ("bundle 3 of 10: npc"); may be empty.
+  std::function<void(const std::string& status)> progress;
 };
 
 struct PackReport {

@@ -5,6 +5,7 @@
 
 #include "engine/platform/platform.h"
 #include "game/model/plot_check.h"
+#include "tools/common/progress.h"
 
 namespace NoltTools {
 
@@ -12,8 +13,13 @@ int RunCheckWithAssets(const std::vector<std::string>& files, const PackOptions&
                        std::ostream& out) {
   const std::string layout =
       engine::ProjectFilePath(std::filesystem::absolute(packing.projectRoot).string(), packing.layoutFile);
+  Progress progress("nolt-plot check");
+  auto tell = [&progress](const std::string& status) { progress.Show(status); };
   std::error_code ec;
-  if (!required && !std::filesystem::exists(layout, ec)) return GameData::Scripts::Model::RunCheck(files, out);
+  if (!required && !std::filesystem::exists(layout, ec)) {
+    return GameData::Scripts::Model::RunCheck(files, out, nullptr, tell);
+  }
+  tell("listing the packed content of " + layout);
   std::vector<std::string> errors;
   std::vector<std::string> assets = PackedAssets(packing, &errors);
   if (!errors.empty()) {
@@ -21,7 +27,7 @@ int RunCheckWithAssets(const std::vector<std::string>& files, const PackOptions&
     return 1;
   }
   const std::set<std::string> packed(assets.begin(), assets.end());
-  return GameData::Scripts::Model::RunCheck(files, out, &packed);
+  return GameData::Scripts::Model::RunCheck(files, out, &packed, tell);
 }
 
 }  // namespace NoltTools

@@ -75,6 +75,7 @@ TEST(AssetRefsTest, CheckNamesEveryMissingAssetWithItsItemAndLine) {
 </PlotData>)");
   nolt::testing::ProcessResult r = nolt::testing::RunProcess({NOLT_PLOT_EXE, "check", plot, "--project", project.Path()});
   EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(r.err, "") << "no progress line when standard error is not a terminal";
   EXPECT_EQ(r.out, plot + ":7: c1 c1-p3: error: AudioPath \"UI/Bel.mp3\" names Assets/GameData/Sounds/UI/Bel.mp3, "
                           "which the bundles do not hold\n" +
                        plot + ":7: c1 c1-p3: error: PicPath \"慕容\" names Assets/GameData/Images/Npc/慕容.png, "

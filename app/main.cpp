@@ -40,6 +40,8 @@ struct Options {
   std::string persistent;
   std::string input;
   std::string screenshot;
+  /// Where nolt-game was started: a script's relative paths are taken from here too.
+  std::filesystem::path workingDirectory;
   int64_t frames = 0;
   /// Screen (headless) or window (desktop) size in pixels.
   int width = 0;
@@ -135,8 +137,8 @@ int RunHeadless(const Options& o) {
   if (!StartGame(o, app.GetRuntime())) return 1;
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
-  driver.SetScreenshotHandler([](const std::string& file, std::string* error) {
-    return engine::WriteScreenshot(file, error);
+  driver.SetScreenshotHandler([&o](const std::string& file, std::string* error) {
+    return engine::WriteScreenshot((o.workingDirectory / file).lexically_normal().string(), error);
   });
   app.Step();
   int failures = 0;
@@ -249,7 +251,7 @@ constexpr const char* kFooter = R"(Input script (--input FILE, or - or a pipe fo
   drag NAME X Y     drag the scene object NAME to the scene point (X, Y), the canvas centre 0 0
   draw X1 Y1 ...    stroke through two or more scene points, as the ink line is drawn
   dump              print one JSON line of the game's state (windows, texts, audio, story, scene)
-  screenshot FILE   write a PNG of the screen now
+  screenshot FILE   write a PNG of the screen now (FILE from the working directory)
 
 Common paths:
   StartMenuWnd/btnStart              the start menu's 开始游戏
@@ -319,6 +321,7 @@ int main(int argc, char** argv) {
 
   // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
   try {
+    o.workingDirectory = std::filesystem::current_path();
     for (std::string* path : {&o.project, &o.packaged, &o.persistent, &o.input, &o.screenshot}) {
       *path = FromWorkingDirectory(*path);
     }

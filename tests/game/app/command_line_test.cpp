@@ -55,7 +55,7 @@ TEST(CommandLine, HelpListsTheScriptCommandsTheCommonPathsAndTheExitCodes) {
 TEST(CommandLine, PathsAreTakenFromTheWorkingDirectory) {
   TempDir here("nolt-cwd");
   fs::create_directory(here / "bundles");
-  here.Write("script.txt", "dump\n");
+  here.Write("script.txt", "dump\nscreenshot early.png\n");
   fs::copy_file(fs::path(NOLT_SOURCE_DIR) / "Assets/GameData/Scenes/Game.scene", here / "my.scene");
   ProcessResult r = RunProcess({NOLT_GAME_EXE, "--project", NOLT_SOURCE_DIR, "--packaged", "bundles", "--scene",
                                 "my.scene", "--input", "script.txt", "--screenshot", "shot.png", "--frames", "1"},
@@ -65,6 +65,7 @@ TEST(CommandLine, PathsAreTakenFromTheWorkingDirectory) {
                        "; build them with `make build`, or give their folder with --packaged DIR\n");
   EXPECT_TRUE(r.out.starts_with("{\"log\":")) << r.out;
   EXPECT_TRUE(fs::is_regular_file(here / "shot.png"));
+  EXPECT_TRUE(fs::is_regular_file(here / "early.png")) << "the script's screenshot";
 
   r = RunProcess({NOLT_GAME_EXE, "--headless", "--project", NOLT_SOURCE_DIR, "--input", "nothing.txt"}, "", here.Path());
   EXPECT_EQ(r.exitCode, 1);

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "app/cli_numbers.h"
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
 #include "app/terminal_play.h"
@@ -218,19 +219,6 @@ int Run(const Options& o) {
   return RunDesktop(o);
 }
 
-/// Accepts a whole number from 0 to max; the error says so in words.
-CLI::Validator WholeNumberUpTo(int max) {
-  const std::string range = "a whole number from 0 to " + std::to_string(max);
-  return CLI::Validator(
-      [max, range](std::string& text) {
-        int value = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size() && value >= 0 && value <= max) return std::string();
-        return "wants " + range + ", not \"" + text + "\"";
-      },
-      "0 to " + std::to_string(max));
-}
-
 /// path as an absolute path from the working directory, as a shell user means it ("-" and ""
 /// stay as they are).
 std::string FromWorkingDirectory(const std::string& path) {
@@ -295,7 +283,7 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", o.frames,
                  "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
       ->type_name("N")
-      ->check(WholeNumberUpTo(engine::ScriptDriver::kMaxFrames));
+      ->check(GameData::Scripts::WholeNumberIn(0, engine::ScriptDriver::kMaxFrames));
   std::string size;
   cli.add_option("--size", size,
                  "Screen size WIDTHxHEIGHT in pixels: the headless screen, or the window (default 1920x1080 "

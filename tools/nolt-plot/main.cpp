@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_numbers.h"
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
@@ -22,6 +23,9 @@
 #include "tools/nolt-plot/plot_events.h"
 #include "tools/nolt-plot/story_graph.h"
 #include "tools/nolt-plot/story_play.h"
+
+/// The most runs one play may be asked for.
+constexpr int64_t kMostRuns = 1'000'000;
 
 int main(int argc, char** argv) {
   CLI::App cli{"The story author's tool: converts the plot text into plot data, and checks plot data."};
@@ -77,10 +81,10 @@ int main(int argc, char** argv) {
       "warning. Exit code 1 when an item is never reached, a step logged an error, or a run got stuck.");
   playCmd->add_option("file", play.input, "PlotData XML or binary table")->capture_default_str();
   CLI::Option* seedOption = playCmd->add_option("--seed", seed, "Random play with this seed instead of every branch");
-  playCmd->add_option("--runs", play.runs, "Runs of random play")->capture_default_str()->check(CLI::PositiveNumber);
+  playCmd->add_option("--runs", play.runs, "Runs of random play")->capture_default_str()->check(GameData::Scripts::WholeNumberIn(1, kMostRuns));
   playCmd->add_option("--max-runs", play.maxRuns, "Every-branch play stops after this many runs")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->check(GameData::Scripts::WholeNumberIn(1, kMostRuns));
   playCmd->add_flag("--json", play.json, "Print the report as JSON");
   playCmd->add_option("--project", play.project, "Project root: the scene and Assets/")->capture_default_str();
   playCmd->add_option("--packaged", play.packaged, "Folder of the built bundles (default build/StreamingAssets)");

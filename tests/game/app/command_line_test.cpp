@@ -19,23 +19,22 @@ using nolt::testing::RunProcess;
 using nolt::testing::TempDir;
 
 struct BadLine {
-  std::vector<std::string> args;
+  std::vector<std::string> argv;
   std::string line;  ///< what standard error says
 };
 
 TEST(CommandLine, ABadCommandLineExitsWithTwoAndSaysWhatItWants) {
   const BadLine cases[] = {
-      {{"--frames", "x"}, "--frames: wants a whole number from 0 to 1000000, not \"x\"\n"},
-      {{"--frames", "2000000"}, "--frames: wants a whole number from 0 to 1000000, not \"2000000\"\n"},
-      {{"--size", "1920"}, "--size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \"1920\""},
-      {{"--bogus"}, "The following argument was not expected: --bogus\n"},
-      {{"--input", "script.txt"}, "--input drives the headless driver; add --headless or --screenshot FILE\n"},
+      {{NOLT_GAME_EXE, "--frames", "x"}, "--frames: wants a whole number from 0 to 1000000, not \"x\"\n"},
+      {{NOLT_GAME_EXE, "--frames", "2000000"}, "--frames: wants a whole number from 0 to 1000000, not \"2000000\"\n"},
+      {{NOLT_GAME_EXE, "--size", "1920"}, "--size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \"1920\""},
+      {{NOLT_GAME_EXE, "--bogus"}, "The following argument was not expected: --bogus\n"},
+      {{NOLT_GAME_EXE, "--input", "script.txt"}, "--input drives the headless driver; add --headless or --screenshot FILE\n"},
+      {{NOLT_PLOT_EXE, "play", "--runs", "0"}, "--runs: wants a whole number from 1 to 1000000, not \"0\"\n"},
   };
   for (const BadLine& c : cases) {
-    std::vector<std::string> argv = {NOLT_GAME_EXE};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(c.args.front());
-    ProcessResult r = RunProcess(argv);
+    SCOPED_TRACE(c.argv[1]);
+    ProcessResult r = RunProcess(c.argv);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
   }

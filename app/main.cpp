@@ -70,10 +70,6 @@ std::string MissingBundles(const engine::Platform& platform) {
   return folder.string();
 }
 
-/// Set when the run has no built bundles: the boot's error lines all follow from that one fault,
-/// so they stay in the log, and the run's last line says how to get the bundles.
-std::string missingBundles;
-
 /// Sets the runtime's folders from the options and loads the scene; false (reported) when the
 /// scene cannot be loaded. Every mode starts the game through here.
 bool StartGame(const Options& o, engine::Runtime& runtime) {
@@ -81,8 +77,9 @@ bool StartGame(const Options& o, engine::Runtime& runtime) {
   platform.SetDataPath((std::filesystem::current_path() / "Assets").string());
   if (!o.packaged.empty()) platform.SetPackagedDataPath(o.packaged);
   if (!o.persistent.empty()) platform.SetPersistentDataPath(o.persistent);
-  missingBundles = MissingBundles(platform);
-  if (!missingBundles.empty()) engine::Log::SetStderrEnabled(false);
+  // Without built bundles the boot's error lines all follow from that one fault: they stay in the
+  // log, and the run's last line says how to get the bundles.
+  if (!MissingBundles(platform).empty()) engine::Log::SetStderrEnabled(false);
   if (!engine::LoadSceneFile(runtime.GetWorld(), o.scene)) {
     std::cerr << "nolt-game: cannot load the scene \"" << o.scene << "\"\n";
     return false;
@@ -103,10 +100,10 @@ int RunScript(engine::ScriptDriver& driver, const std::string& input, const std:
 /// The run's exit code with its content faults counted: a run that met broken content (the tip
 /// told the player what) ends with 4 and one line naming the first fault, or saying how to build
 /// the bundles when there were none.
-int WithContentFaults(int code) {
+int WithContentFaults(int code, const engine::Platform& platform) {
   const std::vector<std::string>& faults = GameData::Scripts::Sys::ContentFaults::All();
   if (faults.empty()) return code;
-  if (!missingBundles.empty()) {
+  if (const std::string missingBundles = MissingBundles(platform); !missingBundles.empty()) {
     std::cerr << "nolt-game: the game's content is missing: no built bundles in " << missingBundles
               << "; build them with `make build`, or give their folder with --packaged DIR\n";
   } else {
@@ -157,7 +154,7 @@ int RunHeadless(const Options& o) {
       return 1;
     }
   }
-  return WithContentFaults(failures > 0 ? 2 : 0);
+  return WithContentFaults(failures > 0 ? 2 : 0, app.GetRuntime().GetPlatform());
 }
 
 /// Plays in the terminal on the headless engine. Only errors of the log reach the terminal (on
@@ -178,7 +175,7 @@ int RunInTerminal(const Options& o) {
   const int result = GameData::Scripts::RunTerminal(app, driver, STDIN_FILENO, std::cout, options);
   engine::Log::RemoveListener(errors);
   engine::Log::SetStderrEnabled(true);
-  return WithContentFaults(result);
+  return WithContentFaults(result, app.GetRuntime().GetPlatform());
 }
 
 int RunDesktop(const Options& o) {
@@ -200,7 +197,8 @@ int RunDesktop(const Options& o) {
     return 3;
   }
   if (!StartGame(o, app->GetRuntime())) return 1;
-  return WithContentFaults(app->Run(o.frames));
+  const int code = app->Run(o.frames);
+  return WithContentFaults(code, app->GetRuntime().GetPlatform());
 }
 
 /// Enters the project folder and runs the mode the options ask for; the exit code.

@@ -151,6 +151,7 @@ void EventSystem::Process(const Input& input) {
   Vec2 delta = havePointer_ ? position - lastPointer_ : Vec2{};
   lastPointer_ = position;
   havePointer_ = true;
+  hovered_ = HandlerTarget(TopHit(position));
   for (size_t i = 0; i < buttons_.size(); ++i) {
     auto button = static_cast<PointerButton>(i);
     ButtonState& state = buttons_[i];
@@ -199,6 +200,8 @@ void EventSystem::Release(ButtonState& state, PointerButton button, Vec2 positio
     Deliver(target, &PointerHandler::OnPointerClick, data);
   }
 }
+
+SceneObject* EventSystem::Hovered() const { return hovered_.Get(); }
 
 void EventSystem::SetSelected(SceneObject* object) { selected_ = object; }
 SceneObject* EventSystem::Selected() const { return selected_.Get(); }

@@ -145,6 +145,7 @@ struct Case {
   std::array<std::string, 4> tips;
   bool menuUsable;  ///< the start menu shows after boot
   int exitCode;
+  bool noBuiltBundles = false;  ///< the run's last line says how to build the bundles
 };
 
 TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
@@ -162,7 +163,7 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
       {"the game's own content", {}, {}, "", {}, true, 0},
       // Without the window templates there is no start menu: the tip stays on its own.
       {"no bundle folder", {}, [](Project& p) { fs::remove_all(p.bundles); }, "",
-       always("找不到资源包文件夹：" + bundles), false, 4},
+       always("找不到资源包文件夹：" + bundles), false, 4, true},
       {"every bundle garbled",
        {},
        [](Project& p) {
@@ -170,7 +171,7 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
        },
        "", always("读取资源索引失败：" + bundles + "/assetbundleconfig" + unreadable), false, 4},
       {"no asset index", {}, [](Project& p) { fs::remove(p.bundles / "assetbundleconfig"); }, "",
-       always("读取资源索引失败：" + bundles + "/assetbundleconfig" + missing), false, 4},
+       always("读取资源索引失败：" + bundles + "/assetbundleconfig" + missing), false, 4, true},
       {"the window bundle garbled", {}, [](Project& p) { Put(p.bundles / "uiwnd", Garbage(3000)); }, "",
        always("资源包无法打开：" + bundles + "/uiwnd" + unreadable), false, 4},
       {"the music bundle missing", {}, [](Project& p) { fs::remove(p.bundles / "bgm"); }, "",
@@ -217,7 +218,7 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
     if (c.breakPacked) c.breakPacked(project);
     std::vector<std::string> argv = {NOLT_GAME_EXE, "--headless", "--project", project.root.string(),
                                      "--packaged", project.bundles.string(), "--input", "-"};
-    if (!c.scene.empty()) argv.insert(argv.end(), {"--scene", c.scene});
+    if (!c.scene.empty()) argv.insert(argv.end(), {"--scene", (project.root / c.scene).string()});
     nolt::testing::ProcessResult run = nolt::testing::RunProcess(argv, kScript);
     std::vector<Json> dumps;
     std::istringstream lines(run.out);
@@ -232,7 +233,13 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
     for (size_t k = 0; k < dumps.size(); ++k) EXPECT_EQ(TipOf(dumps[k]), expected(c.tips[k])) << "dump " << k;
     EXPECT_EQ(Shown(dumps[0], "StartMenuWnd"), c.menuUsable);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    if (c.exitCode == 4) {
+    if (c.noBuiltBundles) {
+      EXPECT_NE(run.err.find("nolt-game: the game's content is missing: no built bundles in " + project.bundles.string() +
+                             "; build them with `make build`, or give their folder with --packaged DIR\n"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.err.find("[error]"), std::string::npos) << "the boot's errors stay in the log: " << run.err;
+    } else if (c.exitCode == 4) {
       std::string first;
       for (const std::string& tip : c.tips) {
         if (first.empty()) first = tip;

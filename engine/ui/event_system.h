@@ -9,6 +9,7 @@
 // Hover: each frame the event system notes which object a press under the pointer would reach
 // (Hovered), for the feedback of controls under a mouse.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -74,6 +75,7 @@ class EventSystem : public Component {
 
   std::array<ButtonState, 3> buttons_{};
   Ref<SceneObject> hovered_;
+  uint64_t hoveredAt_ = 0;  // the structure version hovered_ was found at (0: not found yet)
   Vec2 lastPointer_;
   bool havePointer_ = false;
   Ref<SceneObject> selected_;

@@ -94,7 +94,9 @@ class AssetSystem::Worker {
     wake_.notify_one();
   }
 
-  std::deque<std::unique_ptr<Job>> TakeFinished() {
+  /// The finished jobs, in the order they finished (an empty vector, which allocates nothing,
+  /// on the frames when none did).
+  std::vector<std::unique_ptr<Job>> TakeFinished() {
     std::lock_guard lock(mutex_);
     return std::exchange(finished_, {});
   }
@@ -151,7 +153,7 @@ class AssetSystem::Worker {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<std::unique_ptr<Job>> queue_;
-  std::deque<std::unique_ptr<Job>> finished_;
+  std::vector<std::unique_ptr<Job>> finished_;
   uint64_t submitted_ = 0;
   uint64_t completed_ = 0;
   bool stop_ = false;

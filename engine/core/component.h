@@ -11,6 +11,7 @@ class SceneObject;
 class World;
 class Collider2D;
 class Graphic;
+class LayoutController;
 namespace rec {
 struct TypeDesc;
 }
@@ -45,6 +46,9 @@ class Component : public Object {
   /// This component as a UI graphic (engine/ui/graphic.h), or null: the canvases' draw-order
   /// walk asks every component it meets, and a virtual call costs it far less than a cast.
   virtual Graphic* AsGraphic() { return nullptr; }
+  /// This component as a layout controller (engine/ui/layout.h), or null, asked for the same
+  /// reason by the canvas's walk for its controllers.
+  virtual LayoutController* AsLayoutController() { return nullptr; }
 
  protected:
   Component() = default;

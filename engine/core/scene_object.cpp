@@ -92,6 +92,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   } else {
     world_->Adopt(std::move(self));
   }
+  PlacementChanged();
   if (worldPositionStays) {
     Affine2D local = parent ? parent->WorldMatrix().Inverse() * world : world;
     Vec2 s = local.Scale2D();
@@ -192,36 +193,53 @@ Vec3 SceneObject::LocalPosition() const {
 void SceneObject::SetLocalPosition(Vec3 p) {
   if (layout_) layout_->anchoredPosition = p.xy() - AnchorReference();
   localPosition_ = p;
+  PlacementChanged();
+}
+
+void SceneObject::SetLocalEulerAngles(Vec3 e) {
+  localEuler_ = e;
+  PlacementChanged();
+}
+
+void SceneObject::SetLocalScale(Vec3 s) {
+  localScale_ = s;
+  PlacementChanged();
 }
 
 Affine2D SceneObject::LocalMatrix() const { return LocalMatrixIn(parent_ ? parent_->RectSize() : Vec2{0, 0}); }
 
-Affine2D SceneObject::WorldMatrix() const {
-  // The rectangles are sized root first, each once from its parent's (from the leaf up, every
-  // level would size all of its ancestors again); the product is then taken leaf first.
-  constexpr size_t kDeepest = 64;
-  std::array<const SceneObject*, kDeepest> chain;
-  size_t depth = 0;
-  for (const SceneObject* p = this; p; p = p->parent_) {
-    if (depth == kDeepest) {
-      Affine2D m = LocalMatrix();
-      for (const SceneObject* q = parent_; q; q = q->parent_) m = q->LocalMatrix() * m;
-      return m;
-    }
-    chain[depth++] = p;
+namespace {
+// Bumped on every placement change in any world; a kept placement holds while it is unchanged.
+uint64_t placementVersion = 1;
+}  // namespace
+
+void SceneObject::PlacementChanged() { ++placementVersion; }
+
+const SceneObject::Placement& SceneObject::Placed() const {
+  if (placement_.version == placementVersion) return placement_;
+  // The out-of-date part of the chain, leaf first, taken in pieces so a deep tree needs no
+  // allocation; a piece's top is brought up to date before the piece is worked out root first.
+  constexpr size_t kPiece = 64;
+  std::array<const SceneObject*, kPiece> stale;
+  size_t count = 0;
+  const SceneObject* above = this;
+  for (; above && above->placement_.version != placementVersion && count < kPiece; above = above->parent_) {
+    stale[count++] = above;
   }
-  // sizeX/sizeY[i]: the rectangle of chain[i]; left uninitialised, each is written before read.
-  float sizeX[kDeepest], sizeY[kDeepest];
-  auto parentSize = [&](size_t i) { return i + 1 < depth ? Vec2{sizeX[i + 1], sizeY[i + 1]} : Vec2{0, 0}; };
-  for (size_t i = depth; i-- > 0;) {
-    const Vec2 size = chain[i]->RectSizeIn(parentSize(i));
-    sizeX[i] = size.x;
-    sizeY[i] = size.y;
+  if (above) above->Placed();
+  for (size_t i = count; i-- > 0;) {
+    const SceneObject* so = stale[i];
+    const Placement* parent = so->parent_ ? &so->parent_->placement_ : nullptr;
+    const Vec2 parentSize = parent ? parent->rectSize : Vec2{0, 0};
+    const Affine2D local = so->LocalMatrixIn(parentSize);
+    so->placement_.world = parent ? parent->world * local : local;
+    so->placement_.rectSize = so->RectSizeIn(parentSize);
+    so->placement_.version = placementVersion;
   }
-  Affine2D m = chain[0]->LocalMatrixIn(parentSize(0));
-  for (size_t i = 1; i < depth; ++i) m = chain[i]->LocalMatrixIn(parentSize(i)) * m;
-  return m;
+  return placement_;
 }
+
+Affine2D SceneObject::WorldMatrix() const { return Placed().world; }
 
 Vec3 SceneObject::Position() const { return WorldMatrix().Apply({0, 0, 0}); }
 
@@ -235,13 +253,11 @@ LayoutData& SceneObject::AddLayout() {
     layout_ = std::make_unique<LayoutData>();
     SetLocalPosition(p);
   }
+  PlacementChanged();
   return *layout_;
 }
 
-Vec2 SceneObject::RectSize() const {
-  if (!layout_) return {0, 0};
-  return RectSizeIn(parent_ ? parent_->RectSize() : Vec2{0, 0});
-}
+Vec2 SceneObject::RectSize() const { return layout_ ? Placed().rectSize : Vec2{0, 0}; }
 
 Rect SceneObject::LocalRect() const {
   Vec2 s = RectSize();

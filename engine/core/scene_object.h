@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: named, tagged nodes of the scene tree with their placement, an optional
 // layout rectangle, an active flag and their components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,22 +78,29 @@ class SceneObject final : public Object {
   void SetLocalPosition(Vec3 p);
   /// Euler angles in degrees; only the rotation about z moves things on screen.
   Vec3 LocalEulerAngles() const { return localEuler_; }
-  void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+  void SetLocalEulerAngles(Vec3 e);
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s);
   Vec3 Position() const;
   void SetPosition(Vec3 worldPosition);
   Affine2D LocalMatrix() const;
+  /// The placement in the world: kept per object and worked out again, from the nearest
+  /// ancestor whose kept one still holds, only after some placement in the scene changed.
   Affine2D WorldMatrix() const;
   Vec3 TransformPoint(Vec3 local) const { return WorldMatrix().Apply(local); }
   Vec3 InverseTransformPoint(Vec3 world) const { return WorldMatrix().Inverse().Apply(world); }
 
   // --- Layout node --------------------------------------------------------------------------
   bool HasLayout() const { return layout_ != nullptr; }
-  /// Makes this a layout node (keeps its position); returns its layout values.
+  /// Makes this a layout node (keeps its position); returns its layout values, to be written at
+  /// once: the kept placements count as changed when the values are handed out, so a placement
+  /// read between getting them and writing them would be kept stale.
   LayoutData& AddLayout();
-  /// The layout values; only valid when HasLayout().
-  LayoutData& Layout() { return *layout_; }
+  /// The layout values (written as AddLayout's); only valid when HasLayout().
+  LayoutData& Layout() {
+    PlacementChanged();
+    return *layout_;
+  }
   const LayoutData& Layout() const { return *layout_; }
   /// Size of the layout rectangle (0 × 0 for a plain node).
   Vec2 RectSize() const;
@@ -169,6 +177,17 @@ class SceneObject final : public Object {
     }
     for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
   }
+  // What one object's placement is worked out to; kept until the next placement change anywhere.
+  struct Placement {
+    uint64_t version = 0;  // the placement version it was worked out at (0: never)
+    Affine2D world;
+    Vec2 rectSize;
+  };
+  // Marks every kept placement as out of date: anything that moves, turns, scales, resizes or
+  // reparents an object calls it.
+  static void PlacementChanged();
+  // This object's placement, brought up to date root first from the nearest up-to-date ancestor.
+  const Placement& Placed() const;
   Vec2 AnchorReference() const;
   // The same placement given the size of the parent's rectangle, so a walk down the tree sizes
   // each rectangle once.
@@ -191,6 +210,7 @@ class SceneObject final : public Object {
   Vec3 localEuler_{};
   Vec3 localScale_{1, 1, 1};
   std::unique_ptr<LayoutData> layout_;
+  mutable Placement placement_;
 };
 
 }  // namespace engine

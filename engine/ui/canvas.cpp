@@ -82,7 +82,7 @@ void CollectLayouts(const SceneObject& so, std::vector<LayoutController*>& out) 
   if (!so.ActiveInHierarchy()) return;
   for (size_t i = 0; i < so.ComponentCount(); ++i) {
     Component* c = so.ComponentAt(i);
-    auto* controller = dynamic_cast<LayoutController*>(c);
+    LayoutController* controller = c ? c->AsLayoutController() : nullptr;
     if (controller && c->IsActiveAndEnabled()) out.push_back(controller);
   }
   for (size_t i = 0; i < so.ChildCount(); ++i) CollectLayouts(*so.Child(i), out);

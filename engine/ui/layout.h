@@ -42,6 +42,7 @@ class AspectRatioFitter : public Component, public LayoutController {
   Vec2 SizeFor(Vec2 parentSize) const;
   /// Anchors the rectangle to the parent's centre and gives it SizeFor the parent's size.
   void ArrangeLayout() override;
+  LayoutController* AsLayoutController() final { return this; }
 
   /// The fields scene and template files set (Fields() returns the same).
   static const rec::TypeDesc& Describe();
@@ -68,6 +69,7 @@ class VerticalLayoutGroup : public Component, public LayoutController {
   /// Places the active children with a layout, in child order, one under the other, centred
   /// across the group and keeping their own sizes; inactive children take no room.
   void ArrangeLayout() override;
+  LayoutController* AsLayoutController() final { return this; }
 
   /// The fields scene and template files set (Fields() returns the same).
   static const rec::TypeDesc& Describe();

@@ -136,6 +136,44 @@ TEST_F(WorldTest, ReparentKeepsWorldOrLocalPlacement) {
   EXPECT_EQ(d->SiblingIndex(), 1);
 }
 
+// World placements are kept between reads: each change on an object's path (a move, a turn or
+// a scale of an ancestor, a rectangle resized through its layout values, a new parent) must show
+// in the next read of a descendant that was read before it.
+TEST_F(WorldTest, KeptWorldPlacementFollowsEveryChangeOnThePath) {
+  SceneObject* root = world.CreateObject("root");
+  LayoutData& rootLayout = root->AddLayout();
+  rootLayout.sizeDelta = {200, 100};
+  SceneObject* mid = world.CreateObject("mid", root);
+  mid->AddLayout().anchorMin = {0, 0};
+  mid->Layout().anchorMax = {1, 1};
+  mid->Layout().sizeDelta = {0, 0};
+  SceneObject* leaf = world.CreateObject("leaf", mid);
+  LayoutData& leafLayout = leaf->AddLayout();
+  leafLayout.anchorMin = leafLayout.anchorMax = {1, 1};  // the top right corner of mid
+  leafLayout.sizeDelta = {10, 10};
+  auto at = [&] { return leaf->Position(); };
+  EXPECT_FLOAT_EQ(at().x, 100);
+  EXPECT_FLOAT_EQ(at().y, 50);
+
+  root->SetLocalPosition({5, 7, 0});
+  EXPECT_FLOAT_EQ(at().x, 105);
+  EXPECT_FLOAT_EQ(at().y, 57);
+  root->Layout().sizeDelta = {400, 100};  // mid stretches with it, the corner moves
+  EXPECT_FLOAT_EQ(at().x, 205);
+  EXPECT_FLOAT_EQ(mid->RectSize().x, 400);
+  root->SetLocalScale({2, 2, 1});
+  EXPECT_FLOAT_EQ(at().x, 405);
+  root->SetLocalEulerAngles({0, 0, 90});
+  EXPECT_NEAR(at().x, 5 - 100, 1e-3);
+  EXPECT_NEAR(at().y, 7 + 400, 1e-3);
+
+  SceneObject* other = world.CreateObject("other");
+  other->SetLocalPosition({1000, 0, 0});
+  leaf->SetParent(other, false);
+  EXPECT_FLOAT_EQ(at().x, 1000 + leaf->LocalPosition().x);
+  EXPECT_FLOAT_EQ(leaf->RectSize().x, 10);
+}
+
 using Events = std::vector<std::string>;
 
 // One object's life from creation to destroy, through activation changes and moves; after each

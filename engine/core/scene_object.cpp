@@ -190,20 +190,35 @@ Vec3 SceneObject::LocalPosition() const {
   return {p.x, p.y, localPosition_.z};
 }
 
+// The setters leave the kept placements standing when the value does not change, so code that
+// places things every frame (the canvases, layout controllers) costs nothing while they stand.
 void SceneObject::SetLocalPosition(Vec3 p) {
-  if (layout_) layout_->anchoredPosition = p.xy() - AnchorReference();
+  if (layout_) {
+    const Vec2 anchored = p.xy() - AnchorReference();
+    if (anchored == layout_->anchoredPosition && p.z == localPosition_.z) return;
+    layout_->anchoredPosition = anchored;
+  } else if (p == localPosition_) {
+    return;
+  }
   localPosition_ = p;
   PlacementChanged();
 }
 
 void SceneObject::SetLocalEulerAngles(Vec3 e) {
+  if (e == localEuler_) return;
   localEuler_ = e;
   PlacementChanged();
 }
 
 void SceneObject::SetLocalScale(Vec3 s) {
+  if (s == localScale_) return;
   localScale_ = s;
   PlacementChanged();
+}
+
+void SceneObject::SetLayout(const LayoutData& values) {
+  if (layout_ && values == *layout_) return;
+  AddLayout() = values;
 }
 
 Affine2D SceneObject::LocalMatrix() const { return LocalMatrixIn(parent_ ? parent_->RectSize() : Vec2{0, 0}); }

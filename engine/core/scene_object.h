@@ -23,6 +23,8 @@ struct LayoutData {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 sizeDelta{100, 100};
   Vec2 anchoredPosition{0, 0};
+
+  bool operator==(const LayoutData&) const = default;
 };
 
 /// A scene object is also its own node: parent, ordered children and local placement.
@@ -96,6 +98,9 @@ class SceneObject final : public Object {
   /// once: the kept placements count as changed when the values are handed out, so a placement
   /// read between getting them and writing them would be kept stale.
   LayoutData& AddLayout();
+  /// Makes this a layout node with these values; the kept placements stand when they are the
+  /// values it has.
+  void SetLayout(const LayoutData& values);
   /// The layout values (written as AddLayout's); only valid when HasLayout().
   LayoutData& Layout() {
     PlacementChanged();

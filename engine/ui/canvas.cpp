@@ -1,6 +1,7 @@
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -125,11 +126,12 @@ void Canvas::Refresh() {
   // a view that reaches past the screen's edges crops the art there and the layout stays inside.
   auto* scaler = so->GetComponent<CanvasScaler>();
   scaleFactor_ = scaler && scaler->Enabled() ? scaler->ScaleFactorFor({view.width, view.height}) : 1;
-  LayoutData& layout = so->AddLayout();
+  LayoutData layout = so->HasLayout() ? std::as_const(*so).Layout() : LayoutData{};
   layout.anchorMin = layout.anchorMax = {0.5f, 0.5f};
   layout.sizeDelta = {shown.width / scaleFactor_, shown.height / scaleFactor_};
   // The root stays at the view's centre: the pivot says where that centre lies in the shown part.
   layout.pivot = {(view.Center().x - shown.x) / shown.width, (view.Center().y - shown.y) / shown.height};
+  so->SetLayout(layout);
   if (camera) {
     Vec3 at = so->Position();
     // A camera inside the canvas's own tree moves with it, so the canvas cannot follow it.

@@ -1,6 +1,6 @@
 #include "engine/ui/layout.h"
 
-#include <vector>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -43,10 +43,11 @@ void AspectRatioFitter::ArrangeLayout() {
     return;
   }
   reportedBadRatio_ = false;
-  LayoutData& layout = so->AddLayout();
+  LayoutData layout;
   layout.anchorMin = layout.anchorMax = layout.pivot = {0.5f, 0.5f};
   layout.anchoredPosition = {0, 0};
   layout.sizeDelta = SizeFor(so->Parent()->RectSize());
+  so->SetLayout(layout);
 }
 
 const rec::TypeDesc& AspectRatioFitter::Describe() {
@@ -60,14 +61,20 @@ const rec::TypeDesc& AspectRatioFitter::Describe() {
 void VerticalLayoutGroup::ArrangeLayout() {
   SceneObject* so = GetSceneObject();
   if (!so->HasLayout()) return;
-  std::vector<SceneObject*> stacked;
-  float total = 0;
-  for (size_t i = 0; i < so->ChildCount(); ++i) {
+  // Two passes over the children (the stack's height, then the places), so arranging every
+  // frame allocates nothing.
+  auto stacked = [so](size_t i) {
     SceneObject* child = so->Child(i);
-    if (!child->ActiveSelf() || !child->HasLayout()) continue;
-    if (!stacked.empty()) total += spacing;
-    total += child->RectSize().y;
-    stacked.push_back(child);
+    return child->ActiveSelf() && child->HasLayout() ? child : nullptr;
+  };
+  float total = 0;
+  bool first = true;
+  for (size_t i = 0; i < so->ChildCount(); ++i) {
+    if (SceneObject* child = stacked(i)) {
+      if (!first) total += spacing;
+      first = false;
+      total += child->RectSize().y;
+    }
   }
   Rect area = so->LocalRect();
   float top = area.y + area.height - paddingTop;
@@ -76,9 +83,11 @@ void VerticalLayoutGroup::ArrangeLayout() {
             : childAlignment == VerticalAlignment::Middle ? (top + bottom + total) / 2
                                                           : bottom + total;
   float centreX = area.x + area.width / 2;
-  for (SceneObject* child : stacked) {
+  for (size_t i = 0; i < so->ChildCount(); ++i) {
+    SceneObject* child = stacked(i);
+    if (!child) continue;
     Vec2 size = child->RectSize();
-    Vec2 pivot = child->Layout().pivot;
+    Vec2 pivot = std::as_const(*child).Layout().pivot;
     child->SetLocalPosition(
         {centreX + (pivot.x - 0.5f) * size.x, y - (1 - pivot.y) * size.y, child->LocalPosition().z});
     y -= size.y + spacing;

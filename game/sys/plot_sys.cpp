@@ -157,17 +157,32 @@ const Model::Chapter* PlotSys::GetChapter(int32_t chapterNum) {
   return &data->ChapterList[static_cast<size_t>(chapterNum) - 1];
 }
 
-PlotSys::PlotsDic PlotSys::GetPlotsDic(int32_t chapterNum) {
-  PlotsDic dic;
-  const Model::Chapter* chapter = GetChapter(chapterNum);
-  if (!chapter) return dic;
-  for (const Model::PlotItem& item : chapter->PlotItemList) {
-    if (!dic.emplace(item.PlotId, item).second) {
+PlotSys::PlotsDic::PlotsDic(std::shared_ptr<const Model::PlotData> source, const Model::Chapter& chapter,
+                            int32_t chapterNum)
+    : source_(std::move(source)) {
+  items_.reserve(chapter.PlotItemList.size());
+  for (const Model::PlotItem& item : chapter.PlotItemList) {
+    if (!items_.emplace(item.PlotId, &item).second) {
       NoltLog::LogError("PlotSys: chapter " + std::to_string(chapterNum) + " repeats the plot id " + item.PlotId +
                         "; its first item is kept");
     }
   }
-  return dic;
+}
+
+void PlotSys::PlotsDic::clear() {
+  items_.clear();
+  source_.reset();
+}
+
+const Model::PlotItem* PlotSys::PlotsDic::Find(std::string_view plotId) const {
+  auto it = items_.find(plotId);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+PlotSys::PlotsDic PlotSys::GetPlotsDic(int32_t chapterNum) {
+  const Model::Chapter* chapter = GetChapter(chapterNum);
+  if (!chapter) return {};
+  return PlotsDic(PlayerData::Instance()->plotData, *chapter, chapterNum);
 }
 
 void PlotSys::LoadTypeWritingInfo(const std::string& content) {
@@ -269,8 +284,7 @@ void PlotSys::LoadScene(const Model::Archive& archive) {
 }
 
 const Model::PlotItem* PlotSys::FindPlot(const std::string& plotId) const {
-  auto it = plotsDic.find(plotId);
-  return it == plotsDic.end() ? nullptr : &it->second;
+  return plotsDic.Find(plotId);
 }
 
 void PlotSys::ReturnToStartMenu() {

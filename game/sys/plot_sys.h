@@ -39,7 +39,25 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
 
  public:
   static constexpr const char* kFullName = "GameData.Scripts.Sys.PlotSys";
-  using PlotsDic = std::unordered_map<std::string, Model::PlotItem>;
+  /// One chapter's items by PlotId. It points into the plot data it was made from and holds
+  /// that plot data, so a replaced plot data never leaves it dangling, and entering a chapter
+  /// copies no item.
+  class PlotsDic {
+   public:
+    PlotsDic() = default;
+    /// Over the items of chapter chapterNum, which the plot data holds and keeps unchanged; a
+    /// repeated id logs an error and keeps the first item.
+    PlotsDic(std::shared_ptr<const Model::PlotData> source, const Model::Chapter& chapter, int32_t chapterNum);
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    void clear();
+    /// The item with that id, or null.
+    const Model::PlotItem* Find(std::string_view plotId) const;
+
+   private:
+    std::shared_ptr<const Model::PlotData> source_;
+    std::unordered_map<std::string_view, const Model::PlotItem*> items_;  // keys: the items' own ids
+  };
 
   engine::Ref<Service::ResSvc> resSvc;
   engine::Ref<Service::AudioSvc> audioSvc;
@@ -48,7 +66,7 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   engine::Ref<UIWnd::PlotWnd> plotWnd;
   /// "c" + chapter number once a chapter is entered; a bare number (the scene's value) is accepted.
   std::string currentChapterId = "1";
-  /// The current chapter's items by PlotId (copies, so a replaced plot data never leaves them dangling).
+  /// The current chapter's items by PlotId.
   PlotsDic plotsDic;
   /// The item shown or about to be shown, or "end", or an id beginning with "next-".
   std::string currentPlotId;

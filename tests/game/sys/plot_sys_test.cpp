@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/game_root.h"
@@ -53,11 +54,17 @@ TEST_F(PlotSysTest, EnteringAChapterNormalisesItsIdAndIndexesItsItemsKeepingTheF
   ASSERT_NE(Plot().FindPlot("c2-a"), nullptr);
   EXPECT_EQ(Plot().FindPlot("c2-a")->NextPlotId, "c2-b");
   EXPECT_TRUE(log.Contains("chapter 2 repeats the plot id c2-a; its first item is kept", LogSeverity::Error));
+  const Sys::PlotSys::PlotsDic chapter2 = Plot().plotsDic;
 
   Plot().currentChapterId = "c7";
   EXPECT_FALSE(Plot().LoadChapterData());
   EXPECT_TRUE(Plot().plotsDic.empty());
   EXPECT_TRUE(log.Contains("the plot data has no chapter 7 (it has 2)", LogSeverity::Error));
+
+  // An index holds the plot data it points into: replacing the story leaves its items readable.
+  Model::PlayerData::Instance()->plotData = std::make_shared<Model::PlotData>();
+  ASSERT_NE(chapter2.Find("c2-b"), nullptr);
+  EXPECT_EQ(chapter2.Find("c2-b")->NextPlotId, "end");
 }
 
 TEST_F(PlotSysTest, DeveloperModeStartsAtTheScenesChapterAndANewGameForgetsTheLastOnesSwitches) {

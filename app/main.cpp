@@ -13,6 +13,7 @@
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
 #include "app/terminal_play.h"
+#include "engine/asset/asset_system.h"
 #include "engine/core/world.h"
 #include "engine/core/log.h"
 #include "engine/headless/headless_app.h"
@@ -114,7 +115,10 @@ int RunHeadless(const Options& o) {
   driver.SetScreenshotHandler([](const std::string& file, std::string* error) {
     return engine::WriteScreenshot(file, error);
   });
+  // The script starts once the boot is over: its first frame, and the one in which the loads it
+  // started in the background complete (the plot table), so a run sees the same game every time.
   app.Step();
+  if (app.GetRuntime().Assets().Busy()) app.Step();
   int failures = 0;
   if (!o.input.empty()) {
     failures = RunScript(driver, o.input, script);

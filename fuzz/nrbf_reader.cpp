@@ -1,7 +1,9 @@
 // libFuzzer target for the binary object codec. Any input must either read or fail with a message,
 // never crash; whatever reads must write, read back, and write back to the same bytes; its root
 // must bind to the test records or fail cleanly, cycles and shared objects included; and the
-// one-pass decoder must accept nothing the document reader refuses, and read the same records.
+// one-pass decoder must accept nothing the document reader refuses, and read the same records,
+// whole or streamed.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -53,6 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<Document> doc = Parse(bytes, error);
   engine::nrbf::fixture::Table decoded;
   const bool decodedOk = internal::DecodeRecord(bytes, engine::rec::TypeOf<engine::nrbf::fixture::Table>(), &decoded);
+  // Streamed through a small window, a few bytes a read, it reads the same as whole.
+  size_t at = 0;
+  auto read = [&](uint8_t* dst, size_t n) {
+    const size_t k = std::min({n, size_t{3}, size - at});
+    std::copy(data + at, data + at + k, dst);
+    at += k;
+    return k;
+  };
+  engine::nrbf::fixture::Table streamed;
+  const bool streamedOk =
+      internal::DecodeRecord(size, read, engine::rec::TypeOf<engine::nrbf::fixture::Table>(), &streamed, 16);
+  if (streamedOk != decodedOk || (decodedOk && WriteRecord(streamed) != WriteRecord(decoded))) __builtin_trap();
   if (!doc) {
     if (error.rfind("nrbf: offset ", 0) != 0 || decodedOk) __builtin_trap();
     return 0;

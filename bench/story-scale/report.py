@@ -49,34 +49,29 @@ def rate(items, ms):
     return items / (ms / 1000.0) if ms else None
 
 
-def refused(runs, n):
-    """Whether the game refused the story's table at boot (over the engine's asset cap): its
-    play-through then read the table from its file, and boot figures do not include it."""
-    return any(d.get("table_from_file") for d in runs.get(("ours", n, "play"), []))
-
-
-REFUSED = "refused¹"
-
-
 # Each cost: its name, unit, how to read ours and the peer's from the runs, whether more is better.
 def costs(runs, n):
     ours_play = pick(runs, "ours", n, "play", "stepping_ms")
     peer_play = pick(runs, "peer", n, "play", "stepping_ms")
-    boot = REFUSED if refused(runs, n) else pick(runs, "ours", n, "boot", "boot_ms")
-    booted = REFUSED if refused(runs, n) else pick(runs, "ours", n, "boot", "booted", "rss_mb")
     return [
         ("Load the story (binary table / compiled JSON) into the runtime", "ms",
          pick(runs, "ours", n, "load-binary", "load_ms"), pick(runs, "peer", n, "play", "load_ms"), False),
         ("Load the story from PlotData.xml (developer mode)", "ms",
          pick(runs, "ours", n, "load-xml", "load_ms"), None, False),
-        ("Boot to the start menu, headless (reads the table)", "ms", boot, None, False),
+        ("Boot to the start menu, headless (the table read in the background)", "ms",
+         pick(runs, "ours", n, "boot", "boot_ms"), None, False),
+        ("Boot until the story's table is in (read on the load worker)", "ms",
+         pick(runs, "ours", n, "boot", "table_ready_ms"), None, False),
         ("Enter a chapter (fade, intro skipped, first line; frames run flat out)", "ms",
          pick(runs, "ours", n, "play", "enter_chapter_ms"), None, False),
         ("Step through the story without the autosave", "items/s", rate(n, ours_play), rate(n, peer_play), True),
-        ("Step through the story with the autosave seam (no save system yet)", "items/s",
+        ("Step through the story with the autosave (a durable write every tap)", "items/s",
          rate(n, pick(runs, "ours", n, "play-autosave", "stepping_ms")), None, True),
-        ("Save the story state", "ms", None, pick(runs, "peer", n, "play", "save_ms"), False),
-        ("Resident memory, story loaded (before play)", "MB", booted, pick(runs, "peer", n, "play", "loaded", "rss_mb"),
+        ("Save the story state (ours: a slot, written durably)", "ms", pick(runs, "ours", n, "save-load", "save_ms"),
+         pick(runs, "peer", n, "play", "save_ms"), False),
+        ("Load a saved state (ours: the slot, the story window rebuilt)", "ms",
+         pick(runs, "ours", n, "save-load", "load_ms"), pick(runs, "peer", n, "play", "restore_ms"), False),
+        ("Resident memory, story loaded (before play)", "MB", pick(runs, "ours", n, "boot", "booted", "rss_mb"), pick(runs, "peer", n, "play", "loaded", "rss_mb"),
          False),
         ("Peak resident memory, story loaded and played through", "MB",
          pick(runs, "ours", n, "play", "played", "peak_mb"), pick(runs, "peer", n, "play", "played", "peak_mb"), False),
@@ -121,10 +116,6 @@ def table(runs, sizes):
         out.append("| --- | --- | ---: | ---: | ---: |")
         for name, unit, ours, peer, higher in costs(runs, n):
             out.append(f"| {name} | {unit} | {fmt(ours, unit)} | {fmt(peer, unit)} | {ratio(ours, peer, higher)} |")
-        if refused(runs, n):
-            out.append(f"\n¹ The packed table ({fmt(mb(pick(runs, 'ours', n, 'generate', 'table_bytes')), 'MB')} MB) is over "
-                       "the engine's 256 MiB asset cap: the game boots without it and cannot start a game. The "
-                       "play-through read it from its file with the same decoder instead.")
     return "\n".join(out)
 
 
@@ -234,6 +225,8 @@ def charts(runs, sizes, folder):
          ("play", "played", "peak_mb")),
         ("pack", "Pack (ours) / compile (peer)", "ms", ("generate", "pack_ms"), ("compile", "compile_ms")),
         ("boot", "Boot to the start menu (ours)", "ms", ("boot", "boot_ms"), None),
+        ("table-in", "Boot until the story's table is in (ours, read in the background)", "ms",
+         ("boot", "table_ready_ms"), None),
     ]
     for name, title, unit, ours, peer in specs:
         series = {"ours": [(n, pick(runs, "ours", n, *ours)) for n in sizes]}

@@ -5,12 +5,14 @@
 # game and the peer side by side, one measure a process, alternating the two sides. Every result
 # is one JSON line in build/story-scale/results.jsonl; report.py turns them into the table and the
 # charts (docs/performance.md, docs/performance/*.svg).
-#   SIZES="1000 10000" REPEAT=5 bench/story-scale/run.sh    (RESULTS=FILE writes elsewhere)
+#   SIZES="1000 10000" REPEAT=5 bench/story-scale/run.sh    (RESULTS=FILE writes elsewhere;
+#   AUTOSAVE_UP_TO=N plays with the autosave up to N items, 100000 unless told)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 SIZES="${SIZES:-1000 10000 100000 1000000}"
 REPEAT="${REPEAT:-3}"
+AUTOSAVE_UP_TO="${AUTOSAVE_UP_TO:-100000}"
 BUILD="${BUILD:-build}"
 OUT="$BUILD/story-scale"
 RESULTS="${RESULTS:-$OUT/results.jsonl}"
@@ -54,13 +56,18 @@ for n in $SIZES; do
     --repeat "$compiles"
   record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure load-xml --repeat "$REPEAT"
   record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure load-binary --repeat "$REPEAT"
+  record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure save-load --repeat "$REPEAT"
   for r in $(seq "$REPEAT"); do
     record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure boot
     record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure play
     record peer "$n" node --max-old-space-size=16384 "$INK/ink_bench.js" --project "$project" --measure play \
       --items "$n" --repeat "$REPEAT"
   done
-  record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure play --autosave
+  # The autosave writes the save file durably on every tap (about a millisecond each): at a
+  # million items that is a quarter of an hour, so it is played up to AUTOSAVE_UP_TO items.
+  if [ "$n" -le "$AUTOSAVE_UP_TO" ]; then
+    record ours "$n" "$BUILD/bench/story-scale/story-bench" --project "$project" --measure play --autosave
+  fi
 done
 
 python3 bench/story-scale/report.py "$RESULTS" --charts docs/performance

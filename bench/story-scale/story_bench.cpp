@@ -3,10 +3,12 @@
 //   --measure load-xml     PlotData.xml read into PlayerData.plotData (the developer-mode reader)
 //   --measure load-binary  the packed binary table read into PlayerData.plotData (the file read
 //                          apart, the decode alone)
-//   --measure boot         the release scene booted headless until the start menu is shown
+//   --measure boot         the release scene booted headless until the start menu is shown, then
+//                          frames until the plot table read in the background is taken
 //   --measure play         boot, then the whole story played through the real windows on the
 //                          headless front end: taps on the dialogue and narration boxes, the
 //                          choices by the shared policy, the chapter intros skipped; to "end"
+//   --measure save-load    a hundred taps in, a save into a slot and a load of it, repeated
 // Prints one JSON object. Memory: the process's resident set (VmRSS) and its peak (VmHWM), in MB.
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "framework/ui/wnd_base.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/ui/plot_wnd.h"
 #include "game/ui/type_writing_wnd.h"
 
@@ -153,7 +156,8 @@ class Game {
   /// Loads the release scene (without its save system unless withSaves) and runs frames until the
   /// start menu is up; the milliseconds.
   double Boot(bool withSaves) {
-    const auto start = Clock::now();
+    bootStart_ = Clock::now();
+    const auto start = bootStart_;
     std::ifstream file("Assets/GameData/Scenes/Game.scene");
     Json scene = Json::parse(file, nullptr, false);
     if (scene.is_discarded()) return -1;
@@ -163,22 +167,16 @@ class Game {
     return Shown(UIWndType::StartMenuWnd) ? Ms(Clock::now() - start) : -1;
   }
 
-  /// A table the game refused at boot (over the engine's asset cap) read from its file by the
-  /// same decoder, so the play-through can still be measured; the result says so.
-  bool InstallPlotDataFromFile() {
-    PlayerData* player = PlayerData::Instance();
-    if (player->plotData) return false;
-    std::string bytes;
-    if (!engine::ReadFileLimited(PathDefine::BYTE_PATH, size_t{4} << 30, &bytes)) return false;
-    auto data = std::make_shared<PlotData>();
-    const auto* begin = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (!engine::nrbf::ReadRecord(std::span<const uint8_t>(begin, bytes.size()), *data)) return false;
-    player->plotData = std::move(data);
-    return true;
+  /// Runs frames, from a boot, until the plot table read in the background is taken; the
+  /// milliseconds since the boot began, or -1 when it never is.
+  double WaitForPlotData() {
+    for (int frame = 0; frame < 100000 && !PlayerData::Instance()->plotData; ++frame) app_.Step();
+    return PlayerData::Instance()->plotData ? Ms(Clock::now() - bootStart_) : -1;
   }
 
-  /// Plays from the start menu to "end". Fills the stepping and chapter-entry figures.
-  Json Play() {
+  /// Plays from the start menu to "end", or until that many taps and choices were made (-1: no
+  /// limit). Fills the stepping and chapter-entry figures.
+  Json Play(int64_t maxSteps = -1) {
     using GameData::Scripts::Sys::PlotSys;
     using GameData::Scripts::UIWnd::PlotWnd;
     using GameData::Scripts::UIWnd::TypeWritingWnd;
@@ -236,6 +234,7 @@ class Game {
       const auto start = Clock::now();
       if (!Click(UIWndType::PlotWnd, control)) break;
       stepping += Clock::now() - start;
+      if (maxSteps >= 0 && taps + choices + 1 >= maxSteps) break;
       frames += 2;
       if (offered.empty()) {
         ++taps;
@@ -300,7 +299,28 @@ class Game {
   }
 
   engine::HeadlessApp app_;
+  Clock::time_point bootStart_;
 };
+
+/// A save into slot 1 and a load of it, repeated, a hundred taps into the story; the medians.
+Json SaveAndLoad(Game& game, int repeat) {
+  using GameData::Scripts::Sys::SaveAndLoadSys;
+  Json played = game.Play(100);
+  SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
+  if (!saves) return {{"ok", false}};
+  std::vector<double> saveMs, loadMs;
+  bool ok = true;
+  for (int r = 0; r < repeat; ++r) {
+    auto start = Clock::now();
+    ok = ok && saves->Save(1).has_value();
+    saveMs.push_back(Ms(Clock::now() - start));
+    start = Clock::now();
+    ok = ok && saves->Load(1);
+    loadMs.push_back(Ms(Clock::now() - start));
+  }
+  return {{"ok", ok}, {"steps", played["taps"].get<int64_t>() + played["choices"].get<int64_t>()},
+          {"save_ms", Median(saveMs)}, {"load_ms", Median(loadMs)}, {"save_runs_ms", saveMs}, {"load_runs_ms", loadMs}};
+}
 
 }  // namespace
 
@@ -310,7 +330,7 @@ int main(int argc, char** argv) {
   int repeat = 3;
   bool autosave = false;
   cli.add_option("--project", project, "Story project folder (story-gen --out)")->required();
-  cli.add_option("--measure", measure, "load-xml, load-binary, boot or play")->required();
+  cli.add_option("--measure", measure, "load-xml, load-binary, boot, play or save-load")->required();
   cli.add_option("--repeat", repeat, "Timed runs of a load")->check(CLI::PositiveNumber);
   cli.add_flag("--autosave", autosave, "Play with the game's autosave on every dialogue tap");
   CLI11_PARSE(cli, argc, argv);
@@ -328,13 +348,15 @@ int main(int argc, char** argv) {
     result.update(LoadXml(repeat));
   } else if (measure == "load-binary") {
     result.update(LoadBinary(repeat));
-  } else if (measure == "boot" || measure == "play") {
+  } else if (measure == "boot" || measure == "play" || measure == "save-load") {
     Game game(root);
-    result["boot_ms"] = game.Boot(autosave);
+    result["boot_ms"] = game.Boot(autosave || measure == "save-load");
+    result["table_ready_ms"] = game.WaitForPlotData();
     result["booted"] = Memory();
-    if (measure == "play") {
+    if (measure == "save-load") {
+      result.update(SaveAndLoad(game, repeat));
+    } else if (measure == "play") {
       result["autosave"] = autosave;
-      result["table_from_file"] = game.InstallPlotDataFromFile();
       result.update(game.Play());
       result["played"] = Memory();
     }

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -92,9 +91,6 @@ int main(int argc, char** argv) {
     NoltTools::PackOptions options;
     options.projectRoot = project.string();
     options.outputDir = bundles.string();
-    // The packer refuses a table larger than the game reads of one asset; the benchmark still
-    // times packing the largest stories, whose table it reads from its file.
-    options.maxAssetBytes = std::numeric_limits<uint64_t>::max();
     const auto start = std::chrono::steady_clock::now();
     NoltTools::PackReport report = NoltTools::Pack(options);
     packMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));

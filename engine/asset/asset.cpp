@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/asset/asset_decode.h"
+
 namespace engine {
 namespace {
 
@@ -55,8 +57,17 @@ Asset::Asset(AssetKind kind, std::string path) : kind_(kind), path_(std::move(pa
   SetName(std::string(Stem(path_)));
 }
 
-Sprite::Sprite(std::string path, int width, int height, std::vector<uint8_t> pixels)
-    : Asset(AssetKind::Sprite, std::move(path)), width_(width), height_(height), pixels_(std::move(pixels)) {}
+Sprite::Sprite(std::string path, int width, int height, std::string encoded)
+    : Asset(AssetKind::Sprite, std::move(path)), width_(width), height_(height), encoded_(std::move(encoded)) {}
+
+std::vector<uint8_t> Sprite::DecodePixels(std::string* error) const {
+  std::vector<uint8_t> pixels = internal::DecodeImagePixels(encoded_, error);
+  if (!pixels.empty() && pixels.size() != static_cast<size_t>(width_) * height_ * 4) {
+    *error = "the image data does not match its header's size";
+    pixels.clear();
+  }
+  return pixels;
+}
 
 AudioClip::AudioClip(std::string path, std::string data, float length)
     : Asset(AssetKind::AudioClip, std::move(path)), data_(std::move(data)), length_(length) {}

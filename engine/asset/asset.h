@@ -48,7 +48,9 @@ class Asset : public Object {
   std::string path_;
 };
 
-/// A decoded image: its pixel size and RGBA pixels (rows top to bottom), kept for the renderer.
+/// An image: its pixel size, read when it is loaded, and its file's bytes (PNG or JPEG), which
+/// are decoded to pixels only when a front end draws it (DecodePixels): the headless front end
+/// never does, and the desktop one keeps the texture it made, not the pixels.
 class Sprite final : public Asset {
  public:
   static constexpr AssetKind kKind = AssetKind::Sprite;
@@ -58,16 +60,17 @@ class Sprite final : public Asset {
   int Width() const { return width_; }
   /// Image height in pixels.
   int Height() const { return height_; }
-  /// Width × Height × 4 bytes of RGBA.
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  /// Width × Height × 4 bytes of RGBA (rows top to bottom), decoded from the file's bytes on
+  /// every call; empty, with the reason in *error, when the data does not decode.
+  std::vector<uint8_t> DecodePixels(std::string* error) const;
 
  private:
   friend class AssetSystem;
-  Sprite(std::string path, int width, int height, std::vector<uint8_t> pixels);
+  Sprite(std::string path, int width, int height, std::string encoded);
 
   int width_;
   int height_;
-  std::vector<uint8_t> pixels_;
+  std::string encoded_;
 };
 
 /// A sound: its encoded file bytes (for the desktop mixer) and its length.

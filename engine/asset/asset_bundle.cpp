@@ -61,6 +61,33 @@ std::shared_ptr<AssetRequest> AssetBundle::LoadAssetAsync(std::string_view name,
   return system_->LoadFromBundleAsync(*this, name, kind);
 }
 
+struct AssetStream::Impl {
+  std::unique_ptr<internal::ZipArchive::Stream> stream;
+};
+
+AssetStream::AssetStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AssetStream::~AssetStream() = default;
+uint64_t AssetStream::Size() const { return impl_->stream->Size(); }
+size_t AssetStream::Read(uint8_t* dst, size_t n) { return impl_->stream->Read(dst, n); }
+const std::string& AssetStream::Error() const { return impl_->stream->Error(); }
+
+std::unique_ptr<AssetStream> AssetBundle::OpenStream(std::string_view name, std::string* error) {
+  std::optional<size_t> entry = FindEntry(name);
+  if (!entry) {
+    *error = "AssetBundle " + Name() + " has no asset named " + std::string(name);
+    return nullptr;
+  }
+  std::string why;
+  std::unique_ptr<internal::ZipArchive::Stream> stream = archive_->OpenStream(*entry, kMaxStreamedAssetBytes, &why);
+  if (!stream) {
+    *error = "Asset " + archive_->Names()[*entry] + " could not be read: " + why;
+    return nullptr;
+  }
+  auto impl = std::make_unique<AssetStream::Impl>();
+  impl->stream = std::move(stream);
+  return std::unique_ptr<AssetStream>(new AssetStream(std::move(impl)));
+}
+
 void AssetBundle::Unload(bool unloadAllLoadedObjects) { system_->UnloadBundle(this, unloadAllLoadedObjects); }
 
 const std::vector<std::string>& AssetBundle::GetAllAssetNames() const { return archive_->Names(); }

@@ -2,6 +2,7 @@
 // Asset bundles: zip archives whose files are assets, each named by its full asset path
 // ("Assets/GameData/Sounds/BGM/StartMenuBgm.mp3").
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,32 @@ class AssetSystem;
 namespace internal {
 class ZipArchive;
 }
+
+/// The most bytes an asset read in pieces (AssetBundle::OpenStream) may have: far more than
+/// one loaded whole (whose bytes and decoded form are both held), as a stream is decoded as it
+/// comes in.
+constexpr uint64_t kMaxStreamedAssetBytes = uint64_t{2} << 30;
+
+/// An asset's file read in pieces rather than loaded whole, for data too big to hold twice (the
+/// bytes and what they decode to; a long story's plot table): opened on the main thread, read on
+/// any one thread. Reads fail once its bundle is unloaded.
+class AssetStream {
+ public:
+  ~AssetStream();
+  /// The file's size in bytes.
+  uint64_t Size() const;
+  /// Up to n further bytes into dst, how many; 0 at the end (the file's checksum then checked)
+  /// or on a failure, which Error() then words.
+  size_t Read(uint8_t* dst, size_t n);
+  /// Empty unless a read failed (damaged data, a size other than declared, an unloaded bundle).
+  const std::string& Error() const;
+
+ private:
+  friend class AssetBundle;
+  struct Impl;
+  explicit AssetStream(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
 
 /// One opened bundle. Owned by the AssetSystem; main thread only.
 class AssetBundle final : public Object {
@@ -39,6 +66,10 @@ class AssetBundle final : public Object {
   /// The same, read and decoded on the load worker; the request completes in a later frame's
   /// AssetSystem::Tick, never inside this call.
   std::shared_ptr<AssetRequest> LoadAssetAsync(std::string_view name, AssetKind kind);
+  /// The asset of that name (found as LoadAsset finds it) opened for reading in pieces, up to
+  /// kMaxStreamedAssetBytes; null, with the reason in *error, when it is not there or cannot be
+  /// opened. Nothing is loaded or cached.
+  std::unique_ptr<AssetStream> OpenStream(std::string_view name, std::string* error);
 
   /// Closes the bundle and destroys this object. With unloadAllLoadedObjects every asset it loaded
   /// is destroyed too (Refs to them read null); otherwise they stay until AssetSystem::UnloadAsset.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/asset/asset.h"
@@ -21,15 +22,20 @@ struct DecodedAsset {
   std::string error;
   /// Logged as a warning when the asset is made (an audio clip of unknown length).
   std::string warning;
-  std::string bytes;                ///< AudioClip, TextAsset
+  std::string bytes;                ///< AudioClip, TextAsset; Sprite: the encoded image
   int width = 0;                    ///< Sprite
   int height = 0;                   ///< Sprite
-  std::vector<uint8_t> pixels;      ///< Sprite, RGBA
   float length = 0;                 ///< AudioClip
   nlohmann::ordered_json document;  ///< Template
 };
 
-/// Decodes bytes as an asset of that kind (no logging: failures come back in error).
+/// Decodes bytes as an asset of that kind (no logging: failures come back in error). A sprite
+/// is only measured: its file is checked and its header read for the size, its pixels are left
+/// encoded.
 DecodedAsset DecodeAsset(AssetKind kind, std::string path, std::string bytes);
+
+/// The RGBA pixels (rows top to bottom) of a PNG or JPEG; empty, with the reason in *error,
+/// when it does not decode.
+std::vector<uint8_t> DecodeImagePixels(std::string_view encoded, std::string* error);
 
 }  // namespace engine::internal

@@ -50,9 +50,11 @@ std::string BundleKey(const std::string& path) {
 
 }  // namespace
 
-/// One asynchronous load on its way through the worker.
+/// One asynchronous load, or one background task, on its way through the worker.
 struct AssetSystem::Job {
   std::shared_ptr<AssetRequest> request;
+  std::shared_ptr<BackgroundTask> task;  // set for background work, which is all there is to do
+  std::function<void()> work;
   AssetKind kind = AssetKind::TextAsset;
   std::string path;  // the asset's full path
   bool fromBundle = false;
@@ -97,6 +99,11 @@ class AssetSystem::Worker {
     return std::exchange(finished_, {});
   }
 
+  bool Busy() {
+    std::lock_guard lock(mutex_);
+    return completed_ != submitted_ || !finished_.empty();
+  }
+
   void WaitIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return completed_ == submitted_; });
@@ -132,6 +139,10 @@ class AssetSystem::Worker {
   }
 
   static void Process(Job& job) {
+    if (job.work) {
+      job.work();
+      return;
+    }
     if (!job.error.empty() || job.cached) return;
     ReadAndDecode(job.archive.get(), job.entry, job.kind, job.path, &job.decoded, &job.error);
   }
@@ -161,8 +172,25 @@ void AssetSystem::Tick() {
   for (std::unique_ptr<Job>& job : worker_->TakeFinished()) Complete(*job);
 }
 
+bool AssetSystem::Busy() const { return worker_ && worker_->Busy(); }
+
 void AssetSystem::WaitForWorker() {
   if (worker_) worker_->WaitIdle();
+}
+
+std::shared_ptr<BackgroundTask> AssetSystem::RunInBackground(std::function<void()> work) {
+  auto task = std::make_shared<BackgroundTask>();
+  auto job = std::make_unique<Job>();
+  job->task = task;
+  job->work = std::move(work);
+  Submit(std::move(job));
+  return task;
+}
+
+void AssetSystem::Wait(BackgroundTask& task) {
+  if (task.done_) return;
+  WaitForWorker();
+  task.done_ = true;
 }
 
 // --- Project files -----------------------------------------------------------------------------
@@ -301,7 +329,7 @@ Asset* AssetSystem::Adopt(internal::DecodedAsset&& decoded, AssetBundle* bundle,
   std::unique_ptr<Asset> asset;
   switch (decoded.kind) {
     case AssetKind::Sprite:
-      asset.reset(new Sprite(std::move(decoded.path), decoded.width, decoded.height, std::move(decoded.pixels)));
+      asset.reset(new Sprite(std::move(decoded.path), decoded.width, decoded.height, std::move(decoded.bytes)));
       break;
     case AssetKind::AudioClip:
       asset.reset(new AudioClip(std::move(decoded.path), std::move(decoded.bytes), decoded.length));
@@ -336,6 +364,10 @@ void AssetSystem::Submit(std::unique_ptr<Job> job) {
 }
 
 void AssetSystem::Complete(Job& job) {
+  if (job.task) {
+    job.task->done_ = true;
+    return;
+  }
   AssetRequest& request = *job.request;
   request.done_ = true;
   if (!job.error.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The asset system: owns every loaded asset and bundle, loads assets from project files, and runs
 // the load worker that reads and decodes asynchronous loads off the main thread.
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,6 +42,17 @@ class AssetRequest final : public AsyncOperation {
   Ref<Asset> asset_;
 };
 
+/// Work done on the load worker (AssetSystem::RunInBackground). A routine can wait for it.
+class BackgroundTask final : public AsyncOperation {
+ public:
+  /// True from the AssetSystem::Tick after its work ran (or once AssetSystem::Wait returned).
+  bool IsDone() const override { return done_; }
+
+ private:
+  friend class AssetSystem;
+  bool done_ = false;
+};
+
 class AssetSystem {
  public:
   AssetSystem();
@@ -75,6 +87,16 @@ class AssetSystem {
   /// Number of live assets.
   size_t AssetCount() const { return assets_.size(); }
 
+  /// Runs work on the load worker, in turn with the asynchronous loads (decoding a big data file
+  /// off the main thread). work may use nothing the main thread uses: it fills state of its own,
+  /// which the main thread takes once the task is done (from the Tick after the work ran).
+  std::shared_ptr<BackgroundTask> RunInBackground(std::function<void()> work);
+  /// Blocks until the task's work has run, and marks it done: for a caller that needs the result
+  /// at once.
+  void Wait(BackgroundTask& task);
+
+  /// Whether some load or background task asked for has not completed yet (in a Tick).
+  bool Busy() const;
   /// Blocks until the worker has read and decoded every load asked for so far; their requests
   /// still complete only in the next Tick.
   void WaitForWorker();

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/asset/asset_decode.h"
@@ -56,8 +57,69 @@ ZipArchive::~ZipArchive() { Close(); }
 
 void ZipArchive::Close() {
   std::lock_guard lock(mutex_);
+  for (Stream* stream : streams_) {
+    zip_fclose(stream->file_);
+    stream->file_ = nullptr;
+  }
+  streams_.clear();
   if (zip_) zip_discard(zip_);
   zip_ = nullptr;
+}
+
+std::unique_ptr<ZipArchive::Stream> ZipArchive::OpenStream(size_t file, uint64_t maxBytes, std::string* error) {
+  std::lock_guard lock(mutex_);
+  if (!zip_) {
+    *error = "its AssetBundle was unloaded";
+    return nullptr;
+  }
+  if (file >= names_.size()) {
+    *error = "no such entry";
+    return nullptr;
+  }
+  if (sizes_[file] > maxBytes) {
+    *error = "the entry declares " + std::to_string(sizes_[file]) + " bytes; at most " + std::to_string(maxBytes) +
+             " are read";
+    return nullptr;
+  }
+  zip_file_t* entry = zip_fopen_index(zip_, indices_[file], 0);
+  if (!entry) {
+    *error = zip_strerror(zip_);
+    return nullptr;
+  }
+  std::unique_ptr<Stream> stream(new Stream(shared_from_this(), entry, sizes_[file]));
+  streams_.push_back(stream.get());
+  return stream;
+}
+
+ZipArchive::Stream::~Stream() {
+  std::lock_guard lock(archive_->mutex_);
+  if (!file_) return;
+  zip_fclose(file_);
+  std::erase(archive_->streams_, this);
+}
+
+size_t ZipArchive::Stream::Read(uint8_t* dst, size_t n) {
+  std::lock_guard lock(archive_->mutex_);
+  if (ended_ || !error_.empty()) return 0;
+  if (!file_) {
+    error_ = "its AssetBundle was unloaded";
+    return 0;
+  }
+  if (read_ == size_) {
+    // Reading past the declared end makes libzip check the CRC and reveals surplus data.
+    char extra;
+    zip_int64_t got = zip_fread(file_, &extra, 1);
+    if (got != 0) error_ = got < 0 ? zip_file_strerror(file_) : "the entry holds more bytes than it declares";
+    ended_ = true;
+    return 0;
+  }
+  zip_int64_t got = zip_fread(file_, dst, std::min<uint64_t>(n, size_ - read_));
+  if (got <= 0) {
+    error_ = got < 0 ? zip_file_strerror(file_) : "the entry holds fewer bytes than it declares";
+    return 0;
+  }
+  read_ += static_cast<uint64_t>(got);
+  return static_cast<size_t>(got);
 }
 
 bool ZipArchive::Read(size_t file, std::string* out, std::string* error) {

@@ -27,9 +27,18 @@ int64_t Clock::WallTicks() const { return kTicksAtUnixEpoch + WallMilliseconds()
 
 std::tm Clock::LocalTime() const {
   std::time_t seconds = static_cast<std::time_t>(WallMilliseconds() / 1000);
-  std::tm out{};
-  localtime_r(&seconds, &out);
-  return out;
+  // Every log line asks for it, many in the same second: the conversion is kept for that second
+  // (per thread, as the clock may be read from the timer thread too).
+  thread_local std::time_t convertedSecond = 0;
+  thread_local std::tm converted{};
+  thread_local bool haveConverted = false;
+  if (!haveConverted || seconds != convertedSecond) {
+    converted = std::tm{};
+    localtime_r(&seconds, &converted);
+    convertedSecond = seconds;
+    haveConverted = true;
+  }
+  return converted;
 }
 
 void Clock::SetWallSource(WallSource source) { wallSource_ = std::move(source); }

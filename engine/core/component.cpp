@@ -12,7 +12,9 @@ World& Component::GetWorld() const { return owner_->GetWorld(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (owner_ && awake_) GetWorld().ComponentActivity(this);
+  if (!owner_) return;
+  GetWorld().StructureChanged();
+  if (awake_) GetWorld().ComponentActivity(this);
 }
 
 bool Component::IsDestroying() const { return Discarded() || (owner_ && owner_->IsDestroying()); }

@@ -10,6 +10,7 @@ namespace engine {
 class SceneObject;
 class World;
 class Collider2D;
+class Graphic;
 namespace rec {
 struct TypeDesc;
 }
@@ -41,6 +42,9 @@ class Component : public Object {
   /// Whether Destroy was requested for the component, its object or an ancestor of it, or its
   /// destruction has begun. Until the destroy is applied the component keeps working.
   bool IsDestroying() const;
+  /// This component as a UI graphic (engine/ui/graphic.h), or null: the canvases' draw-order
+  /// walk asks every component it meets, and a virtual call costs it far less than a cast.
+  virtual Graphic* AsGraphic() { return nullptr; }
 
  protected:
   Component() = default;
@@ -48,8 +52,12 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
+  /// Update once a frame and FixedUpdate once a physics step, while the component is active and
+  /// after its Start. The world calls them only on components whose class overrides them: these
+  /// base versions say so the first time they run, and the component is not called again (an
+  /// override must not call them).
+  virtual void Update() { updates_ = false; }
+  virtual void FixedUpdate() { fixedUpdates_ = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   /// Another collider started to overlap one of this object's colliders, one of the two being a
@@ -71,6 +79,8 @@ class Component : public Object {
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not
   bool destroying_ = false;       // its OnDisable / OnDestroy have run or are running
   bool destroyQueued_ = false;    // Destroy was called for it
+  bool updates_ = true;           // its class may override Update
+  bool fixedUpdates_ = true;      // its class may override FixedUpdate
 };
 
 }  // namespace engine

@@ -53,6 +53,7 @@ struct Affine2D {
   float zScale = 1;
 
   static Affine2D FromTRS(Vec3 t, float rotationZDegrees, Vec3 s) {
+    if (rotationZDegrees == 0) return {s.x, 0, 0, s.y, t.x, t.y, t.z, s.z};
     float r = rotationZDegrees * 3.14159265358979f / 180.0f;
     float cs = std::cos(r), sn = std::sin(r);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y, t.z, s.z};

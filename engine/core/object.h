@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -22,8 +23,11 @@ class Object {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
-  /// The live object with that id, or null.
-  static Object* Find(ObjectId id);
+  /// The live object with that id, or null. Inline: every Ref read is one.
+  static Object* Find(ObjectId id) {
+    auto index = static_cast<size_t>(id);
+    return id > 0 && index < registry_.size() ? registry_[index] : nullptr;
+  }
   /// Number of live objects (tests and benchmarks use it to see leaks).
   static size_t LiveCount();
 
@@ -34,6 +38,11 @@ class Object {
   void Retire();
   /// Whether Retire ran (or the object is being freed).
   bool Retired() const;
+
+  // Ids are handed out in order and never reused, so the registry is a table indexed by id: a
+  // lookup is one bounds check and one load. A slot costs a pointer for each object ever made,
+  // which stays small for a game's run. Slot 0 is never used. Main thread only.
+  static inline std::vector<Object*> registry_;
 
   ObjectId id_;
   std::string name_;

@@ -1,6 +1,7 @@
 #include "engine/core/scene_object.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -54,6 +55,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  world_->StructureChanged();
   return owned;
 }
 
@@ -103,13 +105,9 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 }
 
 int SceneObject::SiblingIndex() const {
-  if (!parent_) {
-    auto roots = world_->Roots();
-    auto it = std::find(roots.begin(), roots.end(), this);
-    return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
-  }
-  for (size_t i = 0; i < parent_->children_.size(); ++i) {
-    if (parent_->children_[i].get() == this) return static_cast<int>(i);
+  const auto& siblings = parent_ ? parent_->children_ : world_->roots_;
+  for (size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i].get() == this) return static_cast<int>(i);
   }
   return 0;
 }
@@ -158,12 +156,31 @@ std::string SceneObject::Path() const {
 }
 
 Vec2 SceneObject::AnchorReference() const {
+  return AnchorReferenceIn(parent_ ? parent_->RectSize() : Vec2{0, 0});
+}
+
+Vec2 SceneObject::AnchorReferenceIn(Vec2 parentSize) const {
   if (!layout_ || !parent_ || !parent_->layout_) return {0, 0};
-  Rect pr = parent_->LocalRect();
+  const Vec2 pivot = parent_->layout_->pivot;
+  const Rect pr{-parentSize.x * pivot.x, -parentSize.y * pivot.y, parentSize.x, parentSize.y};
   const LayoutData& l = *layout_;
   float ax = Lerp(l.anchorMin.x, l.anchorMax.x, l.pivot.x);
   float ay = Lerp(l.anchorMin.y, l.anchorMax.y, l.pivot.y);
   return {pr.x + ax * pr.width, pr.y + ay * pr.height};
+}
+
+Vec2 SceneObject::RectSizeIn(Vec2 parentSize) const {
+  if (!layout_) return {0, 0};
+  return layout_->sizeDelta + (layout_->anchorMax - layout_->anchorMin) * parentSize;
+}
+
+Affine2D SceneObject::LocalMatrixIn(Vec2 parentSize) const {
+  Vec3 position = localPosition_;
+  if (layout_) {
+    Vec2 p = AnchorReferenceIn(parentSize) + layout_->anchoredPosition;
+    position = {p.x, p.y, localPosition_.z};
+  }
+  return Affine2D::FromTRS(position, localEuler_.z, localScale_);
 }
 
 Vec3 SceneObject::LocalPosition() const {
@@ -177,11 +194,32 @@ void SceneObject::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
 }
 
-Affine2D SceneObject::LocalMatrix() const { return Affine2D::FromTRS(LocalPosition(), localEuler_.z, localScale_); }
+Affine2D SceneObject::LocalMatrix() const { return LocalMatrixIn(parent_ ? parent_->RectSize() : Vec2{0, 0}); }
 
 Affine2D SceneObject::WorldMatrix() const {
-  Affine2D m = LocalMatrix();
-  for (const SceneObject* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+  // The rectangles are sized root first, each once from its parent's (from the leaf up, every
+  // level would size all of its ancestors again); the product is then taken leaf first.
+  constexpr size_t kDeepest = 64;
+  std::array<const SceneObject*, kDeepest> chain;
+  size_t depth = 0;
+  for (const SceneObject* p = this; p; p = p->parent_) {
+    if (depth == kDeepest) {
+      Affine2D m = LocalMatrix();
+      for (const SceneObject* q = parent_; q; q = q->parent_) m = q->LocalMatrix() * m;
+      return m;
+    }
+    chain[depth++] = p;
+  }
+  // sizeX/sizeY[i]: the rectangle of chain[i]; left uninitialised, each is written before read.
+  float sizeX[kDeepest], sizeY[kDeepest];
+  auto parentSize = [&](size_t i) { return i + 1 < depth ? Vec2{sizeX[i + 1], sizeY[i + 1]} : Vec2{0, 0}; };
+  for (size_t i = depth; i-- > 0;) {
+    const Vec2 size = chain[i]->RectSizeIn(parentSize(i));
+    sizeX[i] = size.x;
+    sizeY[i] = size.y;
+  }
+  Affine2D m = chain[0]->LocalMatrixIn(parentSize(0));
+  for (size_t i = 1; i < depth; ++i) m = chain[i]->LocalMatrixIn(parentSize(i)) * m;
   return m;
 }
 
@@ -202,8 +240,7 @@ LayoutData& SceneObject::AddLayout() {
 
 Vec2 SceneObject::RectSize() const {
   if (!layout_) return {0, 0};
-  Vec2 parentSize = parent_ ? parent_->RectSize() : Vec2{0, 0};
-  return layout_->sizeDelta + (layout_->anchorMax - layout_->anchorMin) * parentSize;
+  return RectSizeIn(parent_ ? parent_->RectSize() : Vec2{0, 0});
 }
 
 Rect SceneObject::LocalRect() const {

@@ -148,6 +148,14 @@ class SceneObject final : public Object {
   }
   /// The components in the order they were added (skipping as GetComponent), as a copy.
   std::vector<Component*> Components() const;
+  /// A walk over the components that allocates nothing, for code that changes nothing on the
+  /// way (a component added or destroyed meanwhile may be skipped or met twice): the number
+  /// of places, and the component at one (null where it is skipped as GetComponent skips).
+  size_t ComponentCount() const { return components_.size(); }
+  Component* ComponentAt(size_t index) const {
+    Component* c = index < components_.size() ? components_[index].get() : nullptr;
+    return c && !c->Discarded() ? c : nullptr;
+  }
 
  private:
   friend class World;
@@ -162,6 +170,11 @@ class SceneObject final : public Object {
     for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
   }
   Vec2 AnchorReference() const;
+  // The same placement given the size of the parent's rectangle, so a walk down the tree sizes
+  // each rectangle once.
+  Vec2 AnchorReferenceIn(Vec2 parentSize) const;
+  Vec2 RectSizeIn(Vec2 parentSize) const;
+  Affine2D LocalMatrixIn(Vec2 parentSize) const;
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
 
   World* world_;

@@ -17,9 +17,17 @@ void CollectTree(SceneObject* so, std::vector<SceneObject*>& out) {
   for (size_t i = 0; i < so->ChildCount(); ++i) CollectTree(so->Child(i), out);
 }
 
+// The source of structure versions, shared by every world of the process so none repeats.
+uint64_t NextStructureVersion() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 }  // namespace
 
-World::World() = default;
+World::World() : structureVersion_(NextStructureVersion()) {}
+
+void World::StructureChanged() { structureVersion_ = NextStructureVersion(); }
 
 World::~World() { Clear(); }
 
@@ -54,6 +62,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
   SceneObject* raw = owned.get();
   ++objectCount_;
+  StructureChanged();
   if (parent) {
     raw->parent_ = parent;
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -65,6 +74,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void World::Adopt(std::unique_ptr<SceneObject> root, int index) {
+  StructureChanged();
   root->parent_ = nullptr;
   if (index < 0 || index >= static_cast<int>(roots_.size())) {
     roots_.push_back(std::move(root));
@@ -78,6 +88,7 @@ std::unique_ptr<SceneObject> World::Release(SceneObject* root) {
   if (it == roots_.end()) return nullptr;
   auto owned = std::move(*it);
   roots_.erase(it);
+  StructureChanged();
   return owned;
 }
 
@@ -136,7 +147,9 @@ void World::EndLoad() {
 
 Component* World::OnComponentAttached(Component* c) {
   TreeLock lock(*this);
+  StructureChanged();
   components_.push_back(c);
+  unstarted_.push_back(c);
   if (loadDepth_ > 0) {
     pendingWake_.push_back(c);
   } else if (c->owner_->ActiveInHierarchy()) {
@@ -149,6 +162,7 @@ Component* World::OnComponentAttached(Component* c) {
 // Callers hold the lock: Awake may destroy c at once.
 void World::Wake(Component* c) {
   c->awake_ = true;
+  StructureChanged();
   c->Awake();
   if (c->enabled_ && !c->destroying_ && c->owner_->ActiveInHierarchy()) NotifyEnable(c);
 }
@@ -156,12 +170,14 @@ void World::Wake(Component* c) {
 void World::NotifyEnable(Component* c) {
   if (c->enabledNotified_) return;
   c->enabledNotified_ = true;
+  StructureChanged();
   c->OnEnable();
 }
 
 void World::NotifyDisable(Component* c) {
   if (!c->enabledNotified_) return;
   c->enabledNotified_ = false;
+  StructureChanged();
   c->OnDisable();
 }
 
@@ -190,6 +206,7 @@ void World::HierarchyActivityChanged(SceneObject* top) {
     bool now = parentActive && so->activeSelf_;
     if (now == so->activeInHierarchy_) continue;
     so->activeInHierarchy_ = now;
+    StructureChanged();
     for (auto& c : so->components_) changed.emplace_back(c.get());
     for (auto it = so->children_.rbegin(); it != so->children_.rend(); ++it) stack.emplace_back(it->get(), now);
   }
@@ -203,28 +220,57 @@ void World::HierarchyActivityChanged(SceneObject* top) {
 
 void World::RunUpdate() {
   TreeLock lock(*this);
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].Get();
-    if (c && !c->started_ && c->IsActiveAndEnabled()) {
-      c->started_ = true;
-      c->Start();
+  // Start, in creation order, for each woken component that has not started: those that wait
+  // (inactive or disabled) stay listed; components attached meanwhile join after them and start
+  // in the next frame.
+  const size_t waiting = unstarted_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < waiting; ++i) {
+    Ref<Component> ref = unstarted_[i];
+    Component* c = ref.Get();
+    if (!c || c->started_) continue;
+    if (!c->IsActiveAndEnabled()) {
+      unstarted_[kept++] = ref;
+      continue;
     }
+    c->started_ = true;
+    // Listed for the hooks before Start runs, so a component that Start destroys or disables
+    // is treated as any other; the lists keep creation order.
+    JoinInOrder(updaters_, ref);
+    JoinInOrder(fixedUpdaters_, ref);
+    c->Start();
   }
-  n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].Get();
-    if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
-  }
+  unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
+                   unstarted_.begin() + static_cast<std::ptrdiff_t>(waiting));
+  RunHook(updaters_, &Component::updates_, &Component::Update);
 }
 
 void World::RunFixedUpdate() {
   TreeLock lock(*this);
-  size_t n = components_.size();
+  RunHook(fixedUpdaters_, &Component::fixedUpdates_, &Component::FixedUpdate);
+}
+
+// Ids grow with creation, so a list ordered by id is in creation order.
+void World::JoinInOrder(std::vector<Ref<Component>>& list, Ref<Component> c) {
+  auto at = std::upper_bound(list.begin(), list.end(), c.Id(),
+                             [](ObjectId id, const Ref<Component>& r) { return id < r.Id(); });
+  list.insert(at, c);
+}
+
+// Calls hook on every active component of list (the started ones), in creation order, and drops
+// from the list the destroyed components and those whose class turned out not to override it.
+// Components that start meanwhile join it for the next call.
+void World::RunHook(std::vector<Ref<Component>>& list, bool Component::*overridden, void (Component::*hook)()) {
+  const size_t n = list.size();
+  size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].Get();
-    if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
+    Ref<Component> ref = list[i];
+    Component* c = ref.Get();
+    if (!c || !(c->*overridden)) continue;
+    list[kept++] = ref;
+    if (c->started_ && c->IsActiveAndEnabled()) (c->*hook)();
   }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void World::ForEachActiveComponent(const std::function<void(Component*)>& fn) {
@@ -331,11 +377,13 @@ void World::DestroyComponentNow(Component* c) {
 void World::RunDestroyNotices(Component* c) {
   if (c->destroying_) return;
   c->destroying_ = true;
+  StructureChanged();
   NotifyDisable(c);
   if (c->awake_) c->OnDestroy();
 }
 
 void World::RetireObject(Object* o) {
+  StructureChanged();
   ++notifyingListeners_;
   for (size_t i = 0; i < destroyListeners_.size(); ++i) {
     if (destroyListeners_[i].second) destroyListeners_[i].second(o);

@@ -93,6 +93,12 @@ class World {
   /// Number of scene objects not yet destroyed.
   size_t ObjectCount() const;
 
+  /// Changes whenever the set or order of live, active components can change: an object made,
+  /// moved in the tree, (de)activated or destroyed, a component added, enabled, disabled or
+  /// destroyed. Never repeats within a process, across worlds too, so a cache of a tree walk
+  /// (a canvas's draw order) is fresh exactly while the version it was built at is current.
+  uint64_t StructureVersion() const { return structureVersion_; }
+
   /// Calls listener once for every component and scene object whose destroy completes, after its
   /// OnDisable / OnDestroy and before Refs to it read null (the object is still readable in the
   /// call): routines, tweens and physics drop what they hold for it there, at once. Deactivation
@@ -120,10 +126,20 @@ class World {
   void Bury(std::unique_ptr<Object> dead);
   void ReleaseDead();
   void Adopt(std::unique_ptr<SceneObject> root, int index = -1);
+  void RunHook(std::vector<Ref<Component>>& list, bool Component::*overridden, void (Component::*hook)());
+  static void JoinInOrder(std::vector<Ref<Component>>& list, Ref<Component> c);
+  void StructureChanged();
   std::unique_ptr<SceneObject> Release(SceneObject* root);
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Ref<Component>> components_;  // creation order; compacted when a lock ends
+  // The per-frame walks' own lists, in creation order, each compacted as it is walked (and only
+  // then, so a walk never sees its list shrink): the components not started yet, and the started
+  // ones that may override Update and FixedUpdate (joined in the Start pass, which runs before
+  // and apart from the hooks' walks).
+  std::vector<Ref<Component>> unstarted_;
+  std::vector<Ref<Component>> updaters_;
+  std::vector<Ref<Component>> fixedUpdaters_;
   size_t deadComponents_ = 0;               // Refs in components_ that read null
   std::vector<Ref<Component>> pendingWake_;
   std::vector<Ref<Object>> destroyQueue_;
@@ -137,6 +153,7 @@ class World {
   bool flushing_ = false;
   bool refuseNewRoots_ = false;  // Clear ran out of rounds
   size_t objectCount_ = 0;
+  uint64_t structureVersion_;
 };
 
 }  // namespace engine

@@ -367,6 +367,8 @@ int32_t PhysicsWorld::LayerMask(std::initializer_list<int> layers) {
 
 void PhysicsWorld::Step(float dt) {
   impl_->Sync(true);
+  // A world without bodies has nothing to simulate (most frames of a story): skip Box2D's step.
+  if (impl_->world.GetBodyCount() == 0) return;
   impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
   impl_->WriteBack();
   // Box2D's world is unlocked again: handlers may change anything, the world included.

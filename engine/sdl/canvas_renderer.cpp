@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
@@ -34,7 +35,52 @@ bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
 float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
 
+bool Same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool Same(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool Same(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool Same(const SDL_Vertex& a, const SDL_Vertex& b) {
+  return a.position.x == b.position.x && a.position.y == b.position.y && Same(a.color, b.color) &&
+         a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+}
+
 }  // namespace
+
+/// One drawing call of a frame, kept so that a frame can be told apart from the last one drawn.
+struct CanvasRenderer::Command {
+  enum class Op { Clip, Fill, Copy, Geometry } op = Op::Clip;
+  SDL_Texture* texture = nullptr;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  SDL_Color color{};
+  bool whole = false;  // Clip: no clip rectangle
+  SDL_Rect rect{};     // Clip, Fill (a camera's viewport), Copy (the source)
+  SDL_FRect area{};    // Fill (a plain colour), Copy (the destination)
+  size_t first = 0, vertexCount = 0, indexStart = 0, indexCount = 0;  // Geometry
+  bool fractional = false;  // Fill: area, not rect
+
+  bool operator==(const Command& o) const {
+    return op == o.op && texture == o.texture && blend == o.blend && Same(color, o.color) && whole == o.whole &&
+           Same(rect, o.rect) && Same(area, o.area) && first == o.first && vertexCount == o.vertexCount &&
+           indexStart == o.indexStart && indexCount == o.indexCount && fractional == o.fractional;
+  }
+};
+
+/// The drawing calls of one frame, in order, with the vertices and indices of its meshes.
+struct CanvasRenderer::FrameCommands {
+  std::vector<Command> commands;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+
+  void Clear() {
+    commands.clear();
+    vertices.clear();
+    indices.clear();
+  }
+  bool operator==(const FrameCommands& o) const {
+    return commands == o.commands && indices == o.indices &&
+           std::equal(vertices.begin(), vertices.end(), o.vertices.begin(), o.vertices.end(),
+                      [](const SDL_Vertex& a, const SDL_Vertex& b) { return Same(a, b); });
+  }
+};
 
 Vec2 CanvasRenderer::ScreenMap::ToTarget(Vec3 world) const {
   Vec2 s = canvas->WorldToScreen(world);
@@ -47,7 +93,11 @@ std::array<Vec2, 4> CanvasRenderer::ScreenMap::Corners(const Affine2D& m, float 
           ToTarget(m.Apply({x0, y1, 0}))};
 }
 
-CanvasRenderer::CanvasRenderer(SDL_Renderer* target) : target_(target), raster_(std::make_unique<TextRaster>()) {
+CanvasRenderer::CanvasRenderer(SDL_Renderer* target)
+    : target_(target),
+      raster_(std::make_unique<TextRaster>()),
+      recording_(std::make_unique<FrameCommands>()),
+      shown_(std::make_unique<FrameCommands>()) {
   AddEffectDrawers(*this);
 }
 
@@ -60,12 +110,25 @@ CanvasRenderer::~CanvasRenderer() {
   }
 }
 
-void CanvasRenderer::Render() {
+bool CanvasRenderer::Render() {
   ++frame_;
-  SDL_RenderSetClipRect(target_, nullptr);
-  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-  SDL_RenderClear(target_);
+  recording_->Clear();
+  Record();
+  // The target still holds the last frame drawn: a frame of the same calls on the same
+  // textures, none of them remade since, would draw the same pixels.
+  const bool same = !texturesChanged_ && *recording_ == *shown_;
+  if (same) {
+    ++skippedFrames_;
+  } else {
+    texturesChanged_ = false;
+    Replay(*recording_);
+    std::swap(recording_, shown_);
+  }
+  DropUnused();
+  return !same;
+}
+
+void CanvasRenderer::Record() {
   int outW = 0, outH = 0;
   float scaleX = 1, scaleY = 1;
   if (!TargetScale(&outW, &outH, &scaleX, &scaleY)) return;
@@ -81,16 +144,17 @@ void CanvasRenderer::Render() {
       int bottom = std::min(outH, static_cast<int>(std::lround(outH - px.y * scaleY)));
       if (right <= left || bottom <= top) continue;
       SDL_Rect clip{left, top, right - left, bottom - top};
-      SDL_RenderSetClipRect(target_, &clip);
+      recording_->commands.push_back({.op = Command::Op::Clip, .rect = clip});
       if (std::find(cleared.begin(), cleared.end(), camera) == cleared.end()) {
         cleared.push_back(camera);
         Color bg = camera->backgroundColor;
-        SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(target_, To8(bg.r), To8(bg.g), To8(bg.b), 255);
-        SDL_RenderFillRect(target_, &clip);
+        recording_->commands.push_back({.op = Command::Op::Fill,
+                                        .blend = SDL_BLENDMODE_NONE,
+                                        .color = {To8(bg.r), To8(bg.g), To8(bg.b), 255},
+                                        .rect = clip});
       }
     } else {
-      SDL_RenderSetClipRect(target_, nullptr);
+      recording_->commands.push_back({.op = Command::Op::Clip, .whole = true});
     }
     for (Graphic* graphic : canvas->GraphicsInDrawOrder()) {
       if (auto* image = dynamic_cast<Image*>(graphic)) {
@@ -102,8 +166,47 @@ void CanvasRenderer::Render() {
       }
     }
   }
+}
+
+void CanvasRenderer::Replay(const FrameCommands& frame) {
   SDL_RenderSetClipRect(target_, nullptr);
-  DropUnused();
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+  SDL_RenderClear(target_);
+  for (const Command& c : frame.commands) {
+    switch (c.op) {
+      case Command::Op::Clip:
+        SDL_RenderSetClipRect(target_, c.whole ? nullptr : &c.rect);
+        break;
+      case Command::Op::Fill:
+        SDL_SetRenderDrawBlendMode(target_, c.blend);
+        SDL_SetRenderDrawColor(target_, c.color.r, c.color.g, c.color.b, c.color.a);
+        if (c.fractional) {
+          SDL_RenderFillRectF(target_, &c.area);
+        } else {
+          SDL_RenderFillRect(target_, &c.rect);
+        }
+        break;
+      case Command::Op::Copy:
+        SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(c.texture, c.color.a);
+        SDL_SetTextureBlendMode(c.texture, c.blend);
+        SDL_RenderCopyF(target_, c.texture, &c.rect, &c.area);
+        break;
+      case Command::Op::Geometry:
+        if (c.texture) {
+          SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+          SDL_SetTextureAlphaMod(c.texture, 255);
+          SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        } else {
+          SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+        }
+        SDL_RenderGeometry(target_, c.texture, frame.vertices.data() + c.first, static_cast<int>(c.vertexCount),
+                           frame.indices.data() + c.indexStart, static_cast<int>(c.indexCount));
+        break;
+    }
+  }
+  SDL_RenderSetClipRect(target_, nullptr);
 }
 
 void CanvasRenderer::DrawImage(const ScreenMap& map, const Image& image) {
@@ -228,21 +331,19 @@ void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std
 void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
                               SDL_Texture* texture) {
   if (vertices.empty() || indices.size() < 3) return;
-  if (texture) {
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  } else {
-    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+  FrameCommands& frame = *recording_;
+  frame.commands.push_back({.op = Command::Op::Geometry,
+                            .texture = texture,
+                            .first = frame.vertices.size(),
+                            .vertexCount = vertices.size(),
+                            .indexStart = frame.indices.size(),
+                            .indexCount = indices.size()});
+  for (const MeshVertex& v : vertices) {
+    frame.vertices.push_back({{v.position.x, v.position.y},
+                              {To8(v.color.r), To8(v.color.g), To8(v.color.b), To8(v.color.a)},
+                              {v.uv.x, v.uv.y}});
   }
-  std::vector<SDL_Vertex> out(vertices.size());
-  for (size_t i = 0; i < vertices.size(); ++i) {
-    const MeshVertex& v = vertices[i];
-    out[i] = {{v.position.x, v.position.y}, {To8(v.color.r), To8(v.color.g), To8(v.color.b), To8(v.color.a)},
-              {v.uv.x, v.uv.y}};
-  }
-  SDL_RenderGeometry(target_, texture, out.data(), static_cast<int>(out.size()), indices.data(),
-                     static_cast<int>(indices.size()));
+  frame.indices.insert(frame.indices.end(), indices.begin(), indices.end());
 }
 
 void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, const Rect& source,
@@ -261,17 +362,18 @@ void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, co
     if (right <= left || bottom <= top) return;
     SDL_FRect dst{left, top, right - left, bottom - top};
     if (!texture) {
-      SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(target_, tint.r, tint.g, tint.b, tint.a);
-      SDL_RenderFillRectF(target_, &dst);
+      recording_->commands.push_back(
+          {.op = Command::Op::Fill, .blend = SDL_BLENDMODE_BLEND, .color = tint, .area = dst, .fractional = true});
       return;
     }
     SDL_Rect src{static_cast<int>(source.x), static_cast<int>(source.y), static_cast<int>(source.width),
                  static_cast<int>(source.height)};
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
-    SDL_SetTextureBlendMode(texture, opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderCopyF(target_, texture, &src, &dst);
+    recording_->commands.push_back({.op = Command::Op::Copy,
+                                    .texture = texture,
+                                    .blend = opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                                    .color = tint,
+                                    .rect = src,
+                                    .area = dst});
     return;
   }
   // Turned or mirrored: two textured triangles.
@@ -289,25 +391,27 @@ CanvasRenderer::SpriteTexture* CanvasRenderer::TextureFor(const Sprite& sprite) 
   auto [it, made] = sprites_.try_emplace(sprite.GetInstanceId());
   SpriteTexture& entry = it->second;
   if (!made) return &entry;
+  texturesChanged_ = true;
   entry.width = sprite.Width();
   entry.height = sprite.Height();
-  const std::vector<uint8_t>& pixels = sprite.Pixels();
-  if (entry.width <= 0 || entry.height <= 0 || pixels.size() != static_cast<size_t>(entry.width) * entry.height * 4) {
-    Log::Error("CanvasRenderer: the sprite " + sprite.Path() + " has no pixels to draw");
+  std::string problem;
+  std::vector<uint8_t> pixels = sprite.DecodePixels(&problem);
+  if (pixels.empty()) {
+    Log::Error("CanvasRenderer: the sprite " + sprite.Path() + " cannot be drawn: " + problem);
     return &entry;
   }
-  // ARGB is the format renderers draw fastest (the software one blits it without converting).
-  std::vector<uint32_t> argb(pixels.size() / 4);
+  // ARGB is the format renderers draw fastest (the software one blits it without converting);
+  // converted in place, so the decoded image is the only copy, and it goes once uploaded.
   entry.opaque = true;
-  for (size_t i = 0; i < argb.size(); ++i) {
-    const uint8_t* p = &pixels[i * 4];
-    argb[i] =
-        static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-    entry.opaque = entry.opaque && p[3] == 255;
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const uint8_t r = pixels[i], g = pixels[i + 1], b = pixels[i + 2], a = pixels[i + 3];
+    const uint32_t argb = uint32_t{a} << 24 | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+    std::memcpy(&pixels[i], &argb, sizeof argb);
+    entry.opaque = entry.opaque && a == 255;
   }
   entry.texture =
       SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
-  if (!entry.texture || SDL_UpdateTexture(entry.texture, nullptr, argb.data(), entry.width * 4) != 0) {
+  if (!entry.texture || SDL_UpdateTexture(entry.texture, nullptr, pixels.data(), entry.width * 4) != 0) {
     Log::Error("CanvasRenderer: cannot make a texture of the sprite " + sprite.Path() + ": " + SDL_GetError());
     if (entry.texture) SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;
@@ -327,6 +431,7 @@ CanvasRenderer::TextTexture* CanvasRenderer::TextureFor(const Text& text, int pi
       entry.richText == text.richText && entry.tint == tint && entry.text == text.GetText()) {
     return &entry;
   }
+  texturesChanged_ = true;
   if (entry.texture) SDL_DestroyTexture(entry.texture);
   entry.texture = nullptr;
   entry.text = text.GetText();
@@ -364,6 +469,7 @@ void CanvasRenderer::DropUnused() {
       continue;
     }
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    texturesChanged_ = true;
     it = sprites_.erase(it);
   }
   for (auto it = texts_.begin(); it != texts_.end();) {
@@ -372,6 +478,7 @@ void CanvasRenderer::DropUnused() {
       continue;
     }
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    texturesChanged_ = true;
     it = texts_.erase(it);
   }
 }

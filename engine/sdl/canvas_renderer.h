@@ -56,8 +56,12 @@ class CanvasRenderer {
   CanvasRenderer& operator=(const CanvasRenderer&) = delete;
 
   /// Clears the target to black and draws every active root canvas of the running scene in
-  /// drawing order; each camera first fills its viewport with its background colour.
-  void Render();
+  /// drawing order; each camera first fills its viewport with its background colour. A frame
+  /// that would draw exactly what the target holds from the last one (the same calls on the
+  /// same textures) is not drawn: false, and the target is left as it is.
+  bool Render();
+  /// The next Render draws, changed or not: the target lost what was drawn on it.
+  void Invalidate() { texturesChanged_ = true; }
 
   /// Adds a drawer for graphics the renderer does not draw itself.
   void AddGraphicDrawer(GraphicDrawer drawer) { drawers_.push_back(std::move(drawer)); }
@@ -79,8 +83,12 @@ class CanvasRenderer {
   size_t CachedTextureCount() const { return sprites_.size() + texts_.size(); }
   /// Text images drawn (laid out and rasterised) since this renderer was made.
   int64_t TextRasterCount() const { return textRasters_; }
+  /// Frames not drawn since this renderer was made, as nothing on screen changed.
+  int64_t SkippedFrameCount() const { return skippedFrames_; }
 
  private:
+  struct Command;
+  struct FrameCommands;
   struct SpriteTexture {
     SDL_Texture* texture = nullptr;  // null: it could not be made (reported once)
     int width = 0, height = 0;
@@ -111,6 +119,10 @@ class CanvasRenderer {
   SpriteTexture* TextureFor(const Sprite& sprite);
   TextTexture* TextureFor(const Text& text, int pixelSize, int wrapWidth);
   void DropUnused();
+  /// Notes the drawing calls of every root canvas into recording_.
+  void Record();
+  /// Draws a frame's calls onto the target, cleared to black first.
+  void Replay(const FrameCommands& frame);
 
   SDL_Renderer* target_;
   std::unique_ptr<TextRaster> raster_;
@@ -118,8 +130,12 @@ class CanvasRenderer {
   std::unordered_map<ObjectId, TextTexture> texts_;
   std::vector<GraphicDrawer> drawers_;
   std::vector<std::string> unknownKinds_;  // graphic kinds reported as undrawable
+  std::unique_ptr<FrameCommands> recording_;  // this frame's calls
+  std::unique_ptr<FrameCommands> shown_;      // the calls of the frame the target holds
+  bool texturesChanged_ = true;               // a texture made, remade or let go since that frame
   int64_t frame_ = 0;
   int64_t textRasters_ = 0;
+  int64_t skippedFrames_ = 0;
 };
 
 }  // namespace engine

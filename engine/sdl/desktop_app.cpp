@@ -127,9 +127,9 @@ DesktopApp::DesktopApp(const DesktopOptions& options, SDL_Window* window, SDL_Re
   runtime_ = std::make_unique<Runtime>(std::move(runtimeOptions));
   runtime_->GetClock().SetWallSource(Clock::SystemWallMilliseconds);
   canvases_ = std::make_unique<CanvasRenderer>(renderer_);
+  // A frame in which nothing on screen changed is neither drawn nor presented.
   runtime_->SetRenderer([this] {
-    canvases_->Render();
-    SDL_RenderPresent(renderer_);
+    if (canvases_->Render()) SDL_RenderPresent(renderer_);
   });
   SyncScreenSize();
 }
@@ -183,6 +183,9 @@ bool DesktopApp::Handle(const SDL_Event& event) {
       return true;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        canvases_->Invalidate();
+      }
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseEverything();
       return true;
     case SDL_MOUSEMOTION:

@@ -15,12 +15,45 @@
 namespace engine {
 namespace {
 
+// Enabled canvases in the order they were enabled: what the look-ups below search, so no walk
+// casts every component of the tree to find them.
+std::vector<Ref<Canvas>>& EnabledCanvases() {
+  static std::vector<Ref<Canvas>> canvases;
+  return canvases;
+}
+
 Canvas* ActiveCanvasOn(const SceneObject* so) {
-  for (Component* c : so->Components()) {
-    auto* canvas = dynamic_cast<Canvas*>(c);
-    if (canvas && canvas->IsActiveAndEnabled()) return canvas;
+  for (const Ref<Canvas>& ref : EnabledCanvases()) {
+    Canvas* canvas = ref.Get();
+    if (canvas && canvas->GetSceneObject() == so && canvas->IsActiveAndEnabled()) return canvas;
   }
   return nullptr;
+}
+
+size_t Depth(const SceneObject* so) {
+  size_t depth = 0;
+  for (const SceneObject* p = so->Parent(); p; p = p->Parent()) ++depth;
+  return depth;
+}
+
+// Whether a comes before b in the scene's depth-first order (parents before their children,
+// siblings in order, scene roots in order).
+bool ComesBefore(const SceneObject* a, const SceneObject* b) {
+  size_t da = Depth(a), db = Depth(b);
+  for (; da > db; --da) {
+    a = a->Parent();
+    if (a == b) return false;
+  }
+  for (; db > da; --db) {
+    b = b->Parent();
+    if (b == a) return true;
+  }
+  if (a == b) return false;
+  while (a->Parent() != b->Parent()) {
+    a = a->Parent();
+    b = b->Parent();
+  }
+  return a->SiblingIndex() < b->SiblingIndex();
 }
 
 // Gives an object the world placement "at position, uniformly scaled, unrotated", whatever its parent.
@@ -36,19 +69,11 @@ void PlaceInWorld(SceneObject& so, Vec3 position, float scale) {
   so.SetLocalPosition({local.tx, local.ty, local.tz});
 }
 
-void CollectRoots(SceneObject* so, std::vector<Canvas*>& out) {
-  if (!so->ActiveInHierarchy()) return;
-  if (Canvas* canvas = ActiveCanvasOn(so)) {
-    out.push_back(canvas);
-    return;
-  }
-  for (SceneObject* child : so->Children()) CollectRoots(child, out);
-}
-
 void CollectGraphics(const SceneObject* so, std::vector<Graphic*>& out) {
   if (!so->ActiveInHierarchy()) return;
-  for (Component* c : so->Components()) {
-    auto* graphic = dynamic_cast<Graphic*>(c);
+  for (size_t i = 0; i < so->ComponentCount(); ++i) {
+    Component* c = so->ComponentAt(i);
+    Graphic* graphic = c ? c->AsGraphic() : nullptr;
     if (graphic && graphic->IsActiveAndEnabled()) out.push_back(graphic);
   }
   for (size_t i = 0; i < so->ChildCount(); ++i) CollectGraphics(so->Child(i), out);
@@ -115,10 +140,14 @@ bool Canvas::CoversScreenPoint(Vec2 screen) const {
   return true;
 }
 
-std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
-  std::vector<Graphic*> out;
-  CollectGraphics(GetSceneObject(), out);
-  return out;
+const std::vector<Graphic*>& Canvas::GraphicsInDrawOrder() const {
+  const uint64_t version = GetWorld().StructureVersion();
+  if (drawOrderVersion_ != version) {
+    drawOrder_.clear();
+    CollectGraphics(GetSceneObject(), drawOrder_);
+    drawOrderVersion_ = version;
+  }
+  return drawOrder_;
 }
 
 Canvas* Canvas::Of(const SceneObject* object) {
@@ -129,11 +158,32 @@ Canvas* Canvas::Of(const SceneObject* object) {
   return found;
 }
 
-std::vector<Canvas*> Canvas::RootCanvases() {
-  std::vector<Canvas*> out;
-  for (SceneObject* root : Runtime::Get().GetWorld().Roots()) CollectRoots(root, out);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  return out;
+const std::vector<Canvas*>& Canvas::RootCanvases() {
+  static std::vector<Canvas*> inHierarchyOrder;
+  static uint64_t builtAt = 0;
+  static std::vector<Canvas*> inDrawingOrder;
+  const World& world = Runtime::Get().GetWorld();
+  if (builtAt != world.StructureVersion()) {
+    builtAt = world.StructureVersion();
+    inHierarchyOrder.clear();
+    for (const Ref<Canvas>& ref : EnabledCanvases()) {
+      Canvas* canvas = ref.Get();
+      if (canvas && &canvas->GetWorld() == &world && canvas->IsActiveAndEnabled() && canvas->IsRoot()) {
+        inHierarchyOrder.push_back(canvas);
+      }
+    }
+    std::sort(inHierarchyOrder.begin(), inHierarchyOrder.end(),
+              [](const Canvas* a, const Canvas* b) { return ComesBefore(a->GetSceneObject(), b->GetSceneObject()); });
+  }
+  // Sorting orders are plain fields, so they are read on every call: a stable insertion sort
+  // of a handful of canvases, into storage that stays allocated.
+  inDrawingOrder.assign(inHierarchyOrder.begin(), inHierarchyOrder.end());
+  for (size_t i = 1; i < inDrawingOrder.size(); ++i) {
+    for (size_t j = i; j > 0 && inDrawingOrder[j - 1]->sortingOrder > inDrawingOrder[j]->sortingOrder; --j) {
+      std::swap(inDrawingOrder[j - 1], inDrawingOrder[j]);
+    }
+  }
+  return inDrawingOrder;
 }
 
 void Canvas::RefreshAll() {
@@ -150,8 +200,14 @@ bool Canvas::ScreenToLocalPoint(const SceneObject& object, Vec2 screen, Vec2* lo
   return true;
 }
 
-void Canvas::OnEnable() { Refresh(); }
-void Canvas::Update() { Refresh(); }
+void Canvas::OnEnable() {
+  EnabledCanvases().emplace_back(this);
+  Refresh();
+}
+
+void Canvas::OnDisable() {
+  std::erase_if(EnabledCanvases(), [this](const Ref<Canvas>& r) { return !r || r.Get() == this; });
+}
 
 const rec::TypeDesc& Canvas::Describe() {
   static const rec::TypeDesc& d = rec::RecordBuilder<Canvas>("Canvas")

@@ -5,6 +5,7 @@
 // root's own z (z = 0 in the game's scene). A camera placed inside the canvas's tree moves with the
 // canvas, so there the canvas keeps its position and the camera must sit at local x = y = 0.
 // A canvas without a camera lies over the screen: world units are screen pixels.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -26,7 +27,8 @@ class Canvas : public Component {
   int sortingOrder = 0;
 
   /// Sizes and places the canvas root from the screen (or camera viewport), its canvas scaler
-  /// and its camera. Runs when enabled, every frame, and before pointer input is routed.
+  /// and its camera. Runs when enabled and once a frame, before pointer input is routed
+  /// (EventSystem::ProcessCurrent), so what is hit and what is drawn that frame agree.
   void Refresh();
   /// Screen pixels per canvas unit (the canvas scaler's factor; 1 without a scaler).
   float ScaleFactor() const { return scaleFactor_; }
@@ -40,13 +42,16 @@ class Canvas : public Component {
   /// Whether the screen point lies where this canvas is drawn (its camera's viewport).
   bool CoversScreenPoint(Vec2 screen) const;
   /// The active graphics of this canvas's tree in drawing order: depth first, parents before
-  /// children, siblings in order; what is drawn last is on top.
-  std::vector<Graphic*> GraphicsInDrawOrder() const;
+  /// children, siblings in order; what is drawn last is on top. Kept from one call to the next
+  /// while the tree's structure is unchanged (World::StructureVersion), so it costs a walk only
+  /// after a change; valid until the next change, so walk it without changing the tree.
+  const std::vector<Graphic*>& GraphicsInDrawOrder() const;
 
   /// The root canvas above (or on) an object; null when it is under none.
   static Canvas* Of(const SceneObject* object);
-  /// Every active root canvas of the scene, in drawing order (sorting order, then hierarchy).
-  static std::vector<Canvas*> RootCanvases();
+  /// Every active root canvas of the scene, in drawing order (sorting order, then hierarchy);
+  /// valid as GraphicsInDrawOrder is.
+  static const std::vector<Canvas*>& RootCanvases();
   /// Refreshes every root canvas.
   static void RefreshAll();
   /// The point in an object's local space under a screen point, through its canvas; false
@@ -59,11 +64,13 @@ class Canvas : public Component {
 
  protected:
   void OnEnable() override;
-  void Update() override;
+  void OnDisable() override;
 
  private:
   float scaleFactor_ = 1;
   bool reportedEmptyView_ = false;  // refreshes run every frame: say it once
+  mutable std::vector<Graphic*> drawOrder_;
+  mutable uint64_t drawOrderVersion_ = 0;  // the structure version drawOrder_ was built at
 };
 
 }  // namespace engine

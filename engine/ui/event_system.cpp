@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/clock.h"
 #include "engine/core/scene_object.h"
@@ -19,27 +20,80 @@ std::vector<Ref<EventSystem>>& EnabledSystems() {
   return systems;
 }
 
-std::vector<Ref<Component>> HandlersOn(const SceneObject* so) {
-  std::vector<Ref<Component>> out;
-  for (Component* c : so->Components()) {
-    if (dynamic_cast<PointerHandler*>(c) && c->IsActiveAndEnabled()) out.emplace_back(c);
+// A pointer handler with the component it is: valid while the component reads non-null.
+struct Handler {
+  Ref<Component> component;
+  PointerHandler* handler = nullptr;
+};
+
+// The active handlers of an object, in component order. Which handlers an object has cannot
+// change without a change to the tree's structure, so the answer is kept while
+// World::StructureVersion stays: a tap asks about the same object on its press and its release.
+const std::vector<Handler>& ActiveHandlersOf(const SceneObject* so) {
+  static struct {
+    uint64_t version = 0;
+    const SceneObject* object = nullptr;
+    std::vector<Handler> handlers;
+  } memo;
+  const uint64_t version = so->GetWorld().StructureVersion();
+  if (memo.version != version || memo.object != so) {
+    memo.version = version;
+    memo.object = so;
+    memo.handlers.clear();
+    for (size_t i = 0; i < so->ComponentCount(); ++i) {
+      Component* c = so->ComponentAt(i);
+      auto* handler = dynamic_cast<PointerHandler*>(c);
+      if (handler && c->IsActiveAndEnabled()) memo.handlers.push_back({c, handler});
+    }
   }
-  return out;
+  return memo.handlers;
 }
 
-// Calls one notice on every active handler of target; handlers removed by an earlier one are skipped.
+// Calls one notice on every active handler that target has when the notice starts: handlers
+// removed or switched off by an earlier one are skipped, handlers added wait for the next notice.
+// The list is copied to the stack (objects with more handlers than it holds spill to the heap),
+// so routing a tap allocates nothing.
 void Deliver(SceneObject* target, void (PointerHandler::*notice)(PointerEventData&), PointerEventData& data) {
   if (!target) return;
-  for (const Ref<Component>& ref : HandlersOn(target)) {
-    Component* c = ref.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
-    (dynamic_cast<PointerHandler*>(c)->*notice)(data);
+  constexpr size_t kOnStack = 8;
+  const std::vector<Handler>& current = ActiveHandlersOf(target);
+  std::array<Handler, kOnStack> onStack;
+  std::vector<Handler> spilled;
+  const size_t count = current.size();
+  if (count <= kOnStack) {
+    std::copy(current.begin(), current.end(), onStack.begin());
+  } else {
+    spilled = current;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    const Handler& h = count <= kOnStack ? onStack[k] : spilled[k];
+    Component* c = h.component.Get();
+    if (c && c->IsActiveAndEnabled()) (h.handler->*notice)(data);
+  }
+}
+
+// Calls visit with every active raycast-target graphic under a screen point, topmost first,
+// until it returns false. Walks the canvases' kept draw orders: nothing is allocated.
+template <class Visit>
+void VisitHits(Vec2 screen, Visit&& visit) {
+  const std::vector<Canvas*>& canvases = Canvas::RootCanvases();
+  for (auto canvas = canvases.rbegin(); canvas != canvases.rend(); ++canvas) {
+    if (!(*canvas)->CoversScreenPoint(screen)) continue;
+    Vec3 world = (*canvas)->ScreenToWorld(screen);
+    const std::vector<Graphic*>& graphics = (*canvas)->GraphicsInDrawOrder();
+    for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
+      if ((*g)->raycastTarget && (*g)->ContainsWorldPoint(world) && !visit(*g)) return;
+    }
   }
 }
 
 SceneObject* TopHit(Vec2 screen) {
-  std::vector<Graphic*> hits = EventSystem::RaycastAll(screen);
-  return hits.empty() ? nullptr : hits.front()->GetSceneObject();
+  SceneObject* hit = nullptr;
+  VisitHits(screen, [&](Graphic* g) {
+    hit = g->GetSceneObject();
+    return false;
+  });
+  return hit;
 }
 
 }  // namespace
@@ -63,23 +117,31 @@ void EventSystem::OnDisable() {
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screen) {
   std::vector<Graphic*> hits;
-  std::vector<Canvas*> canvases = Canvas::RootCanvases();
-  for (auto canvas = canvases.rbegin(); canvas != canvases.rend(); ++canvas) {
-    if (!(*canvas)->CoversScreenPoint(screen)) continue;
-    Vec3 world = (*canvas)->ScreenToWorld(screen);
-    std::vector<Graphic*> graphics = (*canvas)->GraphicsInDrawOrder();
-    for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-      if ((*g)->raycastTarget && (*g)->ContainsWorldPoint(world)) hits.push_back(*g);
-    }
-  }
+  VisitHits(screen, [&](Graphic* g) {
+    hits.push_back(g);
+    return true;
+  });
   return hits;
 }
 
 SceneObject* EventSystem::HandlerTarget(SceneObject* object) {
-  for (SceneObject* p = object; p; p = p->Parent()) {
-    if (!HandlersOn(p).empty()) return p;
+  if (!object) return nullptr;
+  // Kept as ActiveHandlersOf's answers are.
+  static struct {
+    uint64_t version = 0;
+    const SceneObject* object = nullptr;
+    SceneObject* target = nullptr;
+  } memo;
+  const uint64_t version = object->GetWorld().StructureVersion();
+  if (memo.version != version || memo.object != object) {
+    memo.version = version;
+    memo.object = object;
+    memo.target = nullptr;
+    for (SceneObject* p = object; p && !memo.target; p = p->Parent()) {
+      if (!ActiveHandlersOf(p).empty()) memo.target = p;
+    }
   }
-  return nullptr;
+  return memo.target;
 }
 
 void EventSystem::Process(const Input& input) {

@@ -23,6 +23,8 @@ class Graphic : public Component {
   /// rectangle.
   bool ContainsWorldPoint(Vec3 world) const;
 
+  Graphic* AsGraphic() final { return this; }
+
   /// The fields scene and template files set (Fields() returns the same).
   static const rec::TypeDesc& Describe();
   const rec::TypeDesc* Fields() const override { return &Describe(); }

@@ -101,6 +101,27 @@ ResourceObj* ResourceManager::LoadResource(const std::string& path, ResourceObj*
   return resObj;
 }
 
+std::unique_ptr<ResourceStream> ResourceManager::OpenStream(const std::string& path, std::string* error) {
+  ItemPtr item = Index().LoadResouceItem(Util::Crc32::GetCrc32(path));
+  engine::AssetBundle* bundle = item ? item->assetBundle.Get() : nullptr;
+  if (!bundle) {
+    *error = "no bundle holds " + path;
+    GiveBackFailedLoad(item);
+    return nullptr;
+  }
+  std::unique_ptr<engine::AssetStream> stream = bundle->OpenStream(item->assetName, error);
+  if (!stream) {
+    GiveBackFailedLoad(item);
+    return nullptr;
+  }
+  return std::unique_ptr<ResourceStream>(new ResourceStream(*this, std::move(item), std::move(stream)));
+}
+
+ResourceStream::~ResourceStream() {
+  stream_.reset();
+  owner_.GiveBackFailedLoad(item_);
+}
+
 void ResourceManager::PreLoadResource(const std::string& path) {
   if (path.empty()) return;
   uint32_t crc = Util::Crc32::GetCrc32(path);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/asset/asset.h"
+#include "engine/asset/asset_bundle.h"
 #include "engine/core/component.h"
 #include "engine/routine/routine.h"
 #include "framework/resource/resource_items.h"
@@ -34,6 +35,30 @@ namespace NoltFramework::ResFram::Manager {
 ///   goes back to the front of its queue, so no caller is lost.
 /// The developer-mode flag is copied as isLoadFormAssetBundle and consulted by no load: every
 /// asset comes through the bundle index.
+class ResourceManager;
+
+/// An asset read in pieces straight from its bundle (ResourceManager::OpenStream): the bundle
+/// stays loaded while this lives. Read on any one thread; made and dropped on the main thread,
+/// before the runtime ends.
+class ResourceStream {
+ public:
+  ~ResourceStream();
+  ResourceStream(const ResourceStream&) = delete;
+  ResourceStream& operator=(const ResourceStream&) = delete;
+  /// The stream: its size, its reads, and why a read failed.
+  engine::AssetStream& Stream() { return *stream_; }
+
+ private:
+  friend class ResourceManager;
+  ResourceStream(ResourceManager& owner, std::shared_ptr<Item::ResouceItem> item,
+                 std::unique_ptr<engine::AssetStream> stream)
+      : owner_(owner), item_(std::move(item)), stream_(std::move(stream)) {}
+
+  ResourceManager& owner_;
+  std::shared_ptr<Item::ResouceItem> item_;
+  std::unique_ptr<engine::AssetStream> stream_;
+};
+
 class ResourceManager : public Util::Singleton<ResourceManager> {
  public:
   using ResouceItem = Item::ResouceItem;
@@ -76,6 +101,11 @@ class ResourceManager : public Util::Singleton<ResourceManager> {
   /// resObj with resItem filled in and resObj's own parameters.
   void AsyncLoadResource(const std::string& path, Item::ResourceObj* resObj, OnAsyncResObjFinsih dealfinish,
                          Item::LoadResPriority priority);
+
+  /// The asset at path opened for reading in pieces, for data too big to load whole (a long
+  /// story's plot table); nothing is cached. Null, with the reason in *error, when the index
+  /// does not know it or its bundle cannot open it.
+  std::unique_ptr<ResourceStream> OpenStream(const std::string& path, std::string* error);
 
   /// Loads an asset into the cache unreferenced; the item is exempt from ClearCache.
   void PreLoadResource(const std::string& path);
@@ -126,6 +156,7 @@ class ResourceManager : public Util::Singleton<ResourceManager> {
 
 
  private:
+  friend class ResourceStream;
   using Queue = std::deque<Item::AsyncLoadResParam*>;
   static constexpr size_t kQueueCount = static_cast<size_t>(Item::LoadResPriority::RES_NUM);
 

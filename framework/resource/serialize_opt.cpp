@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/asset/asset.h"
+#include "engine/asset/asset_bundle.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_io.h"
 #include "engine/record/nrbf/nrbf_record.h"
@@ -70,6 +71,21 @@ bool SerializeOpt::BinarySerilize(const std::string& path, const engine::rec::Ty
   return false;
 }
 
+SerializeOpt::Streamed SerializeOpt::ReadTableStreamed(const std::string& path, const engine::rec::TypeDesc& type,
+                                                       void* value, std::string* error) {
+  std::unique_ptr<Manager::ResourceStream> opened = Manager::ResourceManager::Instance()->OpenStream(path, error);
+  if (!opened) return Streamed::ReadWhole;  // the whole load says why
+  engine::AssetStream& stream = opened->Stream();
+  auto read = [&stream](uint8_t* dst, size_t n) { return stream.Read(dst, n); };
+  if (engine::nrbf::ReadRecordStreamed(stream.Size(), read, type, value)) return Streamed::Read;
+  if (stream.Size() <= engine::kMaxAssetBytes) return Streamed::ReadWhole;
+  *error = !stream.Error().empty() ? stream.Error()
+                                   : "the table is " + std::to_string(stream.Size()) +
+                                         " bytes, and a table over " + std::to_string(engine::kMaxAssetBytes) +
+                                         " bytes is read only as nolt-pack lays it out";
+  return Streamed::Failed;
+}
+
 bool SerializeOpt::ReadTextAsset(const std::string& path, const engine::rec::TypeDesc& type, void* value,
                                  bool binary, std::string* error) {
   Manager::ResourceManager& resources = *Manager::ResourceManager::Instance();
@@ -78,6 +94,14 @@ bool SerializeOpt::ReadTextAsset(const std::string& path, const engine::rec::Typ
     if (error) *error = line;
     return false;
   };
+  // A binary table streams from its bundle into the record, never held whole; one laid out
+  // otherwise (a .NET file) is read whole below, which also words what is wrong with it.
+  if (binary) {
+    std::string why;
+    Streamed streamed = ReadTableStreamed(path, type, value, &why);
+    if (streamed == Streamed::Read) return true;
+    if (streamed == Streamed::Failed) return fail("load TextAsset exception: " + path + "," + why);
+  }
   engine::TextAsset* asset = resources.LoadResource<engine::TextAsset>(path);
   if (!asset) return fail("cant load TextAsset: " + path);
   std::string why;

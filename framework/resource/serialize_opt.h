@@ -69,6 +69,12 @@ class SerializeOpt {
   }
 
  private:
+  /// How a binary table's streamed read went: read, to be read whole instead (another layout, or
+  /// not found: the whole read words it), or failed (too big to read whole; *error says why).
+  enum class Streamed { Read, ReadWhole, Failed };
+  /// Reads the binary table at asset path straight from its bundle in pieces into *value.
+  static Streamed ReadTableStreamed(const std::string& path, const engine::rec::TypeDesc& type, void* value,
+                                    std::string* error);
   static bool ReadTextAsset(const std::string& path, const engine::rec::TypeDesc& type, void* value, bool binary,
                             std::string* error = nullptr);
 };

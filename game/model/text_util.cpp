@@ -63,11 +63,17 @@ std::string TextUtil::Trim(std::string_view text) {
     if (!IsWhiteSpace(d.codePoint)) break;
     begin += d.bytes;
   }
-  size_t end = begin;
-  for (size_t at = begin; at < text.size();) {
-    Decoded d = DecodeAt(text, at);
-    at += d.bytes;
-    if (!IsWhiteSpace(d.codePoint)) end = at;
+  // The end, found from the back: a byte that is not a continuation byte always starts a
+  // character of the forward decoding (a character takes only continuation bytes after its
+  // first), so the last character is the one decoded from the last such byte, when it reaches
+  // the end; otherwise the text ends in malformed bytes, which are not white space.
+  size_t end = text.size();
+  while (end > begin) {
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+    Decoded d = DecodeAt(text, start);
+    if (start + d.bytes != end || !IsWhiteSpace(d.codePoint)) break;
+    end = start;
   }
   return std::string(text.substr(begin, end - begin));
 }

@@ -40,7 +40,21 @@ void PlotSys::InitSys() {
   audioSvc = Service::AudioSvc::Instance();
   timerSvc = Service::TimerSvc::Instance();
   RegisterWnd();
+  if (!GameShell::EditorTestOn()) {
+    std::shared_ptr<engine::BackgroundTask> read =
+        NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadDataInBackground<Model::PlotData>(
+            Config::PathDefine::BYTE_PATH);
+    plotDataInBackground_ = read && engine::StartRoutine(this, TakePlotDataWhenRead(read)) != 0;
+    if (plotDataInBackground_) return;
+  }
   ImportPlotData();
+}
+
+engine::Routine PlotSys::TakePlotDataWhenRead(std::shared_ptr<engine::BackgroundTask> read) {
+  co_await engine::WaitFor(std::move(read));
+  // Plot data set meanwhile by other means (a reload of the edited story) stands.
+  if (plotDataInBackground_ && !PlayerData::Instance()->plotData) ImportPlotData();
+  plotDataInBackground_ = false;
 }
 
 void PlotSys::RegisterWnd() {
@@ -49,6 +63,7 @@ void PlotSys::RegisterWnd() {
 }
 
 std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
+  plotDataInBackground_ = false;
   PlayerData* player = PlayerData::Instance();
   std::string problem;
   if (GameShell::EditorTestOn()) {

@@ -17,8 +17,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/asset/asset_system.h"
 #include "engine/core/object.h"
 #include "engine/record/record.h"
+#include "engine/routine/routine.h"
 #include "framework/util/singleton.h"
 #include "game/model/plot_data.h"
 #include "game/model/save_data.h"
@@ -56,7 +58,10 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// chapter's book when the intro opens it); for tools that follow the story. Empty: nobody.
   std::function<void(const std::string& plotId)> onPlotShown;
 
-  /// Takes the three services, registers the story and intro windows, loads the plot data. Once, at boot.
+  /// Takes the three services, registers the story and intro windows, and starts loading the plot
+  /// data. Once, at boot. The binary table (release mode) is read on the load worker while the
+  /// start menu comes up, and taken once read (its faults then told), or at its first use before
+  /// that; the XML (developer mode), or a table no bundle holds, is loaded at once.
   void InitSys();
   /// UIManager.Register of PlotWnd and TypeWritingWnd with their default templates.
   void RegisterWnd();
@@ -119,8 +124,13 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// fault, when its window does not open.
   void ShowChapterIntro();
 
+  /// Takes the plot data once the background read of it is over, unless a use took it before.
+  engine::Routine TakePlotDataWhenRead(std::shared_ptr<engine::BackgroundTask> read);
+
   /// The tip of the last failed ImportPlotData.
   std::string plotDataFault_;
+  /// The plot table is being read in the background and ImportPlotData has not taken it yet.
+  bool plotDataInBackground_ = false;
 };
 
 }  // namespace GameData::Scripts::Sys

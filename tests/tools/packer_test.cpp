@@ -185,21 +185,26 @@ TEST_F(PackerTest, AnAssetOutsideTheProjectThroughALinkIsNotPacked) {
   EXPECT_NE(r.errors[0].find("Linked.png\" lies outside the project folder"), std::string::npos) << r.errors[0];
 }
 
-// The game reads a table as one asset; a bigger table would pack and then never load.
+// A bigger table or asset than the game reads would pack and then never load. A table is read
+// streamed, so it may be bigger than an asset read whole.
 TEST_F(PackerTest, ATableOrAssetLargerThanTheGameReadsIsRefused) {
-  options.maxAssetBytes = 100;
+  options.maxTableBytes = 100;
   PackReport r = Pack(options);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_NE(r.errors[0].find("the binary table \"Assets/GameData/Data/Binary/Characters.bytes\" would be "),
             std::string::npos)
       << r.errors[0];
-  EXPECT_NE(r.errors[0].find("bytes, more than the 100 bytes the game reads of one asset; it is not written"),
+  EXPECT_NE(r.errors[0].find("bytes, more than the 100 bytes the game reads of a table; it is not written"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(root / "Assets/GameData/Data/Binary/Characters.bytes"));
   EXPECT_FALSE(fs::exists(root / "out"));
 
-  options.maxAssetBytes = 2000;
+  options.maxTableBytes = engine::kMaxStreamedAssetBytes;
+  options.maxAssetBytes = 100;  // the tables are bigger: they pack
   Write(root / "Assets/GameData/Images/UI/Big.png", std::string(2001, 'x'));
+  r = Pack(options);
+  for (const std::string& e : r.errors) EXPECT_EQ(e.find("binary table"), std::string::npos) << e;
+  options.maxAssetBytes = 2000;
   r = Pack(options);
   ASSERT_FALSE(r.errors.empty());
   EXPECT_NE(r.errors[0].find("Big.png\": it holds 2001 bytes, more than the limit of 2000"), std::string::npos)

@@ -234,13 +234,14 @@ class Packer {
         Error(source + ": cannot write it as a binary table: " + err);
         continue;
       }
-      // The game reads a table as one asset: a bigger one would pack, then fail to load.
-      if (bytes.size() > o_.maxAssetBytes) {
+      // The game streams a table from its bundle: a bigger one would pack, then fail to load.
+      if (bytes.size() > o_.maxTableBytes) {
         Error(source + ": the binary table \"" + output + "\" would be " + std::to_string(bytes.size()) +
-              " bytes, more than the " + std::to_string(o_.maxAssetBytes) +
-              " bytes the game reads of one asset; it is not written");
+              " bytes, more than the " + std::to_string(o_.maxTableBytes) +
+              " bytes the game reads of a table; it is not written");
         continue;
       }
+      tableOutputs_.insert(output);
       err.clear();
       WriteIfChanged(InProject(output), std::string(bytes.begin(), bytes.end()), &err);
       if (!err.empty()) Error(err);
@@ -315,7 +316,8 @@ class Packer {
       Entries entries;
       for (const std::string& path : paths) {
         std::string bytes, why;
-        if (!engine::ReadFileLimited(InProject(path).string(), static_cast<size_t>(o_.maxAssetBytes), &bytes, &why)) {
+        const uint64_t limit = tableOutputs_.contains(path) ? o_.maxTableBytes : o_.maxAssetBytes;
+        if (!engine::ReadFileLimited(InProject(path).string(), static_cast<size_t>(limit), &bytes, &why)) {
           Error(why);
           continue;
         }
@@ -384,6 +386,7 @@ class Packer {
   fs::path root_;
   PackReport report_;
   std::map<std::string, std::pair<std::string, size_t>> owner_;  // asset path → (bundle, rule path length)
+  std::set<std::string> tableOutputs_;                           // the binary tables' asset paths
 };
 
 }  // namespace

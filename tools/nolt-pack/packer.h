@@ -9,13 +9,14 @@
 // An asset belongs to the bundle with the longest path that contains it; files under no bundle
 // path are not packed. A template's {"asset": PATH} references make the bundles of those assets
 // its dependencies. Bundle names are plain file names, and every path of the layout is relative
-// and stays inside the project folder (so is every packed entry name); a table or asset larger
-// than the game reads of one asset is refused.
+// and stays inside the project folder (so is every packed entry name); an asset larger than the
+// game reads whole, or a binary table larger than it streams, is refused.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/asset/asset.h"
+#include "engine/asset/asset_bundle.h"
 
 namespace NoltTools {
 
@@ -23,8 +24,10 @@ struct PackOptions {
   std::string projectRoot = ".";
   std::string layoutFile = "Assets/GameData/BundleLayout.json";
   std::string outputDir = "build/StreamingAssets";
-  /// The largest asset file or binary table packed: what the game reads of one asset.
+  /// The largest asset file packed: what the game reads of one asset whole.
   uint64_t maxAssetBytes = engine::kMaxAssetBytes;
+  /// The largest binary table packed: what the game streams from its bundle.
+  uint64_t maxTableBytes = engine::kMaxStreamedAssetBytes;
 };
 
 struct PackReport {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/record/nrbf/nrbf_bytes.h"
 #include "engine/record/nrbf/nrbf_value.h"
 #include "engine/record/record.h"
 
@@ -26,5 +27,9 @@ bool RootClassMatches(std::string_view className, const rec::TypeDesc& type);
 /// shared by several references other than one empty array, references that lead back into the
 /// stream) — so the caller reads those through the document instead.
 bool DecodeRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void* out);
+/// The same over a payload of `size` bytes streamed in by refill, of which only a window (of at
+/// least `window` bytes) is held.
+bool DecodeRecord(uint64_t size, ByteRefill refill, const rec::TypeDesc& type, void* out,
+                  size_t window = ByteReader::kWindow);
 
 }  // namespace engine::nrbf::internal

@@ -2,10 +2,13 @@
 // The byte level of [MS-NRBF] shared by the two readers (the document parser and the one-pass
 // record decoder): record numbers, the limits on hostile input, and a cursor that checks every
 // length against what is left before it reads or allocates. Internal to engine/record/nrbf.
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/record/nrbf/nrbf_value.h"
 
@@ -63,25 +66,39 @@ inline bool IsSignedPrimitive(PrimitiveType t) {
          t == PrimitiveType::Int64 || t == PrimitiveType::TimeSpan || t == PrimitiveType::DateTime;
 }
 
+/// Fills dst with up to n further bytes of a streamed payload and gives how many (0: it cannot).
+using ByteRefill = std::function<size_t(uint8_t* dst, size_t n)>;
+
 /// A read position in a payload. Every read checks the bytes left first; a failed read records
 /// the first reason ("nrbf: offset 12: …") and returns false.
+///
+/// The payload is either whole in memory, or streamed: then only a window of it is held, which
+/// Need slides on and refills, so what a read looks at (data_ from pos_, a span from TextSpan)
+/// stays valid until the next Need. Counts and lengths are checked against the whole payload's
+/// declared size either way.
 class ByteReader {
  public:
-  explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
+  explicit ByteReader(std::span<const uint8_t> data) : data_(data), size_(data.size()) {}
+  /// Streamed: size bytes in all, read in by refill into a window of at least `window` bytes.
+  static constexpr size_t kWindow = size_t{256} << 10;
+  ByteReader(uint64_t size, ByteRefill refill, size_t window = kWindow)
+      : size_(size), window_(std::max<size_t>(window, 1)), refill_(std::move(refill)) {}
 
   bool Fail(size_t at, const std::string& why);
   const std::string& Error() const { return error_; }
   std::string TakeError() { return std::move(error_); }
 
-  size_t Pos() const { return pos_; }
-  size_t Left() const { return data_.size() - pos_; }
-  size_t Size() const { return data_.size(); }
-  /// The payload's bytes at [offset, offset + length), already checked to be inside it.
+  /// Offset in the whole payload.
+  size_t Pos() const { return base_ + pos_; }
+  size_t Left() const { return size_ - Pos(); }
+  size_t Size() const { return size_; }
+  /// The window's bytes at [offset, offset + length), already checked to be inside it.
   std::string_view Bytes(size_t offset, size_t length) const {
     return {reinterpret_cast<const char*>(data_.data() + offset), length};
   }
 
-  bool Need(size_t n, const char* what) { return n <= Left() || NeedFailed(n, what); }
+  /// Whether n more bytes are there; when streaming, brings them into the window.
+  bool Need(size_t n, const char* what) { return n <= data_.size() - pos_ || Refill(n) || NeedFailed(n, what); }
   bool U8(uint8_t& out, const char* what) {
     if (!Need(1, what)) return false;
     out = data_[pos_++];
@@ -95,7 +112,7 @@ class ByteReader {
   /// A count that must not be negative and whose items, each at least minEach bytes, must fit.
   bool Count(int32_t& out, size_t minEach, const char* what);
   /// A LengthPrefixedString (a 7-bit encoded length of up to five bytes, then UTF-8): where its
-  /// bytes are. `what` is a noun without article ("string", "class name").
+  /// bytes are in the window. `what` is a noun without article ("string", "class name").
   bool TextSpan(size_t& offset, size_t& length, std::string_view what);
   bool Text(std::string& out, std::string_view what);
   /// A primitive type code that can carry a value.
@@ -114,8 +131,8 @@ class ByteReader {
   }
 
  protected:
-  std::span<const uint8_t> data_;
-  size_t pos_ = 0;
+  std::span<const uint8_t> data_;  ///< the payload, or when streaming the window
+  size_t pos_ = 0;                 ///< in data_
 
  private:
   uint64_t TakeLittleEndian(size_t n) {
@@ -125,8 +142,16 @@ class ByteReader {
     return v;
   }
   bool NeedFailed(size_t n, const char* what);
+  /// Slides the window to pos_ and fills it with at least n bytes; false when not streaming, past
+  /// the declared end, or when the source gives out.
+  bool Refill(size_t n);
   bool TextPrimitive(PrimitiveType t, uint64_t& bits, std::string& text);
 
+  size_t size_;
+  size_t window_ = 0;  ///< the least the window holds
+  size_t base_ = 0;    ///< payload offset of data_'s first byte
+  ByteRefill refill_;
+  std::vector<uint8_t> buffer_;
   std::string error_;
 };
 

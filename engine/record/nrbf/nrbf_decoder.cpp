@@ -90,20 +90,21 @@ struct ClassMeta {
 
 class Decoder : ByteReader {
  public:
-  Decoder(std::span<const uint8_t> data, const TypeDesc& type, void* out)
-      : ByteReader(data), rootType_(type), rootOut_(out),
-        itemBudget_(kBaseItemBudget + kItemBudgetPerByte * data.size()),
-        denseLimit_(2 * (data.size() / 5) + 64) {}
+  Decoder(ByteReader reader, const TypeDesc& type, void* out)
+      : ByteReader(std::move(reader)), rootType_(type), rootOut_(out),
+        itemBudget_(kBaseItemBudget + kItemBudgetPerByte * Size()), denseLimit_(2 * (Size() / 5) + 64) {}
 
   bool Run() {
-    if (rootType_.kind != Kind::Record || Size() == 0 || Size() > UINT32_MAX || data_[0] != kHeader) return false;
-    pos_ = 1;
+    uint8_t header;
+    if (rootType_.kind != Kind::Record || Size() == 0 || Size() > UINT32_MAX || !U8(header, "") || header != kHeader) {
+      return false;
+    }
     int32_t headerId, major, minor;
     if (!I32(rootId_, "") || !I32(headerId, "") || !I32(major, "") || !I32(minor, "")) return false;
     if (major != 1 || minor != 0) return false;
     for (;;) {
-      if (Left() == 0) return false;
-      const uint8_t type = data_[pos_++];
+      uint8_t type;
+      if (!U8(type, "")) return false;
       if (type == kMessageEnd) break;
       if (type == kLibrary) {
         if (!Library()) return false;
@@ -210,8 +211,8 @@ class Decoder : ByteReader {
       default: return false;
     }
     int32_t id;
-    if (Left() < 4) return false;
-    const size_t idAt = pos_;
+    if (Left() < 4 || !Need(4, "")) return false;
+    const size_t idAt = pos_;  // the id is read again by the record: no Need between here and there
     if (!I32(id, "")) return false;
     pos_ = idAt;
     const uint32_t state = id > 0 ? StateOf(id) : kUnseen;
@@ -374,8 +375,8 @@ class Decoder : ByteReader {
   bool Member(const Target& target, int streamDepth) {
     if (streamDepth > kMaxRecordDepth) return false;
     for (;;) {
-      if (Left() == 0) return false;
-      const uint8_t type = data_[pos_++];
+      uint8_t type;
+      if (!U8(type, "")) return false;
       switch (type) {
         case kLibrary:
           if (!Library()) return false;
@@ -592,8 +593,8 @@ class Decoder : ByteReader {
     if (!types.empty() && types[i].binary == BinaryType::Primitive) {
       p = types[i].primitive;
     } else {
-      if (Left() == 0 || data_[pos_] != kMemberPrimitiveTyped) return false;
-      ++pos_;
+      uint8_t record;
+      if (!U8(record, "") || record != kMemberPrimitiveTyped) return false;
       if (!PrimitiveCode(p)) return false;
     }
     uint64_t bits;
@@ -609,7 +610,7 @@ class Decoder : ByteReader {
   bool ListItems(const ClassMeta& c, size_t i, int streamDepth, const Target& list, bool& itemsNull, bool& itemsEmpty,
                  int32_t& wait) {
     const std::vector<TypeInfo>& types = c.info.memberTypes;
-    if ((!types.empty() && types[i].binary == BinaryType::Primitive) || Left() == 0) return false;
+    if ((!types.empty() && types[i].binary == BinaryType::Primitive) || Left() == 0 || !Need(1, "")) return false;
     const uint8_t type = data_[pos_];
     if (type == kObjectNull) {
       ++pos_;
@@ -699,7 +700,7 @@ class Decoder : ByteReader {
       return true;
     }
     for (size_t i = 0; i < count;) {
-      if (Left() == 0) return false;
+      if (Left() == 0 || !Need(1, "")) return false;
       const uint8_t item = data_[pos_];
       if (item == kNullMultiple256 || item == kNullMultiple) {
         ++pos_;
@@ -774,7 +775,11 @@ class Decoder : ByteReader {
 }  // namespace
 
 bool DecodeRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void* out) {
-  return Decoder(bytes, type, out).Run();
+  return Decoder(ByteReader(bytes), type, out).Run();
+}
+
+bool DecodeRecord(uint64_t size, ByteRefill refill, const rec::TypeDesc& type, void* out, size_t window) {
+  return Decoder(ByteReader(size, std::move(refill), window), type, out).Run();
 }
 
 }  // namespace engine::nrbf::internal

@@ -6,6 +6,7 @@
 // with their capacity's worth of items, enums as inline value objects with one value__ member,
 // empty strings as nulls. Vector2, Vector3, Color and object-reference fields have no binary form.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,16 @@ template <class T>
 bool ReadRecord(std::span<const uint8_t> bytes, T& out, std::string* error = nullptr) {
   return ReadRecord(bytes, rec::TypeOf<T>(), &out, error);
 }
+
+/// Fills up to n further bytes of a streamed payload and gives how many (0: it cannot).
+using StreamRead = std::function<size_t(uint8_t* dst, size_t n)>;
+
+/// Reads a payload of `size` bytes (declared up front) as read streams it in, straight into
+/// *out, holding only a window of it: for payloads too big to hold whole. It streams the layout
+/// BinaryFormatter (and nolt-pack) writes for a record graph; anything else — another layout or
+/// bad input alike — gives false with *out unchanged, and the caller reads the payload whole
+/// with ReadRecord above, which reads every layout and words the failure. Safe on any thread.
+bool ReadRecordStreamed(uint64_t size, StreamRead read, const rec::TypeDesc& type, void* out);
 
 /// The document BinaryFormatter writes for the record; nullopt when some field has no binary form.
 std::optional<Document> RecordDocument(const rec::TypeDesc& type, const void* record, std::string* error = nullptr);

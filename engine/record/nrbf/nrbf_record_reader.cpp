@@ -276,6 +276,14 @@ bool ReadRecord(std::span<const uint8_t> bytes, const rec::TypeDesc& type, void*
   return ReadRecord(*doc, type, out, error);
 }
 
+bool ReadRecordStreamed(uint64_t size, StreamRead read, const rec::TypeDesc& type, void* out) {
+  if (!type.ops.make || !type.ops.move) return false;
+  std::shared_ptr<void> temp = type.ops.make();
+  if (!internal::DecodeRecord(size, std::move(read), type, temp.get())) return false;
+  type.ops.move(out, temp.get());
+  return true;
+}
+
 namespace internal {
 
 namespace {

@@ -74,9 +74,10 @@ TEST_F(AssetBundleTest, ListsItsFilesAndLoadsEachAsItsKind) {
   EXPECT_EQ(hero->Path(), kHero);
   EXPECT_EQ(hero->Width(), 3);
   EXPECT_EQ(hero->Height(), 2);
-  ASSERT_EQ(hero->Pixels().size(), 3u * 2 * 4);
-  EXPECT_EQ(std::vector<uint8_t>(hero->Pixels().begin() + 20, hero->Pixels().end()),
-            (std::vector<uint8_t>{2, 1, 7, 255}));
+  std::string problem;
+  std::vector<uint8_t> pixels = hero->DecodePixels(&problem);
+  ASSERT_EQ(pixels.size(), 3u * 2 * 4) << problem;
+  EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 20, pixels.end()), (std::vector<uint8_t>{2, 1, 7, 255}));
 
   AudioClip* bgm = bundle->LoadAsset<AudioClip>(kBgm);
   ASSERT_NE(bgm, nullptr);
@@ -281,6 +282,57 @@ TEST_F(AssetBundleTest, DamagedAssetsFailToLoadWithOneErrorLine) {
     EXPECT_EQ(Errors(), 1);
   }
   EXPECT_EQ(assets.AssetCount(), 0u);
+}
+
+/// Everything a stream gives, read `chunk` bytes at a time.
+std::string Drain(AssetStream& stream, size_t chunk) {
+  std::string out;
+  std::vector<uint8_t> buffer(chunk);
+  while (size_t got = stream.Read(buffer.data(), buffer.size())) out.append(buffer.begin(), buffer.begin() + got);
+  return out;
+}
+
+// An asset read in pieces gives its file's bytes, on another thread while the bundle loads other
+// assets, and nothing is loaded or cached for it; damage shows by the end, and a stream whose
+// bundle is unloaded fails rather than reading freed memory.
+TEST_F(AssetBundleTest, StreamsGiveAnAssetsBytesInPieces) {
+  std::string text(300000, 'x');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('a' + i % 26);
+  std::string zip = ReadAll(MakeBundle("big.src", {{"big.txt", text}, {"other.txt", "other"}}));
+  AssetBundle* bundle = AssetBundle::LoadFromFile(dir.Write("big", zip));
+  ASSERT_NE(bundle, nullptr);
+  std::string error;
+  std::unique_ptr<AssetStream> stream = bundle->OpenStream("big", &error);
+  ASSERT_NE(stream, nullptr) << error;
+  EXPECT_EQ(stream->Size(), text.size());
+  std::string streamed;
+  std::thread reader([&] { streamed = Drain(*stream, 4096); });
+  for (int i = 0; i < 20; ++i) EXPECT_NE(bundle->LoadAsset<TextAsset>("other.txt"), nullptr);
+  reader.join();
+  EXPECT_EQ(streamed, text);
+  EXPECT_EQ(stream->Error(), "");
+  EXPECT_EQ(assets.AssetCount(), 1u);
+  EXPECT_EQ(bundle->OpenStream("missing", &error), nullptr);
+  EXPECT_NE(error.find("has no asset named missing"), std::string::npos) << error;
+
+  // A byte of the compressed data changed: the stream ends with a reason.
+  size_t data = 30 + (static_cast<uint8_t>(zip[26]) | (static_cast<uint8_t>(zip[27]) << 8)) +
+                (static_cast<uint8_t>(zip[28]) | (static_cast<uint8_t>(zip[29]) << 8));
+  zip[data + 40] = static_cast<char>(zip[data + 40] ^ 0x40);
+  AssetBundle* damaged = AssetBundle::LoadFromFile(dir.Write("damaged", zip));
+  ASSERT_NE(damaged, nullptr);
+  std::unique_ptr<AssetStream> bad = damaged->OpenStream("big.txt", &error);
+  ASSERT_NE(bad, nullptr) << error;
+  EXPECT_NE(Drain(*bad, 1000), text);
+  EXPECT_NE(bad->Error(), "");
+
+  std::unique_ptr<AssetStream> cut = bundle->OpenStream("big.txt", &error);
+  ASSERT_NE(cut, nullptr);
+  uint8_t some[100];
+  EXPECT_EQ(cut->Read(some, sizeof some), sizeof some);
+  bundle->Unload(true);
+  EXPECT_EQ(cut->Read(some, sizeof some), 0u);
+  EXPECT_EQ(cut->Error(), "its AssetBundle was unloaded");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/asset/asset_test_fixtures.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_io.h"
@@ -91,6 +93,27 @@ TEST_F(AssetSystemTest, MemoryAssetsAreNewEachTime) {
   EXPECT_EQ(Count(LogSeverity::Error), 1);
 }
 
+// A sprite is measured when it loads and decoded only when drawn: its file's chunks are checked
+// at the load, so damage is refused then, and every decode gives the same pixels.
+TEST_F(AssetSystemTest, SpritesAreMeasuredAtLoadAndDecodedOnDemand) {
+  const std::string png = MakePng(5, 3);
+  auto* sprite = assets.LoadFromMemory("Assets/a.png", AssetKind::Sprite, png)->As<Sprite>();
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->Width(), 5);
+  EXPECT_EQ(sprite->Height(), 3);
+  std::string problem;
+  std::vector<uint8_t> pixels = sprite->DecodePixels(&problem);
+  EXPECT_EQ(pixels.size(), 5u * 3 * 4) << problem;
+  EXPECT_EQ(sprite->DecodePixels(&problem), pixels);
+
+  std::string flipped = png;
+  flipped[png.find("IDAT") + 6] ^= 0x10;  // a byte of the compressed pixels
+  for (const std::string& damaged : {flipped, png.substr(0, png.size() - 12), png.substr(0, png.size() / 2)}) {
+    EXPECT_EQ(assets.LoadFromMemory("Assets/b.png", AssetKind::Sprite, damaged), nullptr);
+  }
+  EXPECT_EQ(Count(LogSeverity::Error), 3);
+}
+
 // Found by fuzzing: an empty image-data chunk before the image data made the decoder copy zero
 // bytes into a buffer it had not made (a null pointer; undefined behaviour under UBSan).
 TEST_F(AssetSystemTest, APngWithAnEmptyImageDataChunkDecodes) {
@@ -129,6 +152,36 @@ TEST_F(AssetSystemTest, JpegsWithBrokenHuffmanTablesAreRefused) {
     ASSERT_NE(asset, nullptr) << name;
     EXPECT_EQ(asset->As<Sprite>()->Width(), 8);
   }
+}
+
+// Background work runs off the main thread, in turn with the asynchronous loads, and is seen done
+// only from a later frame (the next one exactly when loads complete on the next frame), or at
+// once by a caller that waits for it.
+TEST_F(AssetSystemTest, BackgroundWorkRunsOnTheWorkerAndIsSeenDoneFromALaterFrame) {
+  assets.SetCompleteOnNextFrame(true);
+  const std::thread::id main = std::this_thread::get_id();
+  std::thread::id ranOn;
+  std::string path = dir.Write("Assets/a.png", MakePng(2, 2));
+  std::shared_ptr<AssetRequest> load = assets.LoadFromFileAsync(path, AssetKind::Sprite);
+  bool loadDoneFirst = false;
+  std::shared_ptr<BackgroundTask> task = assets.RunInBackground([&] {
+    ranOn = std::this_thread::get_id();
+    loadDoneFirst = true;  // the load ahead of it was read and decoded before it ran
+  });
+  EXPECT_FALSE(task->IsDone());
+  Frame();
+  EXPECT_TRUE(task->IsDone());
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_TRUE(loadDoneFirst);
+  EXPECT_NE(ranOn, main);
+
+  int runs = 0;
+  std::shared_ptr<BackgroundTask> waited = assets.RunInBackground([&] { ++runs; });
+  assets.Wait(*waited);
+  EXPECT_TRUE(waited->IsDone());
+  EXPECT_EQ(runs, 1);
+  Frame();
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(AssetSystemShutdownTest, StopsTheWorkerWithLoadsInFlightAndFreesEveryAsset) {

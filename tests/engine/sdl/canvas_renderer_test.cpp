@@ -350,5 +350,40 @@ TEST_F(TextLayoutTest, ColourChangesInsideAWordKeepItWhole) {
   EXPECT_EQ(lines[1].pieces[0].color, kGreen);
 }
 
+// A frame that would draw what the target already holds is not drawn; any change on screen, a
+// texture made or let go, or an invalidated target draws again.
+TEST_F(OffscreenTest, AFrameWithNothingChangedIsNotDrawn) {
+  Image* red = AddImage("red", {-50, 0}, {40, 20}, kRed);
+  Image* blue = AddImage("blue", {50, 0}, {40, 20}, kBlue);
+  CanvasRenderer& canvases = *[&] {
+    Render();
+    return offscreen.Canvases();
+  }();
+  auto drawn = [&] {
+    Canvas::RefreshAll();
+    int64_t skipped = canvases.SkippedFrameCount();
+    EXPECT_TRUE(offscreen.Render());
+    return canvases.SkippedFrameCount() == skipped;
+  };
+  EXPECT_FALSE(drawn());
+  ExpectColor(50, 50, kRed, "the kept picture");
+  EXPECT_FALSE(drawn());
+
+  red->color = kGreen;
+  EXPECT_TRUE(drawn());
+  ExpectColor(50, 50, kGreen, "the new colour");
+  blue->GetSceneObject()->Layout().anchoredPosition = {60, 0};
+  EXPECT_TRUE(drawn());
+  EXPECT_FALSE(drawn());
+  red->SetEnabled(false);
+  EXPECT_TRUE(drawn());
+  ExpectColor(50, 50, kBlack, "nothing where the hidden image was");
+  canvases.Invalidate();
+  EXPECT_TRUE(drawn());
+  EXPECT_FALSE(drawn());
+  AddImage("sprite", {0, 30}, {10, 10}, kWhite, MakeSprite(2, 2, [](int, int) { return kWhite; }));
+  EXPECT_TRUE(drawn()) << "a new texture";
+}
+
 }  // namespace
 }  // namespace engine

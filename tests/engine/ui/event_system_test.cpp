@@ -168,6 +168,43 @@ TEST_F(EventSystemTest, CurrentIsTheLastEnabledSystem) {
   EXPECT_EQ(events->Selected(), nullptr);
 }
 
+// The draw order the hits are read from is kept between frames: every kind of change to the tree
+// made after it was read shows in the next hit.
+TEST_F(EventSystemTest, HitsFollowEveryChangeToTheTreeAfterTheDrawOrderWasKept) {
+  Image* back = AddImage("back", {0, 0}, {400, 400});
+  Image* front = AddImage("front", {0, 0}, {400, 400});
+  auto top = [&] {
+    std::vector<Graphic*> hits = EventSystem::RaycastAll(ScreenOf({0, 0}));
+    return hits.empty() ? std::string("none") : hits.front()->GetSceneObject()->Name();
+  };
+  EXPECT_EQ(top(), "front");
+  front->GetSceneObject()->SetAsFirstSibling();
+  EXPECT_EQ(top(), "back");
+  back->SetEnabled(false);
+  EXPECT_EQ(top(), "front");
+  back->SetEnabled(true);
+  Image* added = AddImage("added", {0, 0}, {100, 100});
+  EXPECT_EQ(top(), "added");
+  added->GetSceneObject()->SetParent(front->GetSceneObject());
+  EXPECT_EQ(top(), "back");  // under front, which is drawn below back
+  world.DestroyImmediate(back);
+  EXPECT_EQ(top(), "added");
+  front->GetSceneObject()->SetActive(false);
+  EXPECT_EQ(top(), "none");
+
+  // Canvases: a second one over the screen draws above the first by its sorting order alone.
+  SceneObject* overlayRoot = world.CreateObject("overlay");
+  auto* overlay = overlayRoot->AddComponent<Canvas>();
+  Image* cover = world.CreateObject("cover", overlayRoot)->AddComponent<Image>();
+  cover->GetSceneObject()->AddLayout().sizeDelta = {4000, 4000};
+  front->GetSceneObject()->SetActive(true);
+  overlay->sortingOrder = -1;
+  EXPECT_EQ(top(), "added");
+  overlay->sortingOrder = 1;
+  EXPECT_EQ(top(), "cover");
+  EXPECT_EQ(Canvas::RootCanvases(), (std::vector<Canvas*>{canvas, overlay}));
+}
+
 // A click handler that closes its window at once, event system included: the routing stops there,
 // the handlers after it hear nothing, and the handler's own memory lasts until the frame ends.
 TEST_F(EventSystemTest, AClickHandlerMayDestroyItsObjectAndTheEventSystemAtOnce) {

@@ -67,6 +67,32 @@ TEST_F(ConfigerManagerTest, AFailedLoadIsCachedAsNullAndNeverRetried) {
   EXPECT_EQ(log.Count("重复加载相同配置文件："), 1);
 }
 
+// A table read in the background is the table a load on the spot gives, taken by the next
+// LoadData (waiting for it when needed); one that does not read there is loaded on the spot,
+// which says why.
+TEST_F(ConfigerManagerTest, ABackgroundReadIsTakenByTheNextLoadOrRetriedOnTheSpot) {
+  const std::string garbage = "Assets/GameData/Data/Binary/Garbage.bytes";
+  AddAsset("data", garbage, "not a binary payload");
+  Build();
+  std::shared_ptr<engine::BackgroundTask> read = cm.LoadDataInBackground<Story>(kStory);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(cm.LoadDataInBackground<Story>(kStory), nullptr) << "started once";
+  EXPECT_EQ(cm.LoadDataInBackground<Story>(kMissing), nullptr) << "no bundle holds it";
+  std::shared_ptr<Story> story = cm.LoadData<Story>(kStory);
+  EXPECT_TRUE(read->IsDone());
+  ASSERT_NE(story, nullptr);
+  EXPECT_EQ(*story, SampleStory());
+  EXPECT_EQ(story->initCalls, 1);
+  EXPECT_EQ(cm.LoadDataInBackground<Story>(kStory), nullptr) << "loaded already";
+  EXPECT_EQ(BundleCount("data"), -99) << "the stream gave its bundle back";
+
+  ASSERT_NE(cm.LoadDataInBackground<Story>(garbage), nullptr);
+  std::string why;
+  EXPECT_EQ(cm.LoadData<Story>(garbage, &why), nullptr);
+  EXPECT_NE(why.find("load TextAsset exception: " + garbage + ","), std::string::npos) << why;
+  EXPECT_FALSE(log.Contains("重复加载相同配置文件："));
+}
+
 TEST_F(ConfigerManagerTest, EmptyPathGivesNullAndCachesNothing) {
   EXPECT_EQ(cm.LoadData<Story>(""), nullptr);
   EXPECT_EQ(cm.FindData<Story>(""), nullptr);

@@ -42,6 +42,11 @@ TEST(TextUtilTest, TrimRemovesUnicodeWhiteSpaceAtBothEndsOnly) {
       {"\xC2\xA0\t x", "x"},                                  // no-break space
       {" \r\n\t ", ""},
       {"中 间", "中 间"},
+      // Malformed bytes are not white space, whichever end they stand at.
+      {"x\x80\x80\x80\x80 ", "x\x80\x80\x80\x80"},  // stray continuation bytes
+      {" \xE3\x80 \xE3", "\xE3\x80 \xE3"},              // cut-off characters
+      {"a\xE3\xE3\x80\x80", "a\xE3"},                  // a lead byte, then an ideographic space
+      {"\xF0\x9F\x98\x80\xC2\xA0", "\xF0\x9F\x98\x80"},  // four bytes, then a no-break space
   };
   for (const Case& c : cases) EXPECT_EQ(TextUtil::Trim(c.text), c.expected) << c.text;
 }

@@ -96,10 +96,13 @@ TEST_F(PlotSysTest, TheNextChapterKeepsTheSwitchesAndAfterTheLastChapterTheStory
   EXPECT_EQ(UIManager::Instance()->FindWnd(UIWndType::TypeWritingWnd), nullptr);
 }
 
-TEST_F(PlotSysTest, BootRegistersTheStoryWindowsAndReadsTheBinaryPlotData) {
+// The table is read on the load worker while the start menu comes up, and taken in a later frame.
+TEST_F(PlotSysTest, BootRegistersTheStoryWindowsAndReadsTheBinaryPlotDataInTheBackground) {
   EXPECT_EQ(UIManager::Instance()->RegisteredPath(UIWndType::PlotWnd), "Assets/GameData/Prefabs/UIWnd/PlotWnd.prefab");
   EXPECT_EQ(UIManager::Instance()->RegisteredPath(UIWndType::TypeWritingWnd),
             "Assets/GameData/Prefabs/UIWnd/TypeWritingWnd.prefab");
+  EXPECT_EQ(Model::PlayerData::Instance()->plotData, nullptr);
+  app.Step();
   EXPECT_TRUE(log.Contains("加载剧情数据...", LogSeverity::Info));
   const auto& data = Model::PlayerData::Instance()->plotData;
   ASSERT_NE(data, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,25 @@ std::optional<T> Decoded(std::span<const uint8_t> bytes, const TypeDesc& type = 
   return out;
 }
 
+/// The record read as it streams in, `chunk` bytes a read, through a window of `window` bytes;
+/// `declared` is the size announced up front (the payload's own by default), `given` how many
+/// bytes the source yields before it gives out.
+template <class T>
+std::optional<T> Streamed(std::span<const uint8_t> bytes, size_t chunk, size_t window,
+                          std::optional<size_t> declared = std::nullopt, std::optional<size_t> given = std::nullopt) {
+  const size_t end = std::min(bytes.size(), given.value_or(bytes.size()));
+  size_t at = 0;
+  auto read = [&](uint8_t* dst, size_t n) {
+    const size_t k = std::min({n, chunk, end - at});
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + k), dst);
+    at += k;
+    return k;
+  };
+  T out;
+  if (!internal::DecodeRecord(declared.value_or(bytes.size()), read, rec::TypeOf<T>(), &out, window)) return std::nullopt;
+  return out;
+}
+
 Table BigTable() {
   Table t = FilledTable();
   for (int i = 0; i < 40; ++i) {
@@ -51,6 +71,33 @@ TEST(NrbfDecoder, ReadsWhatTheWriterWritesAsTheDocumentReaderDoes) {
     EXPECT_EQ(*decoded, table);
     EXPECT_EQ(*decoded, ThroughDocument<Table>(bytes));
   }
+}
+
+// Streamed through a window of any size, whatever the source hands over a read, a payload reads
+// as it does whole; the window is never longer than it must be for the longest string.
+TEST(NrbfDecoder, StreamsThroughAWindowAsItReadsAWholePayload) {
+  for (const Table& table : {Table{}, FilledTable(), BigTable()}) {
+    const std::vector<uint8_t> bytes = WriteRecord(table);
+    for (size_t window : {size_t{1}, size_t{7}, size_t{64}, internal::ByteReader::kWindow}) {
+      for (size_t chunk : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+        std::optional<Table> streamed = Streamed<Table>(bytes, chunk, window);
+        ASSERT_TRUE(streamed) << "window " << window << ", chunk " << chunk;
+        EXPECT_EQ(*streamed, table);
+      }
+    }
+  }
+  // The public face leaves the record as it was when the payload does not stream.
+  const std::vector<uint8_t> bytes = WriteRecord(FilledTable());
+  Table kept = FilledTable();
+  size_t at = 0;
+  auto halfThenNothing = [&](uint8_t* dst, size_t n) {
+    const size_t k = std::min(n, bytes.size() / 2 - std::min(at, bytes.size() / 2));
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + k), dst);
+    at += k;
+    return k;
+  };
+  EXPECT_FALSE(ReadRecordStreamed(bytes.size(), halfThenNothing, rec::TypeOf<Table>(), &kept));
+  EXPECT_EQ(kept, FilledTable());
 }
 
 // A string read once and named again by reference (as .NET writes one string instance held by
@@ -104,13 +151,19 @@ TEST(NrbfDecoder, NeverAcceptsWhatTheDocumentReaderRefuses) {
   for (size_t n = 0; n < good.size(); ++n) {
     std::span<const uint8_t> prefix(good.data(), n);
     EXPECT_FALSE(Decoded<Table>(prefix)) << n;
+    // Streamed: a payload declared that short, or a source that gives out after n bytes.
+    EXPECT_FALSE(Streamed<Table>(prefix, 5, 16)) << n;
+    EXPECT_FALSE(Streamed<Table>(good, 5, 16, good.size(), n)) << n;
   }
   for (size_t i = 0; i < good.size(); ++i) {
     for (uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{9}, uint8_t{0x7F}, uint8_t{0xFF}}) {
       std::vector<uint8_t> bad = good;
       bad[i] = value;
       std::optional<Table> decoded = Decoded<Table>(bad);
+      std::optional<Table> streamed = Streamed<Table>(bad, 5, 16);
+      ASSERT_EQ(streamed.has_value(), decoded.has_value()) << "byte " << i << " = " << int(value);
       if (!decoded) continue;
+      EXPECT_EQ(WriteRecord(*streamed), WriteRecord(*decoded)) << "byte " << i << " = " << int(value);
       // Compared as written bytes: a byte may have made a NaN, which equals nothing.
       std::optional<Table> reference = ThroughDocument<Table>(bad);
       ASSERT_TRUE(reference) << "byte " << i << " = " << int(value);

@@ -97,11 +97,13 @@ Json Channel(const engine::AudioSource* source) {
           {"mute", source->Mute()}};
 }
 
-/// The music and interface channels.
+/// The music, interface and click channels.
 Json Audio() {
   Service::AudioSvc* audio = Service::AudioSvc::Instance();
   if (!audio) return nullptr;
-  return {{"music", Channel(audio->bgAudio.Get())}, {"ui", Channel(audio->uiAudio.Get())}};
+  return {{"music", Channel(audio->bgAudio.Get())},
+          {"ui", Channel(audio->uiAudio.Get())},
+          {"click", Channel(audio->clickAudio.Get())}};
 }
 
 /// The fade mask's alpha and whether it blocks taps.

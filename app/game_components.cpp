@@ -56,6 +56,10 @@ void RegisterGameComponents() {
     return NoltFramework::UIFram::WndServices{Service::ResSvc::Instance(), Service::AudioSvc::Instance(),
                                              Service::TimerSvc::Instance()};
   });
+  // Button presses bound through the window base sound on the audio service's click channel.
+  NoltFramework::UIFram::WndBase::SetClickSoundPlayer([](const std::string& sound) {
+    if (Service::AudioSvc* audio = Service::AudioSvc::Instance()) audio->PlayClickAudio(sound);
+  });
 }
 
 }  // namespace GameData::Scripts

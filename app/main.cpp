@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "app/cli_numbers.h"
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
 #include "app/terminal_play.h"
@@ -25,9 +26,12 @@
 #include "engine/sdl/desktop_app.h"
 #include "engine/sdl/offscreen.h"
 #include "game/config/window_const.h"
+#include "framework/resource/asset_bundle_manager.h"
 #include "game/sys/content_faults.h"
 
 namespace {
+
+using NoltFramework::ResFram::Manager::AssetBundleManager;
 
 struct Options {
   bool headless = false;
@@ -38,6 +42,8 @@ struct Options {
   std::string persistent;
   std::string input;
   std::string screenshot;
+  /// Where nolt-game was started: a script's relative paths are taken from here too.
+  std::filesystem::path workingDirectory;
   int64_t frames = 0;
   /// Screen (headless) or window (desktop) size in pixels.
   int width = 0;
@@ -56,13 +62,25 @@ bool ParseSize(const std::string& text, int* width, int* height) {
   return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
 }
 
+/// The folder of built bundles a run uses when it holds no asset index ("" when it does): a
+/// checkout that was never built, or a wrong --packaged.
+std::string MissingBundles(const engine::Platform& platform) {
+  std::error_code ec;
+  const std::filesystem::path folder = platform.PackagedDataPath();
+  if (std::filesystem::is_regular_file(folder / AssetBundleManager::abConfigABName, ec)) return "";
+  return folder.string();
+}
+
 /// Sets the runtime's folders from the options and loads the scene; false (reported) when the
 /// scene cannot be loaded. Every mode starts the game through here.
 bool StartGame(const Options& o, engine::Runtime& runtime) {
   engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath((std::filesystem::current_path() / "Assets").string());
-  if (!o.packaged.empty()) platform.SetPackagedDataPath(std::filesystem::absolute(o.packaged).string());
-  if (!o.persistent.empty()) platform.SetPersistentDataPath(std::filesystem::absolute(o.persistent).string());
+  if (!o.packaged.empty()) platform.SetPackagedDataPath(o.packaged);
+  if (!o.persistent.empty()) platform.SetPersistentDataPath(o.persistent);
+  // Without built bundles the boot's error lines all follow from that one fault: they stay in the
+  // log, and the run's last line says how to get the bundles.
+  if (!MissingBundles(platform).empty()) engine::Log::SetStderrEnabled(false);
   if (!engine::LoadSceneFile(runtime.GetWorld(), o.scene)) {
     std::cerr << "nolt-game: cannot load the scene \"" << o.scene << "\"\n";
     return false;
@@ -81,13 +99,19 @@ int RunScript(engine::ScriptDriver& driver, const std::string& input, const std:
 }
 
 /// The run's exit code with its content faults counted: a run that met broken content (the tip
-/// told the player what) ends with 4 and one line naming the first fault.
-int WithContentFaults(int code) {
+/// told the player what) ends with 4 and one line naming the first fault, or saying how to build
+/// the bundles when there were none.
+int WithContentFaults(int code, const engine::Platform& platform) {
   const std::vector<std::string>& faults = GameData::Scripts::Sys::ContentFaults::All();
   if (faults.empty()) return code;
-  std::cerr << "nolt-game: the game's content is broken: " << faults.front();
-  if (faults.size() > 1) std::cerr << " (and " << faults.size() - 1 << " more; see the log)";
-  std::cerr << "\n";
+  if (const std::string missingBundles = MissingBundles(platform); !missingBundles.empty()) {
+    std::cerr << "nolt-game: the game's content is missing: no built bundles in " << missingBundles
+              << "; build them with `make build`, or give their folder with --packaged DIR\n";
+  } else {
+    std::cerr << "nolt-game: the game's content is broken: " << faults.front();
+    if (faults.size() > 1) std::cerr << " (and " << faults.size() - 1 << " more; see the log)";
+    std::cerr << "\n";
+  }
   return code == 0 || code == 2 ? 4 : code;
 }
 
@@ -112,8 +136,8 @@ int RunHeadless(const Options& o) {
   if (!StartGame(o, app.GetRuntime())) return 1;
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
-  driver.SetScreenshotHandler([](const std::string& file, std::string* error) {
-    return engine::WriteScreenshot(file, error);
+  driver.SetScreenshotHandler([&o](const std::string& file, std::string* error) {
+    return engine::WriteScreenshot((o.workingDirectory / file).lexically_normal().string(), error);
   });
   // The script starts once the boot is over: its first frame, and the one in which the loads it
   // started in the background complete (the plot table), so a run sees the same game every time.
@@ -134,7 +158,7 @@ int RunHeadless(const Options& o) {
       return 1;
     }
   }
-  return WithContentFaults(failures > 0 ? 2 : 0);
+  return WithContentFaults(failures > 0 ? 2 : 0, app.GetRuntime().GetPlatform());
 }
 
 /// Plays in the terminal on the headless engine. Only errors of the log reach the terminal (on
@@ -155,7 +179,7 @@ int RunInTerminal(const Options& o) {
   const int result = GameData::Scripts::RunTerminal(app, driver, STDIN_FILENO, std::cout, options);
   engine::Log::RemoveListener(errors);
   engine::Log::SetStderrEnabled(true);
-  return WithContentFaults(result);
+  return WithContentFaults(result, app.GetRuntime().GetPlatform());
 }
 
 int RunDesktop(const Options& o) {
@@ -177,7 +201,8 @@ int RunDesktop(const Options& o) {
     return 3;
   }
   if (!StartGame(o, app->GetRuntime())) return 1;
-  return WithContentFaults(app->Run(o.frames));
+  const int code = app->Run(o.frames);
+  return WithContentFaults(code, app->GetRuntime().GetPlatform());
 }
 
 /// Enters the project folder and runs the mode the options ask for; the exit code.
@@ -188,10 +213,6 @@ int Run(const Options& o) {
     std::cerr << "nolt-game: cannot enter the project folder \"" << o.project << "\": " << ec.message() << "\n";
     return 1;
   }
-  if (!o.input.empty() && !o.headless && o.screenshot.empty()) {
-    std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
-    return 1;
-  }
   // The developer tools sort event ids with the user's collation.
   std::setlocale(LC_COLLATE, "");
   GameData::Scripts::RegisterGameComponents();
@@ -200,37 +221,101 @@ int Run(const Options& o) {
   return RunDesktop(o);
 }
 
+/// path as an absolute path from the working directory, as a shell user means it ("-" and ""
+/// stay as they are).
+std::string FromWorkingDirectory(const std::string& path) {
+  if (path.empty() || path == "-") return path;
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+constexpr const char* kFooter = R"(Input script (--input FILE, or - or a pipe for standard input), one command a line; # starts a comment:
+  frames N          run N frames (N a whole number from 0 to 1000000)
+  wait SECONDS      run the game for SECONDS of game time (0 to 10000, such as 0.5)
+  tap PATH          press and release the control or scene object at PATH
+  down PATH         press the pointer on PATH and keep it down
+  up PATH           let the pointer go on PATH
+  hold SECONDS      hold the pointer where it is for SECONDS, then let go
+  rclick            right click where the pointer is (skips ahead in developer mode only)
+  key K             press and release key K: a-z, 0-9, space, return, escape, tab, backspace,
+                    left, right, up, down, f1-f12 (in any case)
+  drag NAME X Y     drag the scene object NAME to the scene point (X, Y), the canvas centre 0 0
+  draw X1 Y1 ...    stroke through two or more scene points, as the ink line is drawn
+  dump              print one JSON line of the game's state (windows, texts, audio, story, scene)
+  screenshot FILE   write a PNG of the screen now (FILE from the working directory)
+
+Common paths:
+  StartMenuWnd/btnStart              the start menu's 开始游戏
+  TypeWritingWnd/btnSkip             skip the typing of a chapter's book page
+  TypeWritingWnd/txtPlot             go on once the book page is typed
+  PlotWnd/btnDialogue                the dialogue box: the next line
+  PlotWnd/btnNarrator                the narration box: the next line
+  PlotWnd/btnDialogue/Option/btnSelectK   choice K of a choice menu (1 to 3)
+  PlotWnd/TopInfo/txtSet             the settings (设置); SetWnd/WndBg/txtClose closes them
+
+Paths given on the command line are relative to the working directory; the default scene and
+bundle folder are the project's (Assets/GameData/Scenes/Game.scene, build/StreamingAssets).
+
+Exit codes: 0 done; 1 the game could not start (no scene, no project folder, an unreadable script)
+or the screenshot could not be written; 2 a bad command line, or some script commands failed;
+3 no window could open; 4 the game's content is broken or missing (one line says what, and how to
+get it).)";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"Plays the story in a window, runs it headless under an input script, or draws a screenshot."};
   Options o;
-  cli.add_flag("--headless", o.headless, "Run without a display (reads the input script, prints dumps)");
+  cli.add_flag("--headless", o.headless,
+               "Run without a display under the input script (--input, or standard input when it is a pipe)");
   cli.add_flag("--terminal", o.terminal,
                "Play in the terminal without a display: the story as text, Enter to go on, numbers to choose");
-  cli.add_option("--project", o.project, "Project root, where Assets/ is (default: the working directory)");
-  cli.add_option("--scene", o.scene, "Scene file, relative to the project root")->capture_default_str();
-  cli.add_option("--packaged", o.packaged, "Folder of the built asset bundles");
-  cli.add_option("--persistent", o.persistent, "Folder for saves (default: the XDG data folder)");
-  cli.add_option("--input", o.input, "Input script file for the headless driver, or - for standard input");
+  cli.add_option("--project", o.project, "Project root, where Assets/ is (default: the working directory)")
+      ->type_name("DIR");
+  CLI::Option* sceneOption =
+      cli.add_option("--scene", o.scene, "Scene file (default: the project's Assets/GameData/Scenes/Game.scene)")
+          ->type_name("FILE");
+  cli.add_option("--packaged", o.packaged, "Folder of the built asset bundles (default: the project's build/StreamingAssets)")
+      ->type_name("DIR");
+  cli.add_option("--persistent", o.persistent, "Folder for saves (default: the XDG data folder)")->type_name("DIR");
+  cli.add_option("--input", o.input, "Input script file for the headless driver, or - for standard input")
+      ->type_name("FILE");
   cli.add_option("--screenshot", o.screenshot,
-                 "Without a display: run the input script and --frames frames, then write this PNG");
+                 "Without a display: run the input script and --frames frames, then write this PNG")
+      ->type_name("FILE");
   cli.add_option("--frames", o.frames,
                  "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
-      ->check(CLI::Range(int64_t{0}, int64_t{engine::ScriptDriver::kMaxFrames}));
+      ->type_name("N")
+      ->check(GameData::Scripts::WholeNumberIn(0, engine::ScriptDriver::kMaxFrames));
   std::string size;
-  cli.add_option("--size", size, "Screen size WIDTHxHEIGHT in pixels: the headless screen, or the window (default 1920x1080 headless, 1280x720 in a window)");
-  cli.footer(
-      "Exit codes: 0 done; 1 the game could not start or the screenshot not be written; 2 some script commands "
-      "failed; 3 no window could open; 4 the game's content is broken (the tip in the game says what).");
-  CLI11_PARSE(cli, argc, argv);
-  if (!size.empty() && !ParseSize(size, &o.width, &o.height)) {
-    std::cerr << "nolt-game: --size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \"" << size << "\"\n";
-    return 1;
+  cli.add_option("--size", size,
+                 "Screen size WIDTHxHEIGHT in pixels: the headless screen, or the window (default 1920x1080 "
+                 "headless, 1280x720 in a window)")
+      ->type_name("WxH");
+  cli.footer(kFooter);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
   }
+  if (!size.empty() && !ParseSize(size, &o.width, &o.height)) {
+    std::cerr << "nolt-game: --size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \""
+              << size << "\"\n";
+    return 2;
+  }
+  if (!o.input.empty() && !o.headless && o.screenshot.empty()) {
+    std::cerr << "nolt-game: --input drives the headless driver; add --headless or --screenshot FILE\n";
+    return 2;
+  }
+  // A headless run fed through a pipe reads its script from it.
+  if (o.headless && o.input.empty() && isatty(STDIN_FILENO) == 0) o.input = "-";
 
   // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
   try {
+    o.workingDirectory = std::filesystem::current_path();
+    for (std::string* path : {&o.project, &o.packaged, &o.persistent, &o.input, &o.screenshot}) {
+      *path = FromWorkingDirectory(*path);
+    }
+    o.scene = *sceneOption ? FromWorkingDirectory(o.scene) : (std::filesystem::path(o.project) / o.scene).string();
     return Run(o);
   } catch (const std::exception& e) {
     std::cerr << "nolt-game: error: " << e.what() << "\n";

@@ -44,6 +44,7 @@ class Game {
     RegisterGameComponents();
     engine::Platform& platform = app.GetRuntime().GetPlatform();
     platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
+    platform.SetPackagedDataPath(NOLT_PACKAGED_DIR);
     platform.SetPersistentDataPath(folder_);
     std::filesystem::current_path(NOLT_SOURCE_DIR);
     if (!engine::LoadSceneFile(app.GetRuntime().GetWorld(), "Assets/GameData/Scenes/GameDev.scene")) {

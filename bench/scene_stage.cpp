@@ -1,8 +1,8 @@
 // The story scene's staging costs on the booted game (the developer scene, the project's
 // templates through the built bundles): one frame of the chapter-3 barrage with about 50 shots in
 // flight and a 100-segment ink line, headless and drawn with SDL's software renderer at
-// 1920 × 1080; and one scene script of 50 commands. Run from the project root after a build (the
-// bundles come from build/StreamingAssets).
+// 1920 × 1080; and one scene script of 50 commands. Run after a build, from any folder (the
+// bundles come from the build's StreamingAssets).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,8 +40,10 @@ class StagedGame {
     RegisterGameComponents();
     InstallDriverHooks(driver_);
     engine::Platform& platform = app_.GetRuntime().GetPlatform();
-    platform.SetDataPath((std::filesystem::current_path() / "Assets").string());
-    platform.SetPackagedDataPath((std::filesystem::current_path() / "build/StreamingAssets").string());
+    // The project's scene and the build's bundles, from any working directory.
+    std::filesystem::current_path(NOLT_SOURCE_DIR);
+    platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
+    platform.SetPackagedDataPath(NOLT_PACKAGED_DIR);
     if (!engine::LoadSceneFile(app_.GetRuntime().GetWorld(), "Assets/GameData/Scenes/GameDev.scene")) return;
     app_.Step();
     auto data = std::make_shared<Model::PlotData>();
@@ -100,7 +102,7 @@ class StagedGame {
 };
 
 void Skip(benchmark::State& state) {
-  state.SkipWithError("the game did not boot: run from the project root after a build (bundles in build/StreamingAssets)");
+  state.SkipWithError("the game did not boot: build first (make build) so that " NOLT_PACKAGED_DIR " holds the bundles");
 }
 
 void BM_BarrageFrameHeadless(benchmark::State& state) {

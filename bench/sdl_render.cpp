@@ -1,7 +1,7 @@
 // Cost of drawing one 1920 × 1080 frame with SDL's software renderer: a full-screen background,
 // a dialogue box with a portrait, a speaker line and a dialogue text (about 60 Chinese characters)
 // and three buttons; once with every text unchanged, once with the dialogue text changing each
-// frame (as while it is typed). Run from the project root: the images come from Assets/.
+// frame (as while it is typed). The images come from the project's Assets/, wherever it runs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -68,7 +68,7 @@ class DialogueScene {
     so->AddLayout().anchoredPosition = pos;
     so->Layout().sizeDelta = size;
     auto* image = so->AddComponent<Image>();
-    image->sprite = runtime_.Assets().LoadFromFile<Sprite>("Assets/GameData/Images/" + sprite);
+    image->sprite = runtime_.Assets().LoadFromFile<Sprite>(std::string(NOLT_SOURCE_DIR) + "/Assets/GameData/Images/" + sprite);
     image->type = type;
     if (!image->sprite) missing_ = sprite;
     return so;
@@ -93,7 +93,7 @@ class DialogueScene {
 void BM_RenderDialogueFrame(benchmark::State& state) {
   DialogueScene scene;
   if (!scene.Ok()) {
-    state.SkipWithError(("run from the project root: missing Assets/GameData/Images/" + scene.Missing()).c_str());
+    state.SkipWithError(("missing " NOLT_SOURCE_DIR "/Assets/GameData/Images/" + scene.Missing()).c_str());
     return;
   }
   OffscreenRenderer renderer;
@@ -105,7 +105,7 @@ BENCHMARK(BM_RenderDialogueFrame)->Unit(benchmark::kMillisecond);
 void BM_RenderDialogueFrameWhileTyping(benchmark::State& state) {
   DialogueScene scene;
   if (!scene.Ok()) {
-    state.SkipWithError(("run from the project root: missing Assets/GameData/Images/" + scene.Missing()).c_str());
+    state.SkipWithError(("missing " NOLT_SOURCE_DIR "/Assets/GameData/Images/" + scene.Missing()).c_str());
     return;
   }
   OffscreenRenderer renderer;

@@ -18,6 +18,7 @@
 #include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
 #include "engine/runtime/runtime.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 namespace {
@@ -47,6 +48,22 @@ std::optional<int> ParseCount(const std::string& text, int max) {
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || value < 0 || value > max) return std::nullopt;
   return value;
+}
+
+/// "\"WORDS\" is not what CMD takes; " for a command given its argument(s), "" for one given
+/// the wrong number of them (the usage says it all).
+std::string Given(const std::vector<std::string>& words, size_t wanted) {
+  if (words.size() != wanted + 1) return "";
+  std::string given;
+  for (size_t i = 1; i < words.size(); ++i) given += (i > 1 ? " " : "") + words[i];
+  return "\"" + given + "\" is not what " + words[0] + " takes; ";
+}
+
+/// Every key name, comma-separated, for the error of an unknown key.
+std::string KeyNameList() {
+  std::string list;
+  for (const KeyName& name : AllKeyNames()) list += (list.empty() ? "" : ", ") + name;
+  return list;
 }
 
 std::string Decimal(double value) {
@@ -115,6 +132,8 @@ bool ScriptDriver::PointAt(std::string_view path, Vec2* screen) {
   SceneObject* target = pathResolver_ ? pathResolver_(path) : nullptr;
   if (!target) return Fail("no object at path \"" + std::string(path) + "\"");
   if (!target->ActiveInHierarchy()) return Fail("the object at \"" + std::string(path) + "\" is not active");
+  // Aim where the control will be drawn: windows changed since the last frame are laid out first.
+  Canvas::RefreshAll();
   if (!app_.ScreenPointOf(target, screen)) return Fail("no camera shows \"" + std::string(path) + "\"");
   return true;
 }
@@ -159,11 +178,16 @@ bool ScriptDriver::RunLine(std::string_view line) {
 
   if (cmd == "frames") {
     std::optional<int> n = argc == 1 ? ParseCount(words[1], kMaxFrames) : std::nullopt;
-    if (!n) return Fail("usage: frames N (a whole number from 0 to " + std::to_string(kMaxFrames) + ")");
+    if (!n) {
+      return Fail(Given(words, 1) + "usage: frames N (N a whole number from 0 to " + std::to_string(kMaxFrames) + ")");
+    }
     app_.Step(*n);
   } else if (cmd == "wait" || cmd == "hold") {
     std::optional<double> s = argc == 1 ? ParseNumber(words[1], 0, kMaxSeconds) : std::nullopt;
-    if (!s) return Fail("usage: " + cmd + " SECONDS (a number from 0 to " + Decimal(kMaxSeconds) + ")");
+    if (!s) {
+      return Fail(Given(words, 1) + "usage: " + cmd + " SECONDS (SECONDS a number from 0 to " + Decimal(kMaxSeconds) +
+                  ", such as 0.5)");
+    }
     if (cmd == "hold") {
       input.PressPointer(PointerButton::Primary);
       app_.StepSeconds(static_cast<float>(*s));
@@ -187,13 +211,17 @@ bool ScriptDriver::RunLine(std::string_view line) {
     if (argc != 0) return Fail("usage: rclick");
     app_.Click(input.PointerPosition(), PointerButton::Secondary);
   } else if (cmd == "key") {
-    if (argc != 1) return Fail("usage: key K");
-    app_.TapKey(words[1]);
+    if (argc != 1) return Fail("usage: key K (a key name: a-z, 0-9, space, return, escape, ...)");
+    std::optional<KeyName> key = ParseKeyName(words[1]);
+    if (!key) return Fail("unknown key \"" + words[1] + "\"; the keys are " + KeyNameList());
+    app_.TapKey(*key);
   } else if (cmd == "drag") {
     std::optional<double> x = argc == 3 ? ParseNumber(words[2], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
     std::optional<double> y = argc == 3 ? ParseNumber(words[3], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
-    if (!x || !y) return Fail("usage: drag NAME X Y (X and Y numbers from -" + Decimal(kMaxCoordinate) + " to " +
-                              Decimal(kMaxCoordinate) + ")");
+    if (!x || !y) {
+      return Fail(Given(words, 3) + "usage: drag NAME X Y (X and Y numbers from -" + Decimal(kMaxCoordinate) + " to " +
+                  Decimal(kMaxCoordinate) + ")");
+    }
     Vec3 world;
     SceneObject* target =
         dragResolver_ ? dragResolver_(words[1], {static_cast<float>(*x), static_cast<float>(*y)}, &world) : nullptr;

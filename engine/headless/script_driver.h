@@ -5,6 +5,7 @@
 // drag takes a scene object by name to (X, Y); draw presses at the first point, moves through
 // the others a frame each and lets go at the last, as a finger strokes a line. Both give points
 // in the space the drag resolver and the draw space name (the game's scene node).
+// key takes a key name in any case ("Return", "F1"); a name no key has is an error.
 // Blank lines and lines starting with '#' are skipped. A command that cannot be carried out is an
 // error line on standard error; the script goes on, and Run reports how many there were. Numbers
 // are decimal and finite: N a whole number up to kMaxFrames, SECONDS up to kMaxSeconds, the X and

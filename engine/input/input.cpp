@@ -1,6 +1,31 @@
 #include "engine/input/input.h"
 
+#include <algorithm>
+
 namespace engine {
+
+const std::vector<KeyName>& AllKeyNames() {
+  static const std::vector<KeyName> names = [] {
+    std::vector<KeyName> all;
+    for (char c = 'a'; c <= 'z'; ++c) all.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) all.emplace_back(1, c);
+    for (const char* named : {"space", "return", "escape", "left", "right", "up", "down", "tab", "backspace"}) {
+      all.emplace_back(named);
+    }
+    for (int f = 1; f <= 12; ++f) all.push_back("f" + std::to_string(f));
+    return all;
+  }();
+  return names;
+}
+
+std::optional<KeyName> ParseKeyName(std::string_view text) {
+  KeyName lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  const std::vector<KeyName>& all = AllKeyNames();
+  if (std::find(all.begin(), all.end(), lower) == all.end()) return std::nullopt;
+  return lower;
+}
 
 void Input::PressKey(const KeyName& key) {
   if (keysHeld_.insert(key).second) keysDown_.insert(key);

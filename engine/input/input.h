@@ -2,8 +2,10 @@
 // Polled input state: keys, pointer buttons (down this frame, held, up this frame), the pointer
 // position in screen pixels (origin bottom-left) and touches. Front ends feed it between frames.
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -13,6 +15,11 @@ namespace engine {
 /// Keys by name: "a".."z", "0".."9", "space", "return", "escape", "left", "right", "up", "down",
 /// "f1".."f12", "tab", "backspace". Names are lower case.
 using KeyName = std::string;
+
+/// The key name of text in any case ("Return" → "return"); nothing when no key has that name.
+std::optional<KeyName> ParseKeyName(std::string_view text);
+/// Every key name, "a" to "z", "0" to "9", then the named keys, "f1" to "f12" last.
+const std::vector<KeyName>& AllKeyNames();
 
 enum class PointerButton { Primary = 0, Secondary = 1, Middle = 2 };
 

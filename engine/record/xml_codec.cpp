@@ -208,9 +208,12 @@ class XmlReader {
   explicit XmlReader(const std::string& rootName) : rootName_(rootName) {}
 
   const std::string& Error() const { return error_; }
+  /// The element being read when the reading failed.
+  pugi::xml_node FailedAt() const { return at_; }
 
   /// Reads the value from el's attributes, text and children.
   bool Content(const TypeDesc& type, pugi::xml_node el, void* value, int depth) {
+    at_ = el;
     if (depth > kMaxNestingDepth) return Fail("nesting deeper than " + std::to_string(kMaxNestingDepth) + " levels");
     switch (type.kind) {
       case Kind::Record:
@@ -264,6 +267,7 @@ class XmlReader {
 
   bool Field(const FieldDesc& f, pugi::xml_node el, void* record, int depth) {
     if (f.xmlForm == XmlForm::Ignore) return true;
+    at_ = el;
     const TypeDesc* scalar = ScalarOf(*f.type);
     std::string text;
     pugi::xml_node child;
@@ -355,7 +359,11 @@ class XmlReader {
       case Kind::Double: return Real(text, *static_cast<double*>(value), type.name);
       case Kind::Enum: {
         std::optional<int64_t> n = type.EnumValueOf(text);
-        if (!n) return Fail("'" + text + "' is not a member of " + type.name);
+        if (!n) {
+          std::string members;
+          for (const EnumValue& v : type.enumValues) members += (members.empty() ? "" : ", ") + v.name;
+          return Fail("'" + text + "' is not a member of " + type.name + " (" + members + ")");
+        }
         type.ops.enumSet(value, *n);
         return true;
       }
@@ -404,9 +412,23 @@ class XmlReader {
   const std::string& rootName_;
   std::vector<Step> path_;
   std::string error_;
+  pugi::xml_node at_;
 };
 
 bool Report(const std::string& line, std::string* error) { return ReportFailure("XML: ", line, error); }
+
+/// Reads the record from its element; a failure's line starts with the line of the element in
+/// text, when the document was parsed from text.
+bool Read(const TypeDesc& type, pugi::xml_node el, void* value, std::string* error, const std::string_view* text) {
+  XmlReader reader(type.name);
+  if (reader.Content(type, el, value, 0)) return true;
+  std::string where;
+  const ptrdiff_t offset = reader.FailedAt().offset_debug();
+  if (text && offset >= 0 && static_cast<size_t>(offset) <= text->size()) {
+    where = "line " + std::to_string(1 + std::count(text->begin(), text->begin() + offset, '\n')) + ": ";
+  }
+  return Report(where + reader.Error(), error);
+}
 
 struct StringWriter : pugi::xml_writer {
   std::string text;
@@ -434,7 +456,11 @@ std::string ToXmlString(const TypeDesc& type, const void* value) {
   return std::move(writer.text);
 }
 
-bool FromXml(const TypeDesc& type, const pugi::xml_node& node, void* value, std::string* error) {
+namespace {
+
+/// FromXml; with the text the document was parsed from, a failure names the element's line.
+bool ReadFrom(const TypeDesc& type, const pugi::xml_node& node, void* value, std::string* error,
+              const std::string_view* text) {
   pugi::xml_node el = node;
   if (node.type() == pugi::node_document) {
     el = node.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
@@ -445,9 +471,13 @@ bool FromXml(const TypeDesc& type, const pugi::xml_node& node, void* value, std:
   } else if (node.type() != pugi::node_element) {
     return Report(type.name + ": expected an element to read from", error);
   }
-  XmlReader reader(type.name);
-  if (reader.Content(type, el, value, 0)) return true;
-  return Report(reader.Error(), error);
+  return Read(type, el, value, error, text);
+}
+
+}  // namespace
+
+bool FromXml(const TypeDesc& type, const pugi::xml_node& node, void* value, std::string* error) {
+  return ReadFrom(type, node, value, error, nullptr);
 }
 
 bool ParseXml(std::string_view text, pugi::xml_document& doc, std::string* error) {
@@ -468,7 +498,9 @@ bool FromXmlString(const TypeDesc& type, std::string_view text, void* value, std
   pugi::xml_document doc;
   std::string why;
   if (!ParseXml(text, doc, &why)) return Report(type.name + ": " + why, error);
-  return FromXml(type, doc, value, error);
+  // The element offsets count bytes of the text as read: lines can be told for UTF-8 text only.
+  const bool utf16 = text.size() >= 2 && (text[0] == '\0' || text[1] == '\0' || static_cast<unsigned char>(text[0]) >= 0xFE);
+  return ReadFrom(type, doc, value, error, utf16 ? nullptr : &text);
 }
 
 }  // namespace engine::rec

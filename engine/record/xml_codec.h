@@ -16,7 +16,8 @@
 // declarations among them) and leaves the current value wherever an attribute or element is missing.
 // A malformed value (an enum name that is not a member, a bad or out-of-range number) fails with one
 // line naming the path, e.g. "PlotData.Chapter[0].Plot[2].PlotType: 'Dialogue' is not a member of
-// PlotType". Every failing call hands that line to *error when given, and otherwise logs it as an error.
+// PlotType (Dialog, Book, …)", with "line L: " before it when read from UTF-8 text. Every failing call
+// hands that line to *error when given, and otherwise logs it as an error.
 #include <string>
 #include <string_view>
 

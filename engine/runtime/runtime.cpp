@@ -13,6 +13,7 @@
 #include "engine/platform/platform.h"
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_components.h"
 
@@ -93,6 +94,9 @@ void Runtime::Frame(float dt) {
   }
   world_->FlushDestroys();
   mixer_->Tick(dt);
+  // Windows changed after the canvases last refreshed (by tweens, routines, physics) are laid
+  // out before they are drawn.
+  Canvas::RefreshAll();
   if (renderer_) renderer_();
   input_->EndFrame();
 }

@@ -197,9 +197,9 @@ void CanvasRenderer::Replay(const FrameCommands& frame) {
         if (c.texture) {
           SDL_SetTextureColorMod(c.texture, 255, 255, 255);
           SDL_SetTextureAlphaMod(c.texture, 255);
-          SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+          SDL_SetTextureBlendMode(c.texture, c.blend);
         } else {
-          SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+          SDL_SetRenderDrawBlendMode(target_, c.blend);
         }
         SDL_RenderGeometry(target_, c.texture, frame.vertices.data() + c.first, static_cast<int>(c.vertexCount),
                            frame.indices.data() + c.indexStart, static_cast<int>(c.indexCount));
@@ -253,6 +253,11 @@ void CanvasRenderer::DrawImage(const ScreenMap& map, const Image& image) {
 void CanvasRenderer::DrawText(const ScreenMap& map, const Text& text) {
   if (text.color.a <= 0) return;
   const SceneObject* so = text.GetSceneObject();
+  // A text that is itself a button (a text link) shows the button's state in its tint.
+  Color tint{1, 1, 1, text.color.a};
+  if (const auto* button = so->GetComponent<Button>(); button && button->Enabled()) {
+    tint = Multiply(tint, button->CurrentTint());
+  }
   Rect r = so->LocalRect();
   Affine2D m = so->WorldMatrix();
   // Target pixels per local unit along each axis: the font size and the wrap width follow them.
@@ -271,7 +276,7 @@ void CanvasRenderer::DrawText(const ScreenMap& map, const Text& text) {
   float y0 = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) / 2 : r.y;
   DrawScreenQuad(tex->texture, tex->width, tex->height,
                  {0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)},
-                 map.Corners(m, x0, y0, x0 + w, y0 + h), {1, 1, 1, text.color.a});
+                 map.Corners(m, x0, y0, x0 + w, y0 + h), tint);
 }
 
 void CanvasRenderer::DrawOther(const Canvas& canvas, const Graphic& graphic) {
@@ -330,10 +335,16 @@ void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std
 
 void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
                               SDL_Texture* texture) {
+  DrawMeshPass(vertices, indices, texture, false);
+}
+
+void CanvasRenderer::DrawMeshPass(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
+                                  SDL_Texture* texture, bool additive) {
   if (vertices.empty() || indices.size() < 3) return;
   FrameCommands& frame = *recording_;
   frame.commands.push_back({.op = Command::Op::Geometry,
                             .texture = texture,
+                            .blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND,
                             .first = frame.vertices.size(),
                             .vertexCount = vertices.size(),
                             .indexStart = frame.indices.size(),
@@ -348,6 +359,16 @@ void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std
 
 void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, const Rect& source,
                                     const std::array<Vec2, 4>& c, Color color, bool opaque) {
+  DrawScreenQuadPass(texture, texW, texH, source, c, color, opaque, false);
+  // Tint channels above 1 brighten: the sprite is added once more, scaled by what exceeds 1.
+  Color extra{std::max(0.0f, color.r - 1), std::max(0.0f, color.g - 1), std::max(0.0f, color.b - 1), color.a};
+  if (texture && (extra.r > 0 || extra.g > 0 || extra.b > 0)) {
+    DrawScreenQuadPass(texture, texW, texH, source, c, extra, false, true);
+  }
+}
+
+void CanvasRenderer::DrawScreenQuadPass(SDL_Texture* texture, int texW, int texH, const Rect& source,
+                                        const std::array<Vec2, 4>& c, Color color, bool opaque, bool additive) {
   SDL_Color tint{To8(color.r), To8(color.g), To8(color.b), To8(color.a)};
   bool upright = Near(c[0].y, c[1].y) && Near(c[2].y, c[3].y) && Near(c[0].x, c[3].x) && Near(c[1].x, c[2].x) &&
                  c[1].x > c[0].x && c[0].y > c[3].y;
@@ -370,7 +391,9 @@ void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, co
                  static_cast<int>(source.height)};
     recording_->commands.push_back({.op = Command::Op::Copy,
                                     .texture = texture,
-                                    .blend = opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                                    .blend = additive                  ? SDL_BLENDMODE_ADD
+                                             : opaque && tint.a == 255 ? SDL_BLENDMODE_NONE
+                                                                       : SDL_BLENDMODE_BLEND,
                                     .color = tint,
                                     .rect = src,
                                     .area = dst});
@@ -384,7 +407,7 @@ void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, co
   const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
   std::vector<MeshVertex> vertices;
   for (int i = 0; i < 4; ++i) vertices.push_back({c[i], color, uv[i]});
-  DrawMesh(vertices, {0, 1, 2, 0, 2, 3}, texture);
+  DrawMeshPass(vertices, {0, 1, 2, 0, 2, 3}, texture, additive);
 }
 
 CanvasRenderer::SpriteTexture* CanvasRenderer::TextureFor(const Sprite& sprite) {

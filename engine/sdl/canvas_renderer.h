@@ -111,9 +111,16 @@ class CanvasRenderer {
   void DrawText(const ScreenMap& map, const Text& text);
   void DrawOther(const Canvas& canvas, const Graphic& graphic);
   /// Draws the source rectangle (pixels) of a texture, or a colour without one, over four screen
-  /// points in the target's pixels (lower-left, lower-right, upper-right, upper-left).
+  /// points in the target's pixels (lower-left, lower-right, upper-right, upper-left); a tint
+  /// above 1 brightens the texture.
   void DrawScreenQuad(SDL_Texture* texture, int texW, int texH, const Rect& source, const std::array<Vec2, 4>& corners,
                       Color color, bool opaque = false);
+  /// One pass of DrawScreenQuad: blended over what is there (or copied when opaque), or added to it.
+  void DrawScreenQuadPass(SDL_Texture* texture, int texW, int texH, const Rect& source,
+                          const std::array<Vec2, 4>& corners, Color color, bool opaque, bool additive);
+  /// DrawMesh blended over what is there, or added to it.
+  void DrawMeshPass(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, SDL_Texture* texture,
+                    bool additive);
   /// The target's size, and its pixels per screen pixel; false when there is nothing to draw on.
   bool TargetScale(int* width, int* height, float* scaleX, float* scaleY) const;
   SpriteTexture* TextureFor(const Sprite& sprite);

@@ -1,12 +1,19 @@
 #include "engine/ui/button.h"
 
 #include "engine/record/record.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 
 Color Button::CurrentTint() const {
   if (!interactable) return disabledColor;
-  return pressed_ ? pressedColor : normalColor;
+  if (pressed_) return pressedColor;
+  return IsHovered() ? highlightedColor : normalColor;
+}
+
+bool Button::IsHovered() const {
+  const EventSystem* events = EventSystem::Current();
+  return events && IsActiveAndEnabled() && events->Hovered() == GetSceneObject();
 }
 
 void Button::OnPointerDown(PointerEventData& data) {
@@ -26,8 +33,10 @@ const rec::TypeDesc& Button::Describe() {
   static const rec::TypeDesc& d = rec::RecordBuilder<Button>("Button")
                                       .Field("interactable", &Button::interactable)
                                       .Field("normalColor", &Button::normalColor)
+                                      .Field("highlightedColor", &Button::highlightedColor)
                                       .Field("pressedColor", &Button::pressedColor)
                                       .Field("disabledColor", &Button::disabledColor)
+                                      .Field("clickSound", &Button::clickSound)
                                       .Build();
   return d;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Buttons: a click with the primary button calls the onClick listeners while the button is
-// interactable and active; the tint tells the renderer its state.
+// interactable and active; the tint tells the renderer its state (at rest, under the pointer,
+// pressed, not interactable). Tint channels above 1 brighten the graphic, so a dark button can
+// light up under the pointer.
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/ui/pointer_event.h"
@@ -13,10 +17,15 @@ class Button : public Component, public PointerHandler {
  public:
   /// Whether the button reacts to clicks.
   bool interactable = true;
-  /// Tints of the button's graphic: at rest, while pressed, and while not interactable.
+  /// Tints of the button's graphic: at rest, under the pointer, while pressed, and while not
+  /// interactable.
   Color normalColor = Color::White();
-  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color highlightedColor{1.6f, 1.5f, 1.35f, 1};
+  Color pressedColor{0.6f, 0.6f, 0.6f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  /// The interface sound a press plays, by name ("Click"); empty for none. Whoever binds the
+  /// button's clicks plays it (the window base does, through the game's interface sounds).
+  std::string clickSound = "Click";
   /// Called on every accepted click.
   UIEvent<> onClick;
 
@@ -24,6 +33,8 @@ class Button : public Component, public PointerHandler {
   Color CurrentTint() const;
   /// Whether the primary button holds it down now.
   bool IsPressed() const { return pressed_; }
+  /// Whether a press under the pointer would reach it now (the current event system's view).
+  bool IsHovered() const;
 
   /// Pointer notices: a primary press and release drive the pressed tint; a primary click
   /// invokes onClick when accepted.

@@ -11,6 +11,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 
 namespace engine {
 namespace {
@@ -69,6 +70,24 @@ void PlaceInWorld(SceneObject& so, Vec3 position, float scale) {
   so.SetLocalPosition({local.tx, local.ty, local.tz});
 }
 
+Rect Intersection(Rect a, Rect b) {
+  float left = std::max(a.x, b.x), bottom = std::max(a.y, b.y);
+  float right = std::min(a.x + a.width, b.x + b.width), top = std::min(a.y + a.height, b.y + b.height);
+  return {left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom)};
+}
+
+// The active layout controllers of the tree, parents before their children, so a child's
+// controller works from its parent's final rectangle.
+void CollectLayouts(const SceneObject& so, std::vector<LayoutController*>& out) {
+  if (!so.ActiveInHierarchy()) return;
+  for (size_t i = 0; i < so.ComponentCount(); ++i) {
+    Component* c = so.ComponentAt(i);
+    auto* controller = dynamic_cast<LayoutController*>(c);
+    if (controller && c->IsActiveAndEnabled()) out.push_back(controller);
+  }
+  for (size_t i = 0; i < so.ChildCount(); ++i) CollectLayouts(*so.Child(i), out);
+}
+
 void CollectGraphics(const SceneObject* so, std::vector<Graphic*>& out) {
   if (!so->ActiveInHierarchy()) return;
   for (size_t i = 0; i < so->ComponentCount(); ++i) {
@@ -92,34 +111,42 @@ void Canvas::Refresh() {
   SceneObject* so = GetSceneObject();
   if (!IsRoot()) return;
   Camera* camera = worldCamera.Get();
-  Rect pixels;
-  if (camera) {
-    pixels = camera->PixelRect();
-  } else {
-    const Platform& platform = Runtime::Get().GetPlatform();
-    pixels = {0, 0, static_cast<float>(platform.ScreenWidth()), static_cast<float>(platform.ScreenHeight())};
-  }
-  if (pixels.width <= 0 || pixels.height <= 0 || (camera && camera->orthographicSize <= 0)) {
+  const Platform& platform = Runtime::Get().GetPlatform();
+  Rect screen{0, 0, static_cast<float>(platform.ScreenWidth()), static_cast<float>(platform.ScreenHeight())};
+  Rect view = camera ? camera->PixelRect() : screen;
+  Rect shown = Intersection(view, screen);
+  if (shown.width <= 0 || shown.height <= 0 || (camera && camera->orthographicSize <= 0)) {
     if (!reportedEmptyView_) Log::Error("Canvas " + so->Path() + ": its camera's view is empty; the canvas was not placed");
     reportedEmptyView_ = true;
     return;
   }
   reportedEmptyView_ = false;
+  // The scale follows the whole view; the rectangle covers only the part of it on the screen, so
+  // a view that reaches past the screen's edges crops the art there and the layout stays inside.
   auto* scaler = so->GetComponent<CanvasScaler>();
-  scaleFactor_ = scaler && scaler->Enabled() ? scaler->ScaleFactorFor({pixels.width, pixels.height}) : 1;
-  Vec2 size{pixels.width / scaleFactor_, pixels.height / scaleFactor_};
+  scaleFactor_ = scaler && scaler->Enabled() ? scaler->ScaleFactorFor({view.width, view.height}) : 1;
   LayoutData& layout = so->AddLayout();
-  layout.anchorMin = layout.anchorMax = layout.pivot = {0.5f, 0.5f};
-  layout.sizeDelta = size;
-  Vec3 at = so->Position();
+  layout.anchorMin = layout.anchorMax = {0.5f, 0.5f};
+  layout.sizeDelta = {shown.width / scaleFactor_, shown.height / scaleFactor_};
+  // The root stays at the view's centre: the pivot says where that centre lies in the shown part.
+  layout.pivot = {(view.Center().x - shown.x) / shown.width, (view.Center().y - shown.y) / shown.height};
   if (camera) {
+    Vec3 at = so->Position();
     // A camera inside the canvas's own tree moves with it, so the canvas cannot follow it.
     SceneObject* eye = camera->GetSceneObject();
     if (!eye->IsChildOf(so)) at = {eye->Position().x, eye->Position().y, at.z};
-    PlaceInWorld(*so, at, 2 * camera->orthographicSize / size.y);
+    PlaceInWorld(*so, at, 2 * camera->orthographicSize * scaleFactor_ / view.height);
   } else {
-    PlaceInWorld(*so, {pixels.width / 2, pixels.height / 2, at.z}, scaleFactor_);
+    PlaceInWorld(*so, {screen.width / 2, screen.height / 2, so->Position().z}, scaleFactor_);
   }
+  // Controllers are found again only when the tree's structure changed (activation and enabling
+  // count); each arranges its rectangles every refresh, since sizes change without it.
+  if (layoutsVersion_ != GetWorld().StructureVersion()) {
+    layouts_.clear();
+    CollectLayouts(*so, layouts_);
+    layoutsVersion_ = GetWorld().StructureVersion();
+  }
+  for (LayoutController* controller : layouts_) controller->ArrangeLayout();
 }
 
 Vec3 Canvas::ScreenToWorld(Vec2 screen) const {

@@ -2,7 +2,9 @@
 // Canvases: roots of UI trees. A canvas with a camera is drawn by that camera: its rectangle fills
 // the camera's view (at the reference 1920 × 1080 and an orthographic size of 5.4 the root carries
 // scale 0.01, so 100 canvas units are one world unit), centred on the camera, on the plane of the
-// root's own z (z = 0 in the game's scene). A camera placed inside the canvas's tree moves with the
+// root's own z (z = 0 in the game's scene). A view that reaches past the screen's edges (a 16:9
+// band on a 4:3 screen) keeps its scale, and the rectangle shrinks to the part on the screen:
+// controls anchored to the canvas edges stay visible, art wider than the canvas is cropped. A camera placed inside the canvas's tree moves with the
 // canvas, so there the canvas keeps its position and the camera must sit at local x = y = 0.
 // A canvas without a camera lies over the screen: world units are screen pixels.
 #include <cstdint>
@@ -16,6 +18,7 @@ namespace engine {
 
 class Camera;
 class Graphic;
+class LayoutController;
 class SceneObject;
 
 class Canvas : public Component {
@@ -27,8 +30,10 @@ class Canvas : public Component {
   int sortingOrder = 0;
 
   /// Sizes and places the canvas root from the screen (or camera viewport), its canvas scaler
-  /// and its camera. Runs when enabled and once a frame, before pointer input is routed
-  /// (EventSystem::ProcessCurrent), so what is hit and what is drawn that frame agree.
+  /// and its camera, then lets the tree's layout controllers arrange it (layout.h). The scale
+  /// follows the whole viewport; the rectangle covers the part of it on the screen. Runs when
+  /// enabled and once a frame, before pointer input is routed (EventSystem::ProcessCurrent), so
+  /// what is hit and what is drawn that frame agree.
   void Refresh();
   /// Screen pixels per canvas unit (the canvas scaler's factor; 1 without a scaler).
   float ScaleFactor() const { return scaleFactor_; }
@@ -71,6 +76,8 @@ class Canvas : public Component {
   bool reportedEmptyView_ = false;  // refreshes run every frame: say it once
   mutable std::vector<Graphic*> drawOrder_;
   mutable uint64_t drawOrderVersion_ = 0;  // the structure version drawOrder_ was built at
+  std::vector<LayoutController*> layouts_;  // active layout controllers, parents first
+  uint64_t layoutsVersion_ = 0;             // the structure version layouts_ was built at
 };
 
 }  // namespace engine

@@ -151,6 +151,13 @@ void EventSystem::Process(const Input& input) {
   Vec2 delta = havePointer_ ? position - lastPointer_ : Vec2{};
   lastPointer_ = position;
   havePointer_ = true;
+  // The hover is found again when the pointer moves or the tree's structure changes (a window
+  // opening under a still pointer); a hit test every frame would cost more than the rest of it.
+  // Something that slides under a pointer standing still lights up at the pointer's next move.
+  if (hoveredAt_ == 0 || delta.x != 0 || delta.y != 0 || hoveredAt_ != GetWorld().StructureVersion()) {
+    hovered_ = HandlerTarget(TopHit(position));
+    hoveredAt_ = GetWorld().StructureVersion();
+  }
   for (size_t i = 0; i < buttons_.size(); ++i) {
     auto button = static_cast<PointerButton>(i);
     ButtonState& state = buttons_[i];
@@ -199,6 +206,8 @@ void EventSystem::Release(ButtonState& state, PointerButton button, Vec2 positio
     Deliver(target, &PointerHandler::OnPointerClick, data);
   }
 }
+
+SceneObject* EventSystem::Hovered() const { return hovered_.Get(); }
 
 void EventSystem::SetSelected(SceneObject* object) { selected_ = object; }
 SceneObject* EventSystem::Selected() const { return selected_.Get(); }

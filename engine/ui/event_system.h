@@ -6,7 +6,10 @@
 // Press: the button went down this frame. Drag: the pointer moved while the button is held; sent
 // to the pressed object. Release: the button went up; sent to the pressed object wherever the
 // pointer is. Click: after the release, when the pointer is over the same object that got the press.
+// Hover: each frame the event system notes which object a press under the pointer would reach
+// (Hovered), for the feedback of controls under a mouse.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,6 +43,9 @@ class EventSystem : public Component {
   /// ancestor with an active pointer handler; null when none has one.
   static SceneObject* HandlerTarget(SceneObject* object);
 
+  /// The object a press under the pointer would reach, as of this frame's routing; null when none.
+  SceneObject* Hovered() const;
+
   /// Makes object the selected one (keyboard and pad focus); null clears the selection.
   void SetSelected(SceneObject* object);
   /// The selected object, or null.
@@ -68,6 +74,8 @@ class EventSystem : public Component {
   void Drag(ButtonState& state, PointerButton button, Vec2 position, Vec2 delta);
 
   std::array<ButtonState, 3> buttons_{};
+  Ref<SceneObject> hovered_;
+  uint64_t hoveredAt_ = 0;  // the structure version hovered_ was found at (0: not found yet)
   Vec2 lastPointer_;
   bool havePointer_ = false;
   Ref<SceneObject> selected_;

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
@@ -22,6 +23,8 @@ void RegisterUIComponents() {
   ComponentRegistry::Register<CanvasScaler>();
   ComponentRegistry::Register<Camera>();
   ComponentRegistry::Register<EventSystem>();
+  ComponentRegistry::Register<AspectRatioFitter>();
+  ComponentRegistry::Register<VerticalLayoutGroup>();
 }
 
 }  // namespace engine

@@ -19,6 +19,17 @@ std::function<WndServices()>& ServiceSource() {
   return source;
 }
 
+std::function<void(const std::string&)>& ClickSoundPlayer() {
+  static std::function<void(const std::string&)> player;
+  return player;
+}
+
+/// The press sound of a button that takes the press now.
+void PlayClickSound(const engine::Button* button) {
+  if (!button || !button->interactable || !button->IsActiveAndEnabled() || button->clickSound.empty()) return;
+  if (ClickSoundPlayer()) ClickSoundPlayer()(button->clickSound);
+}
+
 constexpr std::array<std::pair<UIWndType, const char*>, 5> kWndNames{{
     {UIWndType::TipWnd, "TipWnd"},
     {UIWndType::StartMenuWnd, "StartMenuWnd"},
@@ -72,6 +83,28 @@ std::string ParaToText(const std::any& para) {
 }
 
 void WndBase::SetServiceSource(std::function<WndServices()> source) { ServiceSource() = std::move(source); }
+
+void WndBase::SetClickSoundPlayer(std::function<void(const std::string& sound)> player) {
+  ClickSoundPlayer() = std::move(player);
+}
+
+ObjectCallback WndBase::WithClickSound(engine::SceneObject* go, ObjectCallback cb) {
+  engine::Button* button = go ? go->GetComponent<engine::Button>() : nullptr;
+  if (!button) return cb;
+  return [button = engine::Ref<engine::Button>(button), cb = std::move(cb)](const std::any& args) {
+    PlayClickSound(button.Get());
+    if (cb) cb(args);
+  };
+}
+
+PointerCallback WndBase::WithClickSound(engine::SceneObject* go, PointerCallback cb) {
+  engine::Button* button = go ? go->GetComponent<engine::Button>() : nullptr;
+  if (!button) return cb;
+  return [button = engine::Ref<engine::Button>(button), cb = std::move(cb)](engine::PointerEventData& data) {
+    PlayClickSound(button.Get());
+    if (cb) cb(data);
+  };
+}
 
 bool WndBase::OnMessage(UIMsgID, const ParaList&) { return true; }
 
@@ -197,7 +230,7 @@ void WndBase::SetActive(engine::Component* control, bool state) {
 }
 
 void WndBase::OnClick(engine::SceneObject* go, ObjectCallback cb) {
-  if (auto* listener = GetOrAddComponect<UIListener>(go)) listener->onClick = std::move(cb);
+  if (auto* listener = GetOrAddComponect<UIListener>(go)) listener->onClick = WithClickSound(go, std::move(cb));
 }
 
 void WndBase::OnClick(engine::Button* btn, ObjectCallback cb) {
@@ -206,7 +239,7 @@ void WndBase::OnClick(engine::Button* btn, ObjectCallback cb) {
 
 void WndBase::OnClick(engine::SceneObject* go, ObjectCallback cb, std::any args) {
   if (auto* listener = GetOrAddComponect<UIListener>(go)) {
-    listener->onClick = std::move(cb);
+    listener->onClick = WithClickSound(go, std::move(cb));
     listener->args = std::move(args);
   }
 }
@@ -216,6 +249,8 @@ void WndBase::OnDrag(engine::SceneObject* go, PointerCallback cb) {
 }
 
 void WndBase::BindPointer(engine::SceneObject* go, PointerCallback UIListener::*slot, PointerCallback cb) {
+  // A press is what a button takes; releases and drags make no sound of their own.
+  if (slot == &UIListener::onClickDown) cb = WithClickSound(go, std::move(cb));
   if (auto* listener = GetOrAddComponect<UIListener>(go)) listener->*slot = std::move(cb);
 }
 

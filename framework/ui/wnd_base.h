@@ -67,6 +67,10 @@ class WndBase : public engine::Component {
   /// Where InitWnd takes the services from; the game installs it before any window is made.
   /// Without one, windows get empty handles.
   static void SetServiceSource(std::function<WndServices()> source);
+  /// What plays a button's press sound (engine::Button::clickSound, a name such as "Click"); the
+  /// game installs it. Every click and press bound through the window base on a control with a
+  /// button sounds, while the button is interactable; without a player nothing sounds.
+  static void SetClickSoundPlayer(std::function<void(const std::string& sound)> player);
 
   /// The window's kind; set by the window manager before InitWnd runs. (Hides Object::Name: a
   /// window's object name is GetSceneObject()->Name().)
@@ -186,6 +190,9 @@ class WndBase : public engine::Component {
     }
   }
   void BindPointer(engine::SceneObject* go, PointerCallback UIListener::*slot, PointerCallback cb);
+  /// cb preceded by the press sound of the button on go; cb itself when go has no button.
+  static ObjectCallback WithClickSound(engine::SceneObject* go, ObjectCallback cb);
+  static PointerCallback WithClickSound(engine::SceneObject* go, PointerCallback cb);
   void NullObject(const char* operation) const;
 
   UIWndType name_ = UIWndType::TipWnd;

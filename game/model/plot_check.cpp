@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/record/record.h"
+#include "game/model/asset_refs.h"
 #include "game/model/plot_graph.h"
 #include "game/model/plot_text_check.h"
 #include "game/model/text_util.h"
@@ -318,19 +319,36 @@ std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* li
   return findings;
 }
 
-int RunCheck(const std::vector<std::string>& files, std::ostream& out) {
+int RunCheck(const std::vector<std::string>& files, std::ostream& out, const std::set<std::string>* packed,
+             const std::function<void(const std::string& status)>& progress) {
   int errors = 0;
   int warnings = 0;
+  auto tell = [&progress](const std::string& status) {
+    if (progress) progress(status);
+  };
   for (const std::string& file : files) {
     std::string why;
     PlotLines lines;
+    tell("reading " + file);
     std::optional<PlotData> data = ReadPlotDataFile(file, &why, &lines);
     if (!data) {
+      tell("");
       out << file << ": error: " << why << "\n";
       ++errors;
       continue;
     }
-    for (const PlotFinding& f : CheckPlotData(*data, &lines)) {
+    size_t items = 0;
+    for (const Chapter& chapter : data->ChapterList) items += chapter.PlotItemList.size();
+    tell("checking " + file + ": " + std::to_string(data->ChapterList.size()) + " chapters, " + std::to_string(items) +
+         " items");
+    std::vector<PlotFinding> findings = CheckPlotData(*data, &lines);
+    if (packed) {
+      tell("checking the names in " + file + " against " + std::to_string(packed->size()) + " packed assets");
+      std::vector<PlotFinding> refs = CheckAssetRefs(*data, *packed, &lines);
+      findings.insert(findings.end(), refs.begin(), refs.end());
+    }
+    tell("");
+    for (const PlotFinding& f : findings) {
       std::string where = f.chapter + (f.plotId.empty() ? "" : " " + f.plotId);
       out << file << (f.line ? ":" + std::to_string(f.line) : "") << ": " << (where.empty() ? "" : where + ": ")
           << (f.error ? "error" : "warning") << ": " << f.message << "\n";

@@ -10,11 +10,12 @@
 // no path from the chapter's start reaches (a path follows next ids, no-match ids, choices, a
 // scene script's tap targets, and a hidden choice when something fires it).
 //
-// The rules on the data's shape live here; checks of what the data names outside itself
-// (portraits, sounds, backgrounds) belong in a module of their own beside this one, reporting
-// PlotFindings the same way.
+// The rules on the data's shape live here; the checks of what the data names outside itself
+// (portraits, sounds, backgrounds, templates, effects) are in asset_refs.h beside this one.
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,14 @@ struct PlotFinding {
 std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* lines = nullptr);
 
 /// Checks each file and prints one line per finding ("FILE:LINE: CHAPTER PLOTID: error: MESSAGE",
-/// without ":LINE" where it is unknown) to out, then a summary. 0 when no file has errors
-/// (warnings allowed), 1 otherwise; a file that cannot be read counts as an error, and the files
-/// after it are still checked.
-int RunCheck(const std::vector<std::string>& files, std::ostream& out);
+/// without ":LINE" where it is unknown) to out, then a summary. With packed (the project paths
+/// of the packed assets), every portrait, sound, background, template and effect the data names
+/// is checked to be among them too (see asset_refs.h). 0 when no file has errors (warnings
+/// allowed), 1 otherwise; a file that cannot be read counts as an error, and the files after it
+/// are still checked.
+/// progress, when given, is told each step ("reading FILE", "checking FILE: …") as it starts,
+/// and "" before the findings print.
+int RunCheck(const std::vector<std::string>& files, std::ostream& out, const std::set<std::string>* packed = nullptr,
+             const std::function<void(const std::string& status)>& progress = {});
 
 }  // namespace GameData::Scripts::Model

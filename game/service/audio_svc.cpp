@@ -11,6 +11,7 @@ const engine::rec::TypeDesc& AudioSvc::Describe() {
   static const engine::rec::TypeDesc& d = engine::rec::RecordBuilder<AudioSvc>("AudioSvc")
                                               .Field("bgAudio", &AudioSvc::bgAudio)
                                               .Field("uiAudio", &AudioSvc::uiAudio)
+                                              .Field("clickAudio", &AudioSvc::clickAudio)
                                               .Build();
   return d;
 }
@@ -89,6 +90,23 @@ void AudioSvc::StopBGMusic() {
 
 void AudioSvc::IsUIAudioOn(bool value) {
   if (auto* ui = Channel(uiAudio, "interface", "IsUIAudioOn")) ui->SetMute(!value);
+}
+
+void AudioSvc::PlayClickAudio(const std::string& name) {
+  engine::AudioSource* click = clickAudio.Get();
+  if (!click) {
+    if (!reportedNoClickChannel_) {
+      NoltFramework::Util::NoltLog::LogWarn("AudioSvc.PlayClickAudio: the scene gave no click channel; presses stay silent");
+    }
+    reportedNoClickChannel_ = true;
+    return;
+  }
+  if (const engine::AudioSource* ui = uiAudio.Get()) {
+    click->SetVolume(ui->Volume());
+    click->SetMute(ui->Mute());
+  }
+  click->SetClip(Load("UI/" + name + "." + SuffixName(SoundsType::mp3)));
+  click->Play();
 }
 
 void AudioSvc::PlayCharAudio(const std::string& name, engine::AudioSource* audioSrc, SoundsType suffix) {

@@ -1,6 +1,7 @@
 #pragma once
-// The audio service: background music and interface sounds on the two channels the scene
-// supplies, and their volumes. Clips come through the resource service.
+// The audio service: background music and interface sounds on the channels the scene supplies,
+// and their volumes. Clips come through the resource service. Button presses sound on a channel
+// of their own, so a click never cuts the interface channel's loop or typing sound.
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -21,6 +22,9 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   engine::Ref<engine::AudioSource> bgAudio;
   /// The interface-sound channel, also used for scene and ambient sounds (set in the scene).
   engine::Ref<engine::AudioSource> uiAudio;
+  /// The channel of button presses (set in the scene); it plays at the interface channel's
+  /// volume and mute.
+  engine::Ref<engine::AudioSource> clickAudio;
 
   /// Sets the interface channel's volume, then the music channel's (each 0–1).
   void InitSvc(float uiAudioVolume, float bgAudioVolume);
@@ -44,10 +48,14 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   void StopBGMusic();
   /// Mutes the interface channel when value is false, unmutes it when true.
   void IsUIAudioOn(bool value);
+  /// Plays "UI/" + name + ".mp3" on the click channel from the beginning, at the interface
+  /// channel's volume and mute: the press of a button ("Click"), a page that turns ("Page").
+  /// Without a click channel in the scene nothing sounds (said once).
+  void PlayClickAudio(const std::string& name);
   /// Plays "Character/" + name + "." + suffix on a scene object's channel.
   void PlayCharAudio(const std::string& name, engine::AudioSource* audioSrc, Config::Enum::SoundsType suffix);
 
-  /// The fields the scene sets: bgAudio, uiAudio.
+  /// The fields the scene sets: bgAudio, uiAudio, clickAudio.
   static const engine::rec::TypeDesc& Describe();
   const engine::rec::TypeDesc* Fields() const override { return &Describe(); }
 
@@ -56,6 +64,8 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   engine::AudioSource* Channel(const engine::Ref<engine::AudioSource>& channel, const char* channelName,
                                const char* operation) const;
   engine::AudioClip* Load(const std::string& name) const;
+
+  bool reportedNoClickChannel_ = false;
 };
 
 }  // namespace GameData::Scripts::Service

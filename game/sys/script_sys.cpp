@@ -14,6 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
 #include "game/config/tag_const.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
@@ -295,7 +296,7 @@ void ScriptSys::ScriptEffect(const std::string& scriptText) {
     Skip("ef:" + scriptText, scriptText, "there is no resource service");
     return;
   }
-  res->InstantiateEffect("EF_" + scriptText);
+  res->InstantiateObject(EffectTemplate(scriptText));
 }
 
 // --- Objects -------------------------------------------------------------------------------------
@@ -345,8 +346,17 @@ void ScriptSys::DressCharacter(engine::SceneObject* go, const std::string& name)
   }
 }
 
+std::string ScriptSys::TemplateFor(const std::string& insName) {
+  const bool own = insName == BLACK_MASK || insName == POINT_TARGET || insName == LINE_RENDER;
+  return std::string(NPC_PRE_PATH) + (own ? insName : "Npc") + ".prefab";
+}
+
+std::string ScriptSys::EffectTemplate(const std::string& name) {
+  return std::string(Config::PathDefine::EFFECT_PRE_PATH) + "EF_" + name + ".prefab";
+}
+
 engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name) {
-  engine::SceneObject* go = Take(NPC_PRE_PATH + name + ".prefab");
+  engine::SceneObject* go = Take(TemplateFor(name));
   if (!go) return nullptr;
   go->SetName(name);
   go->SetTag(Config::TagConst::Npc);
@@ -355,12 +365,11 @@ engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name) {
 
 engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name, float x, float y) {
   engine::SceneObject* go = nullptr;
-  if (name == BLACK_MASK) {
-    go = Take(std::string(NPC_PRE_PATH) + BLACK_MASK + ".prefab");
-    if (go) go->SetName(BLACK_MASK);
-  } else {
-    go = Take(std::string(NPC_PRE_PATH) + "Npc.prefab");
-    if (go) DressCharacter(go, name);
+  go = Take(TemplateFor(name));
+  if (go && name == BLACK_MASK) {
+    go->SetName(BLACK_MASK);
+  } else if (go) {
+    DressCharacter(go, name);
   }
   if (go) {
     go->SetLocalPosition({x, y, 0});
@@ -398,7 +407,7 @@ engine::SceneObject* ScriptSys::MakePointTarget(engine::Vec2 size, engine::Vec2 
 }
 
 engine::SceneObject* ScriptSys::InsLineRender() {
-  engine::SceneObject* line = Take(std::string(NPC_PRE_PATH) + LINE_RENDER + ".prefab");
+  engine::SceneObject* line = Take(TemplateFor(LINE_RENDER));
   if (line) line->SetName(LINE_RENDER);
   return line;
 }

@@ -53,6 +53,11 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   static constexpr const char* LINE_RENDER = "LineRender";
   /// Folder of the scripted objects' templates.
   static constexpr const char* NPC_PRE_PATH = "Assets/GameData/Prefabs/Npc/";
+  /// The template an "ins" item of this name is made from: the black mask, tap target and line
+  /// drawing have their own, every other name is a character on the common template.
+  static std::string TemplateFor(const std::string& insName);
+  /// The template of the effect an "ef:NAME" command makes.
+  static std::string EffectTemplate(const std::string& name);
   /// Glyph size of a one-character name on a character's disc.
   static constexpr int kNameFontSize = 84;
   /// The shot template of the chapter-3 barrage.

@@ -199,7 +199,9 @@ void PlotWnd::OnUpdate() {
   WndBase::OnUpdate();
   engine::Runtime& runtime = engine::Runtime::Get();
   const engine::Input& input = runtime.GetInput();
-  if (input.GetPointerDown(engine::PointerButton::Secondary)) {
+  // The skip passes items without their set-events and sounds, and the next autosave keeps what
+  // it left: it is a developer's aid, and a player's stray right click does nothing.
+  if (input.GetPointerDown(engine::PointerButton::Secondary) && GameShell::EditorTestOn()) {
     NoltLog::LogWarn("跳过剧情...");
     SkipPlot();
   }

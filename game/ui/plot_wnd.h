@@ -66,7 +66,7 @@ class PlotWnd : public NoltFramework::UIFram::WndBase {
   void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
   /// Hides the dialogue box; [false] goes on with the current item, [true, scene text] marks a load.
   void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
-  /// Polls the developer skip (secondary pointer button) and copy (C key) keys.
+  /// Polls the developer skip (secondary pointer button, developer mode only) and the copy (C key).
   void OnUpdate() override;
   /// The scene and recycle nodes go with the window: its scene objects are released and, with
   /// the idle ones, parked under the resource service's recycle node, where the object manager

@@ -185,6 +185,8 @@ void TypeWritingWnd::ShowContentFinish() {
     return;
   }
   if (isBook) {
+    // The book's page turns over to the story.
+    if (Service::AudioSvc* audio = audioSvc.Get()) audio->PlayClickAudio("Page");
     const Model::PlotItem* book = plot->CurrentPlot();
     if (!book) {
       NoltLog::LogError("TypeWritingWnd: the book " + plot->currentPlotId + " is gone; the story cannot go on");

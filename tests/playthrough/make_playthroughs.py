@@ -296,11 +296,17 @@ PATHS = [
      "照实说 → 留在营房 → press the bell's glint (c2-p18) → 摇铜铃 → door held, 兵 shielded, 危 caught, "
      "Qiro greeted with the sound off (and stroked)"),
     ("truth-eastgate-map", ["照实说", "问慕遥", "用母亲的笔"], ["营", "c4-草丛"],
-     "照实说 → 问慕遥东门的事 → the hidden choice 画一道线 → door broken, 唐蔓 tapped, 兵 hit, 危 gone, the bell tongue found"),
-    ("joke-belltower-gate", ["打个哈哈", "跟危澜去钟楼", "站到危澜身边"], ["c2-p18", "door", "catch"],
-     "打个哈哈 → 跟危澜去钟楼 → press the bell's glint → 和危澜顶门 → door held, 兵 hit, 危 caught, no bell tongue"),
-    ("joke-barracks-map", ["打个哈哈", "留在营房", "把画好的门图"], ["shield"],
-     "打个哈哈 → 留在营房 → 交出门图 → door broken, 兵 shielded, 危 gone, no bell tongue"),
+     "照实说 → 问慕遥东门的事 → (no bell, no bell tower: two choices) the hidden choice 画一道线 → door broken, "
+     "唐蔓 tapped, 兵 hit, 危 gone, the bell tongue found"),
+    ("joke-belltower-gate", ["打个哈哈", "跟危澜去钟楼", "站到危澜身边"], ["door", "catch"],
+     "打个哈哈 → 跟危澜去钟楼 → (no bell: 危澜 waits at the gate) 和危澜顶门 → door held, 兵 hit, 危 caught, "
+     "no bell tongue"),
+    ("joke-belltower-map", ["打个哈哈", "跟危澜去钟楼", "把画好的门图"], ["c2-p18", "shield"],
+     "打个哈哈 → 跟危澜去钟楼 → press the bell's glint → (all three choices) 交出门图 → door broken, 兵 shielded, "
+     "危 gone, no bell tongue"),
+    ("joke-barracks-back", ["打个哈哈", "留在营房", "退到门洞"], ["shield"],
+     "打个哈哈 → 留在营房 → (no bell, no bell tower: two choices) 退到门洞的阴影里 → door broken, 兵 shielded, "
+     "危 gone, no bell tongue"),
 ]
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/nolt-pack/packer.h"
 
 namespace NoltTools {
 namespace {
@@ -81,6 +82,23 @@ TEST(ToolPrograms, CheckGoesOnPastAFileItCannotRead) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, dir.Path() + ": error: cannot read \"" + dir.Path() + "\": it is a folder\n"
                                                                         "nolt-plot: checked 2 files: 1 error, 0 warnings\n");
+}
+
+// A wrong asset name left the user guessing what the bundle holds.
+TEST(ToolPrograms, NrbfNamesTheAssetsOfABundleThatLacksTheOneAskedFor) {
+  TempDir dir;
+  dir.Write("layout.json", R"({"bundles": [{"name": "data", "paths": ["Assets/Data"]}]})");
+  dir.Write("Assets/Data/PlotData.bytes", "x");
+  dir.Write("Assets/Data/Characters.bytes", "y");
+  PackOptions options;
+  options.projectRoot = dir.Path();
+  options.layoutFile = "layout.json";
+  options.outputDir = dir / "bundles";
+  ASSERT_TRUE(Pack(options).errors.empty());
+  ProcessResult r = RunProcess({NOLT_NRBF_EXE, "--bundle", dir / "bundles/data", "--asset", "PlotData"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "nolt-nrbf: bundle " + dir / "bundles/data" +
+                       " has no asset PlotData; it holds Assets/Data/Characters.bytes, Assets/Data/PlotData.bytes\n");
 }
 
 // On a full disk the converter used to replace a valid PlotData.xml with a partial one.

@@ -40,6 +40,18 @@ std::string ZipError(zip_error_t* ze) {
   return text;
 }
 
+/// The names of the archive's entries, comma-separated ("no assets" for an empty one).
+std::string AssetNames(zip_t* archive) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count <= 0) return "no assets";
+  std::string names;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    names += (names.empty() ? "" : ", ") + std::string(name ? name : "?");
+  }
+  return names;
+}
+
 std::optional<std::vector<uint8_t>> ReadAsset(const std::string& bundle, const std::string& asset, std::string& error) {
   std::string zipBytes;
   if (!engine::ReadFileLimited(bundle, kMaxBundleBytes, &zipBytes, &error)) return std::nullopt;
@@ -57,7 +69,7 @@ std::optional<std::vector<uint8_t>> ReadAsset(const std::string& bundle, const s
   zip_stat_t st;
   zip_int64_t index = zip_name_locate(archive, asset.c_str(), 0);
   if (index < 0) {
-    error = "bundle " + bundle + " has no asset " + asset;
+    error = "bundle " + bundle + " has no asset " + asset + "; it holds " + AssetNames(archive);
   } else if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
     error = "cannot read the size of " + asset + " in " + bundle + ": " + zip_strerror(archive);
   } else if (st.size > kMaxPayloadBytes) {

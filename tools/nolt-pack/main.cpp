@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "engine/core/log.h"
+#include "tools/common/progress.h"
 #include "tools/nolt-pack/packer.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   NoltTools::PackReport r;
   // Whatever goes wrong inside (memory, the file system) ends in one line, never an abort.
   try {
+    NoltTools::Progress progress("nolt-pack");
+    o.progress = [&progress](const std::string& status) { progress.Show(status); };
     r = NoltTools::Pack(o);
   } catch (const std::exception& e) {
     std::cerr << "nolt-pack: error: " << e.what() << "\n";

@@ -186,8 +186,25 @@ class Packer {
     return report_;
   }
 
+  /// The asset paths the layout packs, read from the folders; nothing is built or written.
+  std::vector<std::string> Assets(std::vector<std::string>* errors) {
+    Json layout;
+    if (ReadLayout(&layout)) {
+      std::vector<BundleRule> rules = ReadRules(layout);
+      if (report_.errors.empty()) AssignAssets(rules);
+    }
+    *errors = report_.errors;
+    std::vector<std::string> paths;
+    if (!errors->empty()) return paths;
+    for (const auto& [path, owner] : owner_) paths.push_back(path);
+    return paths;
+  }
+
  private:
   void Error(std::string what) { report_.errors.push_back(std::move(what)); }
+  void Tell(const std::string& status) const {
+    if (o_.progress) o_.progress(status);
+  }
   /// A path of the layout (relative to the project root, or absolute) as a file path.
   fs::path InProject(const std::string& path) const { return engine::ProjectFilePath(root_.string(), path); }
 
@@ -219,6 +236,7 @@ class Packer {
         continue;
       }
       if (!InsideProject("the table source", source) || !InsideProject("the table output", output)) continue;
+      Tell("table " + output);
       std::string xml, err;
       if (!engine::ReadFileLimited(InProject(source).string(), kMaxSourceBytes, &xml, &err)) {
         Error("the table source: " + err);
@@ -312,7 +330,10 @@ class Packer {
     for (const auto& [path, owner] : owner_) byBundle[owner.first].push_back(path);
     AssetBundleConfig config;
     std::string err;
+    size_t done = 0;
     for (const auto& [bundle, paths] : byBundle) {
+      Tell("bundle " + std::to_string(++done) + " of " + std::to_string(byBundle.size()) + ": " + bundle + " (" +
+           std::to_string(paths.size()) + " assets)");
       Entries entries;
       for (const std::string& path : paths) {
         std::string bytes, why;
@@ -392,5 +413,9 @@ class Packer {
 }  // namespace
 
 PackReport Pack(const PackOptions& options) { return Packer(options).Run(); }
+
+std::vector<std::string> PackedAssets(const PackOptions& options, std::vector<std::string>* errors) {
+  return Packer(options).Assets(errors);
+}
 
 }  // namespace NoltTools

@@ -12,6 +12,7 @@
 // and stays inside the project folder (so is every packed entry name); an asset larger than the
 // game reads whole, or a binary table larger than it streams, is refused.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct PackOptions {
   uint64_t maxAssetBytes = engine::kMaxAssetBytes;
   /// The largest binary table packed: what the game streams from its bundle.
   uint64_t maxTableBytes = engine::kMaxStreamedAssetBytes;
+  /// Told what is being packed now ("bundle 3 of 10: npc"); may be empty.
+  std::function<void(const std::string& status)> progress;
 };
 
 struct PackReport {
@@ -44,5 +47,9 @@ struct PackReport {
 /// when its bytes change, so a rebuild with nothing new touches nothing. Every write replaces its
 /// file whole: a failure (a full disk) keeps the old file, leaves no temporary and says why.
 PackReport Pack(const PackOptions& options);
+
+/// The project paths of the assets Pack would put into bundles, sorted; empty with *errors set
+/// when the layout does not read. Builds and writes nothing.
+std::vector<std::string> PackedAssets(const PackOptions& options, std::vector<std::string>* errors);
 
 }  // namespace NoltTools

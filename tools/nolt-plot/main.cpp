@@ -1,6 +1,6 @@
 // nolt-plot: the story author's tool.
 //   nolt-plot convert [--project DIR] [--input FILE] [--output FILE]   Plot.xml → PlotData.xml
-//   nolt-plot check FILE...                                             the rules plot data must keep
+//   nolt-plot check FILE... [--project DIR] [--layout F]                the rules plot data must keep
 //   nolt-plot graph [FILE] [--dot F] [--svg F] [--png F] [--every-item]  the story graph
 //   nolt-plot play [FILE] [--seed N [--runs N]] [--json] [--packaged DIR]  the machine play-through
 //   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
@@ -13,14 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_numbers.h"
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/plot_check.h"
+#include "tools/nolt-plot/plot_check_assets.h"
 #include "tools/nolt-plot/plot_convert.h"
 #include "tools/nolt-plot/plot_events.h"
 #include "tools/nolt-plot/story_graph.h"
 #include "tools/nolt-plot/story_play.h"
+
+/// The most runs one play may be asked for.
+constexpr int64_t kMostRuns = 1'000'000;
 
 int main(int argc, char** argv) {
   CLI::App cli{"The story author's tool: converts the plot text into plot data, and checks plot data."};
@@ -44,6 +49,17 @@ int main(int argc, char** argv) {
       "Checks PlotData XML files or binary tables and prints every break of the rules, one line each. Exit code 1 "
       "when some file has errors or cannot be read; warnings alone exit 0.");
   checkCmd->add_option("files", files, "PlotData XML or binary table files")->required();
+  NoltTools::PackOptions packing;
+  CLI::Option* checkProject =
+      checkCmd
+          ->add_option("--project", packing.projectRoot,
+                       "Project root: the portraits, sounds, backgrounds, templates and effects the data names are "
+                       "checked against the content its bundle layout packs (skipped when the default project has "
+                       "no layout)")
+          ->capture_default_str();
+  CLI::Option* checkLayout =
+      checkCmd->add_option("--layout", packing.layoutFile, "Bundle layout, relative to the project root")
+          ->capture_default_str();
 
   NoltTools::GraphCommand graph;
   CLI::App* graphCmd = cli.add_subcommand(
@@ -65,10 +81,10 @@ int main(int argc, char** argv) {
       "warning. Exit code 1 when an item is never reached, a step logged an error, or a run got stuck.");
   playCmd->add_option("file", play.input, "PlotData XML or binary table")->capture_default_str();
   CLI::Option* seedOption = playCmd->add_option("--seed", seed, "Random play with this seed instead of every branch");
-  playCmd->add_option("--runs", play.runs, "Runs of random play")->capture_default_str()->check(CLI::PositiveNumber);
+  playCmd->add_option("--runs", play.runs, "Runs of random play")->capture_default_str()->check(GameData::Scripts::WholeNumberIn(1, kMostRuns));
   playCmd->add_option("--max-runs", play.maxRuns, "Every-branch play stops after this many runs")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->check(GameData::Scripts::WholeNumberIn(1, kMostRuns));
   playCmd->add_flag("--json", play.json, "Print the report as JSON");
   playCmd->add_option("--project", play.project, "Project root: the scene and Assets/")->capture_default_str();
   playCmd->add_option("--packaged", play.packaged, "Folder of the built bundles (default build/StreamingAssets)");
@@ -98,7 +114,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_COLLATE, "");
   // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
   try {
-    if (*checkCmd) return GameData::Scripts::Model::RunCheck(files, std::cout);
+    if (*checkCmd) return NoltTools::RunCheckWithAssets(files, packing, *checkProject || *checkLayout, std::cout);
     if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
     if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
     if (*playCmd) {

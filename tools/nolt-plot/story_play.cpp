@@ -308,6 +308,7 @@ class Player {
       }
       lastWaiting = clock.Time();
       watch.Reset();
+      CountChoices(view, *plot);
       if (view.startMenu) {
         if (started) return RunEnd::StartMenu;
         started = true;
@@ -372,6 +373,17 @@ class Player {
       return tapCommand.empty();
     });
     return ways;
+  }
+
+  /// An option that offers fewer than two choices on the run's path leaves the player nothing to
+  /// decide there (and with none, only a hidden target goes on): a fault of the story.
+  void CountChoices(const StoryView& view, const PlotSys& plot) {
+    const GameData::Scripts::Model::PlotItem* item = plot.CurrentPlot();
+    if (!view.story || !item || item->PlotType != GameData::Scripts::Model::PlotType::Option) return;
+    if (view.choices.size() >= 2) return;
+    recorder_.Problem("the option " + item->PlotId + " offers " +
+                      (view.choices.empty() ? std::string("no choice") : "only \"" + view.choices.front() + "\"") +
+                      " on this path; offer at least two choices on every path, or write it as a line");
   }
 
   /// Runs the action's driver lines ("" does nothing: waiting on).

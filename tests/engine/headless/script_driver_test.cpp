@@ -103,7 +103,7 @@ TEST_F(ScriptDriverTest, BadLinesAreCountedAndReportedButTheScriptGoesOn) {
   std::string e = err.str();
   EXPECT_NE(e.find("script line 1: unknown command \"jump\""), std::string::npos);
   EXPECT_NE(e.find("script line 2: no object at path \"UIRoot/nothing\""), std::string::npos);
-  EXPECT_NE(e.find("script line 3: usage: frames N"), std::string::npos);
+  EXPECT_NE(e.find("script line 3: \"-1\" is not what frames takes; usage: frames N"), std::string::npos);
   EXPECT_NE(e.find("script line 4"), std::string::npos);
   EXPECT_NE(e.find("script line 5"), std::string::npos);
   EXPECT_NE(e.find("script line 6: usage: draw X1 Y1 X2 Y2"), std::string::npos);
@@ -153,8 +153,40 @@ TEST_F(ScriptDriverTest, NumbersOutOfRangeAreUsageErrorsAndRunNothing) {
   EXPECT_EQ(app.GetRuntime().GetClock().Time(), before);
   err.str("");
   Run("wait 1e30\nframes 1e3\n");
-  EXPECT_NE(err.str().find("usage: wait SECONDS (a number from 0 to 10000)\n"), std::string::npos) << err.str();
-  EXPECT_NE(err.str().find("usage: frames N (a whole number from 0 to 1000000)\n"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("\"1e30\" is not what wait takes; usage: wait SECONDS (SECONDS a number from 0 to 10000, "
+                           "such as 0.5)\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("\"1e3\" is not what frames takes; usage: frames N (N a whole number from 0 to 1000000)\n"),
+            std::string::npos)
+      << err.str();
+}
+
+/// Notes every key pressed, by name, on the frame it goes down.
+class KeyLog : public Component {
+  NOLT_COMPONENT("KeyLog")
+ public:
+  std::vector<KeyName> down;
+
+ protected:
+  void Update() override {
+    for (const KeyName& key : AllKeyNames()) {
+      if (Runtime::Get().GetInput().GetKeyDown(key)) down.push_back(key);
+    }
+  }
+};
+
+// A misspelt key once pressed a key no code listens for, silently.
+TEST_F(ScriptDriverTest, KeyNamesAreCaseInsensitiveAndAnUnknownNameIsAnError) {
+  auto* keys = root->AddComponent<KeyLog>();
+  EXPECT_EQ(Run("key Return\nkey F12\nkey a\nkey SPACE\n"), 0) << err.str();
+  EXPECT_EQ(keys->down, (std::vector<KeyName>{"return", "f12", "a", "space"}));
+  EXPECT_EQ(Run("key enter\nkey f13\nkey\n"), 3);
+  EXPECT_EQ(keys->down.size(), 4u);
+  EXPECT_NE(err.str().find("script line 5: unknown key \"enter\"; the keys are a, b, "), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(", return, escape, "), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("script line 6: unknown key \"f13\""), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("script line 7: usage: key K"), std::string::npos) << err.str();
 }
 
 TEST_F(ScriptDriverTest, InactiveTargetIsAnError) {

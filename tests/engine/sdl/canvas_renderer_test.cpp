@@ -7,6 +7,7 @@
 #include "engine/asset/asset_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
@@ -133,6 +134,24 @@ TEST_F(OffscreenTest, ColoursBlendTintAndHide) {
   ExpectColor(160, 50, kBlue, "button at rest");
   ExpectColor(100, 90, kRed, "fully transparent image");
   ExpectColor(100, 10, kRed, "inactive image");
+}
+
+TEST_F(OffscreenTest, AButtonLightsUpUnderThePointerAndDarkensWhilePressed) {
+  world.CreateObject("EventSystem")->AddComponent<EventSystem>();
+  Sprite* dark = MakeSprite(4, 4, [](int, int) { return Color{0.2f, 0.2f, 0.2f, 1}; });
+  AddImage("button", {0, 0}, {80, 60}, kWhite, dark)->GetSceneObject()->AddComponent<Button>();
+  Input& input = runtime.GetInput();
+  auto shade = [&] {
+    runtime.Frame(1.0f / 60);
+    Render();
+    return offscreen.PixelAt(100, 50).r;
+  };
+  input.MovePointer({10, 10});
+  EXPECT_NEAR(shade(), 0.2f, 0.02f) << "at rest";
+  input.MovePointer({100, 50});
+  EXPECT_NEAR(shade(), 0.2f * 1.6f, 0.02f) << "under the pointer: a tint above 1 brightens";
+  input.PressPointer(PointerButton::Primary);
+  EXPECT_NEAR(shade(), 0.2f * 0.6f, 0.02f) << "pressed";
 }
 
 TEST_F(OffscreenTest, NineSliceKeepsTheBordersWhileSimpleStretchesThem) {

@@ -45,14 +45,35 @@ TEST_F(ButtonTest, ClicksCallListenersOnlyWhenInteractableAndActive) {
   EXPECT_EQ(clicks, 2);
 }
 
-TEST_F(ButtonTest, TintFollowsThePressAndListenersCanBeCleared) {
+TEST_F(ButtonTest, TintFollowsThePointerAndThePressAndListenersCanBeCleared) {
+  MoveTo({500, 0});
   EXPECT_EQ(button->CurrentTint(), button->normalColor);
+  MoveTo({100, 20});
+  EXPECT_TRUE(button->IsHovered());
+  EXPECT_EQ(button->CurrentTint(), button->highlightedColor);
   Down({0, 0});
   EXPECT_TRUE(button->IsPressed());
   EXPECT_EQ(button->CurrentTint(), button->pressedColor);
   Up({500, 0});
   EXPECT_FALSE(button->IsPressed());
+  EXPECT_FALSE(button->IsHovered());
+  EXPECT_EQ(button->CurrentTint(), button->normalColor);
   EXPECT_EQ(clicks, 0);
+
+  // Covered by another control, hidden, or not interactable, it is not lit under the pointer.
+  MoveTo({0, 0});
+  Image* cover = AddImage("cover", {0, 0}, {50, 50});
+  MoveTo({0, 0});
+  EXPECT_EQ(button->CurrentTint(), button->normalColor);
+  cover->GetSceneObject()->SetActive(false);
+  MoveTo({0, 0});
+  EXPECT_EQ(button->CurrentTint(), button->highlightedColor);
+  button->GetSceneObject()->SetActive(false);
+  EXPECT_FALSE(button->IsHovered());
+  button->GetSceneObject()->SetActive(true);
+  button->interactable = false;
+  EXPECT_EQ(button->CurrentTint(), button->disabledColor);
+  button->interactable = true;
 
   button->onClick.RemoveAllListeners();
   Click({0, 0});

@@ -2,6 +2,7 @@
 // land, what the canvas scales to, what a tap hits; and the camera shake inside the canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -35,10 +36,15 @@ TEST_P(ViewportTest, TheBandMapsTheCanvasAndTapsLandOnWhatIsDrawn) {
   EXPECT_NEAR(pixels.height, band.height, 1e-3f);
   EXPECT_NEAR(camera->Aspect(), 16.0f / 9, 1e-4f);
 
-  // The band always holds the whole 1920 × 1080 canvas.
-  EXPECT_NEAR(root->RectSize().x, 1920, 0.01f);
-  EXPECT_NEAR(root->RectSize().y, 1080, 0.01f);
+  // The canvas keeps the band's scale (1920 × 1080 units over the whole band) and covers the
+  // part of the band on the screen: all of it, or a narrower one where the band is cropped.
   EXPECT_NEAR(canvas->ScaleFactor(), band.height / 1080, 1e-5f);
+  float shownLeft = std::max(band.x, 0.0f), shownRight = std::min(band.x + band.width, w);
+  EXPECT_NEAR(root->RectSize().x, (shownRight - shownLeft) / canvas->ScaleFactor(), 0.01f);
+  EXPECT_NEAR(root->RectSize().y, 1080, 0.01f);
+  Rect rect = root->LocalRect();
+  EXPECT_NEAR(canvas->WorldToScreen(root->TransformPoint({rect.x, rect.y})).x, shownLeft, 0.01f);
+  EXPECT_NEAR(canvas->WorldToScreen(root->TransformPoint({rect.x + rect.width, rect.y})).x, shownRight, 0.01f);
 
   // Its corners and centre are the view's corners and centre on the plane in front of the camera.
   struct Corner {
@@ -75,7 +81,8 @@ TEST_P(ViewportTest, TheBandMapsTheCanvasAndTapsLandOnWhatIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(Screens, ViewportTest,
                          ::testing::Values(Screen{1920, 1080, {0, 0, 1, 1}}, Screen{2400, 1080, {0.1f, 0, 0.8f, 1}},
                                            Screen{1080, 1920, {0, 0.341796875f, 1, 0.31640625f}},
-                                           // Narrower than 16:9: the band reaches past both sides.
+                                           // Narrower than 16:9: the band reaches past both sides
+                                           // and the canvas is 1440 units wide.
                                            Screen{1440, 1080, {-1.0f / 6, 0, 4.0f / 3, 1}}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);

@@ -92,6 +92,35 @@ TEST_F(WndBaseInputTest, PressReleaseAndDragReachTheirCallbacksInEitherForm) {
   EXPECT_EQ(calls.back(), "down(notice form)");
 }
 
+TEST_F(WndBaseInputTest, PressesBoundOnButtonsPlayTheirSoundWhileTheButtonTakesThem) {
+  std::vector<std::string> sounds;
+  WndBase::SetClickSoundPlayer([&](const std::string& sound) { sounds.push_back(sound); });
+  auto* ok = button->AddComponent<engine::Button>();
+  engine::SceneObject* page = AddImage("btnPage", {0, 200}, {200, 80}, wnd->GetSceneObject())->GetSceneObject();
+  page->AddComponent<engine::Button>()->clickSound = "Page";
+  engine::SceneObject* plain = AddImage("imgPlain", {0, -200}, {200, 80}, wnd->GetSceneObject())->GetSceneObject();
+  int calls = 0;
+  wnd->OnClick(button, [&](const std::any&) { ++calls; });
+  wnd->OnClickDown(page, [&](const std::any&) { ++calls; });
+  wnd->OnClick(plain, [&](const std::any&) { ++calls; });
+  Click({0, 0});
+  Down({0, 200});
+  EXPECT_EQ(sounds, (std::vector<std::string>{"Click", "Page"})) << "the press bound with OnClickDown sounds on the press";
+  Up({0, 200});
+  Click({0, -200});
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(sounds.size(), 2u) << "a control without a button makes no sound";
+
+  ok->interactable = false;
+  Click({0, 0});
+  ok->interactable = true;
+  ok->clickSound.clear();
+  Click({0, 0});
+  EXPECT_EQ(calls, 5) << "the callback still runs";
+  EXPECT_EQ(sounds.size(), 2u) << "silent when not interactable or when it has no sound";
+  WndBase::SetClickSoundPlayer(nullptr);
+}
+
 TEST_F(WndBaseInputTest, ControlsAreFoundByPathAndSet) {
   engine::SceneObject* top = AddRect("Top", {0, 0}, {10, 10}, wnd->GetSceneObject());
   engine::SceneObject* label = AddRect("txtName", {0, 0}, {100, 40}, top);

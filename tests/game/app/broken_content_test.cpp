@@ -147,6 +147,7 @@ struct Case {
   /// and comes back after a story window that cannot open.
   const char* menu;
   int exitCode;
+  bool noBuiltBundles = false;  ///< the run's last line says how to build the bundles
 };
 
 TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
@@ -164,7 +165,7 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
       {"the game's own content", {}, {}, "", {}, "1000", 0},
       // Without the window templates there is no start menu: the tip stays on its own.
       {"no bundle folder", {}, [](Project& p) { fs::remove_all(p.bundles); }, "",
-       always("找不到资源包文件夹：" + bundles), "0000", 4},
+       always("找不到资源包文件夹：" + bundles), "0000", 4, true},
       {"every bundle garbled",
        {},
        [](Project& p) {
@@ -172,7 +173,7 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
        },
        "", always("读取资源索引失败：" + bundles + "/assetbundleconfig" + unreadable), "0000", 4},
       {"no asset index", {}, [](Project& p) { fs::remove(p.bundles / "assetbundleconfig"); }, "",
-       always("读取资源索引失败：" + bundles + "/assetbundleconfig" + missing), "0000", 4},
+       always("读取资源索引失败：" + bundles + "/assetbundleconfig" + missing), "0000", 4, true},
       {"the window bundle garbled", {}, [](Project& p) { Put(p.bundles / "uiwnd", Garbage(3000)); }, "",
        always("资源包无法打开：" + bundles + "/uiwnd" + unreadable), "0000", 4},
       {"the music bundle missing", {}, [](Project& p) { fs::remove(p.bundles / "bgm"); }, "",
@@ -219,7 +220,7 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
     if (c.breakPacked) c.breakPacked(project);
     std::vector<std::string> argv = {NOLT_GAME_EXE, "--headless", "--project", project.root.string(),
                                      "--packaged", project.bundles.string(), "--input", "-"};
-    if (!c.scene.empty()) argv.insert(argv.end(), {"--scene", c.scene});
+    if (!c.scene.empty()) argv.insert(argv.end(), {"--scene", (project.root / c.scene).string()});
     nolt::testing::ProcessResult run = nolt::testing::RunProcess(argv, kScript);
     std::vector<Json> dumps;
     std::istringstream lines(run.out);
@@ -236,7 +237,13 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
       EXPECT_EQ(Shown(dumps[k], "StartMenuWnd"), c.menu[k] == '1') << "dump " << k;
     }
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    if (c.exitCode == 4) {
+    if (c.noBuiltBundles) {
+      EXPECT_NE(run.err.find("nolt-game: the game's content is missing: no built bundles in " + project.bundles.string() +
+                             "; build them with `make build`, or give their folder with --packaged DIR\n"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.err.find("[error]"), std::string::npos) << "the boot's errors stay in the log: " << run.err;
+    } else if (c.exitCode == 4) {
       std::string first;
       for (const std::string& tip : c.tips) {
         if (first.empty()) first = tip;

@@ -95,13 +95,19 @@ INSTANTIATE_TEST_SUITE_P(Story, PlaythroughTest,
                            return name;
                          });
 
+/// The machine play-through of a plot data file, on the project's scene and bundles.
+NoltTools::PlayOptions PlayOf(const char* plotData) {
+  NoltTools::PlayOptions options;
+  options.input = plotData;
+  options.project = NOLT_SOURCE_DIR;
+  options.packaged = ProjectBundles();
+  return options;
+}
+
 /// The machine play-through on a story with an item nothing reaches and a choice whose target
 /// names no item: both are reported, and the play fails.
 TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
-  NoltTools::PlayOptions options;
-  options.input = NOLT_SOURCE_DIR "/tests/tools/fixtures/broken_story.xml";
-  options.project = NOLT_SOURCE_DIR;
-  options.packaged = ProjectBundles();
+  NoltTools::PlayOptions options = PlayOf(NOLT_SOURCE_DIR "/tests/tools/fixtures/broken_story.xml");
   std::ostringstream out;
   EXPECT_EQ(NoltTools::RunPlay(options, out), 1);
   const std::string text = out.str();
@@ -123,12 +129,21 @@ TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
   EXPECT_EQ(report["findings"][0]["path"], Json::array({"右边"}));
 }
 
+/// An option that offers one choice on some path (its other choice's gate never opens) fails the
+/// play: every option offers at least two choices on every path.
+TEST(MachinePlayTest, AnOptionOfferingOneChoiceOnAPathFails) {
+  NoltTools::PlayOptions options = PlayOf(NOLT_SOURCE_DIR "/tests/tools/fixtures/lone_choice_story.xml");
+  std::ostringstream out;
+  EXPECT_EQ(NoltTools::RunPlay(options, out), 1);
+  EXPECT_NE(out.str().find("the option c1-p3 offers only \"左边\" on this path; offer at least two choices on every "
+                           "path, or write it as a line"),
+            std::string::npos)
+      << out.str();
+}
+
 /// Random play takes its decisions from the seed: the same seed plays the same runs.
 TEST(MachinePlayTest, RandomPlayRepeatsWithItsSeed) {
-  NoltTools::PlayOptions options;
-  options.input = NOLT_SOURCE_DIR "/Assets/GameData/Data/Xml/PlotData.xml";
-  options.project = NOLT_SOURCE_DIR;
-  options.packaged = ProjectBundles();
+  NoltTools::PlayOptions options = PlayOf(NOLT_SOURCE_DIR "/Assets/GameData/Data/Xml/PlotData.xml");
   options.seed = 11;
   options.runs = 3;
   options.json = true;

@@ -168,6 +168,35 @@ TEST_F(PlotWndDisplayTest, ChoicesShowWhatTheirGatesAllowAndHiddenOnesTakeNoButt
   EXPECT_EQ(Story()["choices"], Json::parse(R"({"btnSelect1": "甲", "btnSelect3": "丙"})"));
 }
 
+TEST_F(PlotWndDisplayTest, OfferedChoicesStandTogetherAboveTheBoxAndKeepTheirButtons) {
+  Model::Select brave = Choice("冲", "c1-brave");
+  brave.GetEvents = Gate(EventType::Property, "勇气", "5");
+  SetStory({{Choices("c1-o", {Choice("交图", "c1-give"), brave, Choice("摇铃", "c1-ring")}),
+             Line("c1-give", "end", "交"), Line("c1-brave", "end", "冲"), Line("c1-ring", "end", "摇")}});
+  NewGame();
+  Model::PlayerData::Instance()->AddProperty("勇气", "1");
+  OpenAt("c1-o");
+  app.Step();
+  ASSERT_EQ(Story()["choices"], Json::parse(R"({"btnSelect1": "交图", "btnSelect3": "摇铃"})"));
+  // World edges, in canvas units (the canvas is 1920 × 1080 at this screen).
+  engine::SceneObject* window = Wnd()->GetSceneObject();
+  auto edges = [window](const char* path) {
+    const engine::SceneObject* so = window->Find(path);
+    engine::Rect r = so->LocalRect();
+    float scale = so->WorldMatrix().Scale2D().y;
+    // Bottom and top.
+    return std::pair{so->TransformPoint({0, r.y, 0}).y / scale, so->TransformPoint({0, r.y + r.height, 0}).y / scale};
+  };
+  auto first = edges("btnDialogue/Option/btnSelect1");
+  auto third = edges("btnDialogue/Option/btnSelect3");
+  float boxTop = edges("btnDialogue").second;
+  EXPECT_NEAR(first.first - third.second, 12, 0.01f) << "no gap where the second choice is not offered";
+  EXPECT_NEAR(third.first, boxTop + 20, 0.01f) << "the last one stands just above the dialogue box";
+  // Button 3 still takes choice 3.
+  Run("tap PlotWnd/btnDialogue/Option/btnSelect3");
+  EXPECT_EQ(Plot().currentPlotId, "c1-ring");
+}
+
 TEST_F(PlotWndDisplayTest, TheNpcButtonCopiesTheSceneLayoutAsAnInsScript) {
   SetStory({{Line("c1-a", "end", "看")}});
   NewGame();

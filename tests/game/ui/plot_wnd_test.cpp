@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/game_root.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
@@ -99,6 +100,32 @@ TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsUntilAnItemStopsIt) {
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(playing(), "silent");
   EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->loopUi, "");
+}
+
+TEST_F(PlotWndTest, AChoiceClicksWithoutCuttingTheLoopAndTheBoxesAdvanceSilently) {
+  PlotItem rain = Line("c1-a", "c1-o", "雨");
+  rain.AudioPath = "UI/Rain.mp3";
+  rain.AudioType = AudioType::LoopUi;
+  SetStory({{rain, Choices("c1-o", {Choice("走", "c1-b"), Choice("留", "c1-b")}), Line("c1-b", "c1-n", "好"),
+             Narration("c1-n", "end", "夜深了")}});
+  Service::AudioSvc* audio = Service::AudioSvc::Instance();
+  audio->SetUiAudioVolume(0.4f);
+  engine::AudioSource* ui = audio->uiAudio.Get();
+  engine::AudioSource* click = audio->clickAudio.Get();
+  ASSERT_NE(click, nullptr) << "the scene gives the click channel";
+  NewGame();
+  OpenAt("c1-a");
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_FALSE(click->IsPlaying()) << "the dialogue box advances without a click";
+  Run("tap PlotWnd/btnDialogue/Option/btnSelect2");
+  EXPECT_TRUE(click->IsPlaying());
+  EXPECT_EQ(click->Clip()->Name(), "Click");
+  EXPECT_FLOAT_EQ(click->Volume(), 0.4f) << "at the interface volume";
+  EXPECT_TRUE(ui->IsPlaying() && ui->Clip()->Name() == "Rain") << "the loop goes on under the click";
+  Wait(1);
+  Run("tap PlotWnd/btnDialogue");
+  Run("tap PlotWnd/btnNarrator");
+  EXPECT_FALSE(click->IsPlaying()) << "nor does the narration box click";
 }
 
 TEST_F(PlotWndTest, ScriptsRunSceneScriptFirstAndAMissingMethodIsLoggedButTheItemShows) {
@@ -229,7 +256,27 @@ TEST_F(PlotWndTest, BadDataLogsOneErrorAndReturnsToTheStartMenu) {
   }
 }
 
+TEST_F(PlotWndTest, ARightClickOfAPlayerSkipsNothing) {
+  // The skip would pass the line without its set-event and leave the narration on screen, and
+  // the next autosave would keep that: outside developer mode the secondary button does nothing.
+  PlotItem met = Line("c1-b", "c1-o", "乙");
+  met.SetEvents = Sets({SetSwitch("c1-见过守夜队", "true")});
+  SetStory({{Narration("c1-a", "c1-b", "雨下了起来"), met, Choices("c1-o", {Choice("好", "end"), Choice("走", "end")})}});
+  NewGame();
+  OpenAt("c1-a");
+  app.MovePointer({960, 700});
+  Run("rclick");
+  EXPECT_FALSE(log.Contains("跳过剧情...", LogSeverity::Warning));
+  EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  EXPECT_EQ(TextAt("PlotWnd/btnNarrator/narrator/txtNarrator"), "雨下了起来");
+  Run("tap PlotWnd/btnNarrator");
+  EXPECT_EQ(Plot().currentPlotId, "c1-b");
+  EXPECT_EQ(Switch("c1-见过守夜队"), "true");
+  EXPECT_EQ(TextAt("PlotWnd/btnNarrator/narrator/txtNarrator"), "");
+}
+
 TEST_F(PlotWndTest, DeveloperSkipWalksToTheLastItemBeforeAnOptionAndTheCKeyCopiesTheItem) {
+  GameRoot::Instance()->isEditorTest = true;
   PlotItem gated = Line("c1-b", "c1-c", "乙");
   gated.GetEvents = Gate(EventType::SwitchBool, "s", "true", "c1-x");
   PlotItem passed = Line("c1-c", "c1-d", "丙");

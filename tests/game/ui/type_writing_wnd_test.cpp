@@ -82,6 +82,8 @@ TEST_F(TypeWritingWndTest, SkipShowsTheWholeTextAndOpensTheStoryInTheSameFrame) 
   Wait(0.55f);  // the mask lets taps through again
   Run("down TypeWritingWnd/btnSkip");
   EXPECT_EQ(Typed(), kTyped + kTyped);
+  engine::AudioSource* click = Service::AudioSvc::Instance()->clickAudio.Get();
+  EXPECT_TRUE(click->IsPlaying() && click->Clip()->Name() == "Page") << "the page turns over to the story";
   EXPECT_FALSE(Shown(UIWndType::TypeWritingWnd));
   EXPECT_TRUE(Shown(UIWndType::PlotWnd));
   EXPECT_EQ(Plot().currentPlotId, "c1-a");

@@ -143,7 +143,9 @@ struct Case {
   std::string scene;                          ///< empty: the release scene
   /// The tip on screen after boot, after Start, after the book and a while later ("" for none).
   std::array<std::string, 4> tips;
-  bool menuUsable;  ///< the start menu shows after boot
+  /// Where the start menu shows, a '1' a dump: it stays usable after a story that cannot begin,
+  /// and comes back after a story window that cannot open.
+  const char* menu;
   int exitCode;
   bool noBuiltBundles = false;  ///< the run's last line says how to build the bundles
 };
@@ -160,54 +162,54 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
     return [relative](Project& p) { Put(p.root / relative, Garbage(3000)); };
   };
   const Case cases[] = {
-      {"the game's own content", {}, {}, "", {}, true, 0},
+      {"the game's own content", {}, {}, "", {}, "1000", 0},
       // Without the window templates there is no start menu: the tip stays on its own.
       {"no bundle folder", {}, [](Project& p) { fs::remove_all(p.bundles); }, "",
-       always("找不到资源包文件夹：" + bundles), false, 4, true},
+       always("找不到资源包文件夹：" + bundles), "0000", 4, true},
       {"every bundle garbled",
        {},
        [](Project& p) {
          for (const auto& e : fs::directory_iterator(p.bundles)) Put(e.path(), Garbage(2000));
        },
-       "", always("读取资源索引失败：" + bundles + "/assetbundleconfig" + unreadable), false, 4},
+       "", always("读取资源索引失败：" + bundles + "/assetbundleconfig" + unreadable), "0000", 4},
       {"no asset index", {}, [](Project& p) { fs::remove(p.bundles / "assetbundleconfig"); }, "",
-       always("读取资源索引失败：" + bundles + "/assetbundleconfig" + missing), false, 4, true},
+       always("读取资源索引失败：" + bundles + "/assetbundleconfig" + missing), "0000", 4, true},
       {"the window bundle garbled", {}, [](Project& p) { Put(p.bundles / "uiwnd", Garbage(3000)); }, "",
-       always("资源包无法打开：" + bundles + "/uiwnd" + unreadable), false, 4},
+       always("资源包无法打开：" + bundles + "/uiwnd" + unreadable), "0000", 4},
       {"the music bundle missing", {}, [](Project& p) { fs::remove(p.bundles / "bgm"); }, "",
-       {"资源包无法打开：" + bundles + "/bgm" + missing, "", "", ""}, true, 4},
+       {"资源包无法打开：" + bundles + "/bgm" + missing, "", "", ""}, "1000", 4},
       // A story that does not read is told at boot, and again when Start cannot begin it.
       {"the plot table garbled", garbleFile(kPlotTable), {}, "", {plotFault + unreadable, plotFault + unreadable, "", ""},
-       true, 4},
+       "1111", 4},
       {"no plot table", [](Project& p) { fs::remove(p.root / kPlotTable); }, {}, "",
-       {plotFault + missing, plotFault + missing, "", ""}, true, 4},
+       {plotFault + missing, plotFault + missing, "", ""}, "1111", 4},
       {"the plot table holds the character table",
        [](Project& p) { fs::copy_file(p.root / kCharacterTable, p.root / kPlotTable, fs::copy_options::overwrite_existing); },
-       {}, "", {plotFault + unreadable, plotFault + unreadable, "", ""}, true, 4},
+       {}, "", {plotFault + unreadable, plotFault + unreadable, "", ""}, "1111", 4},
       {"a plot table without chapters", [](Project& p) { Put(p.root / kPlotTable, Table(Model::PlotData{})); }, {}, "",
-       {plotFault + "（没有任何章节）", "读取 PlotData 失败：没有第 1 章的剧情", "", ""}, true, 4},
+       {plotFault + "（没有任何章节）", "读取 PlotData 失败：没有第 1 章的剧情", "", ""}, "1111", 4},
       {"a first chapter without its book",
        [](Project& p) {
          Model::PlotData plot;
          plot.ChapterList.emplace_back().PlotItemList.emplace_back(Model::PlotType::Narrator, "c1-start", "end");
          Put(p.root / kPlotTable, Table(plot));
        },
-       {}, "", {"", "读取 PlotData 失败：章节开篇的书页 c1-p1 不存在", "", ""}, true, 4},
+       {}, "", {"", "读取 PlotData 失败：章节开篇的书页 c1-p1 不存在", "", ""}, "1111", 4},
       {"the character table garbled", garbleFile(kCharacterTable), {}, "",
-       {std::string("读取角色表失败：") + kCharacterTable + unreadable, "", "", ""}, true, 4},
+       {std::string("读取角色表失败：") + kCharacterTable + unreadable, "", "", ""}, "1000", 4},
       // A story window that does not open sends the player back to the start menu.
       {"no story window template", [](Project& p) { fs::remove(p.root / kPlotWnd); }, {}, "", {"", "", windowFault, ""},
-       true, 4},
+       "1011", 4},
       // (The packer refuses a template that is not JSON: the archive is broken after packing.)
       {"the story window template garbled", {},
        [](Project& p) { ReplaceEntry(p.bundles / "uiwnd", kPlotWnd, "{\"name\": \"PlotWnd\", "); }, "",
-       {"", "", windowFault, ""}, true, 4},
+       {"", "", windowFault, ""}, "1011", 4},
       {"the story window template without its window",
        [](Project& p) { Put(p.root / kPlotWnd, R"({"name": "PlotWnd", "layer": 5, "components": []})"); }, {}, "",
-       {"", "", windowFault, ""}, true, 4},
+       {"", "", windowFault, ""}, "1011", 4},
       {"developer mode without the plot data XML",
        [](Project& p) { fs::remove(p.root / "Assets/GameData/Data/Xml/PlotData.xml"); }, {},
-       "Assets/GameData/Scenes/GameDev.scene", {xmlFault, xmlFault, "", ""}, true, 4},
+       "Assets/GameData/Scenes/GameDev.scene", {xmlFault, xmlFault, "", ""}, "1111", 4},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -230,8 +232,10 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
       size_t at = tip.find(bundles);
       return at == std::string::npos ? tip : tip.replace(at, bundles.size(), project.bundles.string());
     };
-    for (size_t k = 0; k < dumps.size(); ++k) EXPECT_EQ(TipOf(dumps[k]), expected(c.tips[k])) << "dump " << k;
-    EXPECT_EQ(Shown(dumps[0], "StartMenuWnd"), c.menuUsable);
+    for (size_t k = 0; k < dumps.size(); ++k) {
+      EXPECT_EQ(TipOf(dumps[k]), expected(c.tips[k])) << "dump " << k;
+      EXPECT_EQ(Shown(dumps[k], "StartMenuWnd"), c.menu[k] == '1') << "dump " << k;
+    }
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     if (c.noBuiltBundles) {
       EXPECT_NE(run.err.find("nolt-game: the game's content is missing: no built bundles in " + project.bundles.string() +

@@ -217,7 +217,7 @@ def chart(path, title, unit, series):
 
 def charts(runs, sizes, folder):
     os.makedirs(folder, exist_ok=True)
-    specs = [
+    figures = [
         ("load", "Load the story into the runtime", "ms", ("load-binary", "load_ms"), ("play", "load_ms")),
         ("play-through", "Play the whole story through (stepping time)", "ms", ("play", "stepping_ms"),
          ("play", "stepping_ms")),
@@ -228,7 +228,7 @@ def charts(runs, sizes, folder):
         ("table-in", "Boot until the story's table is in (ours, read in the background)", "ms",
          ("boot", "table_ready_ms"), None),
     ]
-    for name, title, unit, ours, peer in specs:
+    for name, title, unit, ours, peer in figures:
         series = {"ours": [(n, pick(runs, "ours", n, *ours)) for n in sizes]}
         if peer:
             series["peer (inkjs)"] = [(n, pick(runs, "peer", n, *peer)) for n in sizes]

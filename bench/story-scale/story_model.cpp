@@ -69,7 +69,7 @@ const Speaker& SpeakerOf(int chapter, int p) { return kCast[Mix(static_cast<uint
 enum class Gate { None, Trust, Route };
 
 /// One item as both tellings see it.
-struct ItemSpec {
+struct ItemPlan {
   PlotType type = PlotType::Dialog;
   std::string id;
   std::string next;
@@ -93,8 +93,8 @@ std::string OldManSwitch(int chapter) { return "c" + std::to_string(chapter) + "
 std::string RouteVar(int chapter) { return "c" + std::to_string(chapter) + "_route"; }
 std::string OldManVar(int chapter) { return "c" + std::to_string(chapter) + "_old"; }
 
-ItemSpec Spec(int chapter, int p, int chapters) {
-  ItemSpec s;
+ItemPlan PlanOf(int chapter, int p, int chapters) {
+  ItemPlan s;
   s.id = Id(chapter, p);
   if (p < kChapterItems) {
     s.next = Id(chapter, p + 1);
@@ -147,7 +147,7 @@ SetEvent SetSwitch(std::string id, std::string value, const char* des) {
   return {std::move(id), std::move(value), EventType::SwitchBool, des};
 }
 
-PlotItem ToPlotItem(const ItemSpec& s, int chapter) {
+PlotItem ToPlotItem(const ItemPlan& s, int chapter) {
   PlotItem item(s.type, s.id, s.next);
   switch (s.type) {
     case PlotType::Book:
@@ -211,7 +211,7 @@ std::string SetOnce(const std::string& var, const std::string& value) {
   return "    {" + var + " == \"\":\n        ~ " + var + " = \"" + value + "\"\n    }\n";
 }
 
-void AppendInk(const ItemSpec& s, int chapter, std::string& out) {
+void AppendInk(const ItemPlan& s, int chapter, std::string& out) {
   switch (s.type) {
     case PlotType::Book: out += "《" + s.place + "》" + s.text + "\n"; break;
     case PlotType::Scene: out += "【" + s.place + "】 # bgm: " + s.music + "\n"; break;
@@ -258,7 +258,7 @@ PlotData MakePlotData(int items) {
     chapter.Id = "c" + std::to_string(c);
     chapter.Title = "第" + std::to_string(c) + "章";
     chapter.PlotItemList.reserve(kChapterItems);
-    for (int p = 1; p <= kChapterItems; ++p) chapter.PlotItemList.push_back(ToPlotItem(Spec(c, p, chapters), c));
+    for (int p = 1; p <= kChapterItems; ++p) chapter.PlotItemList.push_back(ToPlotItem(PlanOf(c, p, chapters), c));
     data.ChapterList.push_back(std::move(chapter));
   }
   return data;
@@ -272,7 +272,7 @@ std::string MakeInkSource(int items) {
   out += "-> c1\n";
   for (int c = 1; c <= chapters; ++c) {
     out += "\n=== c" + std::to_string(c) + " ===\n";
-    for (int p = 1; p <= kChapterItems; ++p) AppendInk(Spec(c, p, chapters), c, out);
+    for (int p = 1; p <= kChapterItems; ++p) AppendInk(PlanOf(c, p, chapters), c, out);
   }
   return out;
 }

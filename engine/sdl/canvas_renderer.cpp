@@ -29,7 +29,11 @@ constexpr int kMaxPixelSize = 512;
 
 Uint8 To8(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+// color tinted by the state of the object's button, when it is one.
+Color ButtonTinted(const SceneObject& so, Color color) {
+  const auto* button = so.GetComponent<Button>();
+  return button && button->Enabled() ? color * button->CurrentTint() : color;
+}
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
@@ -211,10 +215,7 @@ void CanvasRenderer::Replay(const FrameCommands& frame) {
 
 void CanvasRenderer::DrawImage(const ScreenMap& map, const Image& image) {
   const SceneObject* so = image.GetSceneObject();
-  Color color = image.color;
-  if (const auto* button = so->GetComponent<Button>(); button && button->Enabled()) {
-    color = Multiply(color, button->CurrentTint());
-  }
+  Color color = ButtonTinted(*so, image.color);
   if (color.a <= 0) return;
   Rect r = so->LocalRect();
   if (r.width == 0 || r.height == 0) return;
@@ -254,10 +255,7 @@ void CanvasRenderer::DrawText(const ScreenMap& map, const Text& text) {
   if (text.color.a <= 0) return;
   const SceneObject* so = text.GetSceneObject();
   // A text that is itself a button (a text link) shows the button's state in its tint.
-  Color tint{1, 1, 1, text.color.a};
-  if (const auto* button = so->GetComponent<Button>(); button && button->Enabled()) {
-    tint = Multiply(tint, button->CurrentTint());
-  }
+  Color tint = ButtonTinted(*so, {1, 1, 1, text.color.a});
   Rect r = so->LocalRect();
   Affine2D m = so->WorldMatrix();
   // Target pixels per local unit along each axis: the font size and the wrap width follow them.

@@ -45,7 +45,6 @@ struct Node {
   Color color;
 };
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color Transparent(Color c) { return {c.r, c.g, c.b, 0}; }
 Vec2 Normalized(Vec2 v) {
   float length = v.Length();
@@ -188,7 +187,7 @@ void DrawLine(CanvasRenderer& renderer, const CanvasRenderer::ScreenMap& map, co
   nodes.reserve(points.size());
   for (size_t i = 0; i < points.size(); ++i) {
     float t = total > 0 ? along[i] / total : static_cast<float>(i) / static_cast<float>(points.size() - 1);
-    nodes.push_back({map.ToTarget(points[i]), line.WidthAt(t) * pixels / 2, Multiply(line.ColorAt(t), line.color)});
+    nodes.push_back({map.ToTarget(points[i]), line.WidthAt(t) * pixels / 2, line.ColorAt(t) * line.color});
   }
   Mesh mesh;
   AppendRibbon(std::move(nodes), line.loop, mesh);
@@ -203,7 +202,7 @@ void DrawTrail(CanvasRenderer& renderer, const CanvasRenderer::ScreenMap& map, c
   nodes.reserve(ribbon.size());
   for (const TrailRenderer::RibbonPoint& p : ribbon) {
     nodes.push_back({map.ToTarget(p.position), trail.WidthAt(p.age) * pixels / 2,
-                     Multiply(trail.ColorAt(p.age), trail.color)});
+                     trail.ColorAt(p.age) * trail.color});
   }
   Mesh mesh;
   AppendRibbon(std::move(nodes), false, mesh);

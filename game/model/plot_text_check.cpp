@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/utf8.h"
 #include "engine/ui/text.h"
 
 namespace GameData::Scripts::Model {
@@ -56,26 +57,18 @@ Tag TagAt(std::string_view s, bool withMarkers, size_t* length) {
 }  // namespace
 
 std::optional<TextFault> Utf8Fault(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-    uint8_t lead = byte(i);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (size_t k = 1; valid && k < length; ++k) {
-      valid = (byte(i + k) & 0xC0) == 0x80;
-      code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    valid = valid && code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    if (!valid) {
+  for (size_t i = 0; i < text.size();) {
+    // The engine's decoder reads a malformed sequence as U+FFFD over one byte; a U+FFFD written
+    // in the text takes three.
+    const engine::utf8::Decoded d = engine::utf8::DecodeAt(text, i);
+    if (d.codePoint == engine::utf8::kReplacement && d.bytes == 1) {
       static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto lead = static_cast<uint8_t>(text[i]);
       std::string hex = {'0', 'x', kHex[lead >> 4], kHex[lead & 0xF]};
       return TextFault{i, "is not valid UTF-8 (byte " + hex + " at byte " + std::to_string(i) +
                               "); the game shows a replacement character there"};
     }
-    i += length;
+    i += d.bytes;
   }
   return std::nullopt;
 }

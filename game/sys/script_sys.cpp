@@ -364,17 +364,15 @@ engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name) {
 }
 
 engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name, float x, float y) {
-  engine::SceneObject* go = nullptr;
-  go = Take(TemplateFor(name));
-  if (go && name == BLACK_MASK) {
+  engine::SceneObject* go = Take(TemplateFor(name));
+  if (!go) return nullptr;
+  if (name == BLACK_MASK) {
     go->SetName(BLACK_MASK);
-  } else if (go) {
+  } else {
     DressCharacter(go, name);
   }
-  if (go) {
-    go->SetLocalPosition({x, y, 0});
-    ClearTrails(go);
-  }
+  go->SetLocalPosition({x, y, 0});
+  ClearTrails(go);
   return go;
 }
 

@@ -4,8 +4,6 @@
 // press and the release, whose click autosaves and shows the next line).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -23,6 +21,7 @@
 #include "game/sys/plot_sys.h"
 #include "game/sys/save_and_load_sys.h"
 #include "game/ui/plot_wnd.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -38,14 +37,11 @@ class Game {
  public:
   Game() {
     engine::Log::SetStderrEnabled(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "nolt-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
     RegisterGameComponents();
     engine::Platform& platform = app.GetRuntime().GetPlatform();
     platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
     platform.SetPackagedDataPath(NOLT_PACKAGED_DIR);
-    platform.SetPersistentDataPath(folder_);
+    platform.SetPersistentDataPath(folder_.Path());
     std::filesystem::current_path(NOLT_SOURCE_DIR);
     if (!engine::LoadSceneFile(app.GetRuntime().GetWorld(), "Assets/GameData/Scenes/GameDev.scene")) {
       throw std::runtime_error("cannot load the developer scene");
@@ -81,15 +77,10 @@ class Game {
       if (!Saves().Save(slot)) throw std::runtime_error("the first saves failed");
     }
   }
-  ~Game() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-
   Sys::SaveAndLoadSys& Saves() { return *Sys::SaveAndLoadSys::Instance(); }
   /// Bytes of the save file.
   double FileBytes() {
-    return static_cast<double>(std::filesystem::file_size(folder_ + "/SAVE DATA/SaveData.json"));
+    return static_cast<double>(std::filesystem::file_size(folder_ / "SAVE DATA/SaveData.json"));
   }
   /// The screen point of the dialogue box.
   engine::Vec2 DialogueBox() {
@@ -101,7 +92,7 @@ class Game {
   engine::HeadlessApp app;
 
  private:
-  std::string folder_;
+  nolt::testing::TempDir folder_{"nolt-bench"};
 };
 
 Game& TheGame() {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
 #include "engine/record/nrbf/nrbf_binding.h"
 #include "engine/record/nrbf/nrbf_json.h"
 #include "engine/record/nrbf/nrbf_reader.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/nrbf/nrbf_writer.h"
+#include "fuzz/fuzz_support.h"
 #include "tests/engine/record/nrbf/nrbf_fixture.h"
 
 namespace {
@@ -44,11 +44,7 @@ size_t ArrayItems(const Document& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    engine::Log::SetStderrEnabled(false);
-    return true;
-  }();
-  (void)quiet;
+  nolt::fuzz::QuietLog();
 
   const std::span<const uint8_t> bytes(data, size);
   std::string error;

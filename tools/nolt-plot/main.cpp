@@ -17,7 +17,6 @@
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
-#include "game/model/plot_check.h"
 #include "tools/nolt-plot/plot_check_assets.h"
 #include "tools/nolt-plot/plot_convert.h"
 #include "tools/nolt-plot/plot_events.h"

@@ -17,8 +17,6 @@ constexpr float kMinDuration = 0.01f;
 // A frame longer than this is simulated in pieces of it (the emission keeps its cadence).
 constexpr float kMaxPiece = 0.1f;
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
 Color Evaluate(const std::vector<GradientKey>& keys, float t) {
   if (keys.empty()) return Color::White();
   if (t <= keys.front().time) return keys.front().color;
@@ -155,7 +153,7 @@ Vec3 ParticleEmitter::WorldPosition(const Particle& p) const {
 
 Color ParticleEmitter::ColorOf(const Particle& p) const {
   float t = p.lifetime > 0 ? p.age / p.lifetime : 1;
-  return Multiply(Multiply(startColor, Evaluate(colorOverLifetime, t)), color);
+  return startColor * Evaluate(colorOverLifetime, t) * color;
 }
 
 float ParticleEmitter::WorldSize(const Particle& p) const {

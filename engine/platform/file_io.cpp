@@ -38,10 +38,9 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-/// The name of a temporary for target made by process pid: "." + target's name + ".<pid>.<n>.tmp".
-std::string TemporaryPrefix(const std::filesystem::path& target, long pid) {
-  return "." + target.filename().string() + "." + std::to_string(pid) + ".";
-}
+/// What the name of every temporary for target starts with: a temporary made by process pid is
+/// named "." + target's name + ".<pid>.<n>.tmp".
+std::string TemporaryLead(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
 
 /// Opens a fresh temporary file beside path (mode 0666 less the umask); -1 with errno set.
 int OpenTemporary(const std::string& path, std::string& tmpPath) {
@@ -49,7 +48,7 @@ int OpenTemporary(const std::string& path, std::string& tmpPath) {
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryPrefix(target, ::getpid()) + std::to_string(counter++) + ".tmp";
+    std::string name = TemporaryLead(target) + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
     tmpPath = (folder / name).string();
     int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -115,7 +114,7 @@ bool WriteFileAtomic(const std::string& requested, std::string_view bytes, std::
 int RemoveStaleTemporaries(const std::string& path) {
   namespace fs = std::filesystem;
   fs::path target(path);
-  const std::string lead = "." + target.filename().string() + ".";
+  const std::string lead = TemporaryLead(target);
   std::error_code ec;
   fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   int removed = 0;

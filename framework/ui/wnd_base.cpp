@@ -30,6 +30,18 @@ void PlayClickSound(const engine::Button* button) {
   if (ClickSoundPlayer()) ClickSoundPlayer()(button->clickSound);
 }
 
+/// cb (an ObjectCallback or a PointerCallback) preceded by the press sound of the button on go;
+/// cb itself when go has no button.
+template <class Callback>
+Callback WithClickSound(engine::SceneObject* go, Callback cb) {
+  engine::Button* button = go ? go->GetComponent<engine::Button>() : nullptr;
+  if (!button) return cb;
+  return [button = engine::Ref<engine::Button>(button), cb = std::move(cb)](auto& args) {
+    PlayClickSound(button.Get());
+    if (cb) cb(args);
+  };
+}
+
 constexpr std::array<std::pair<UIWndType, const char*>, 5> kWndNames{{
     {UIWndType::TipWnd, "TipWnd"},
     {UIWndType::StartMenuWnd, "StartMenuWnd"},
@@ -86,24 +98,6 @@ void WndBase::SetServiceSource(std::function<WndServices()> source) { ServiceSou
 
 void WndBase::SetClickSoundPlayer(std::function<void(const std::string& sound)> player) {
   ClickSoundPlayer() = std::move(player);
-}
-
-ObjectCallback WndBase::WithClickSound(engine::SceneObject* go, ObjectCallback cb) {
-  engine::Button* button = go ? go->GetComponent<engine::Button>() : nullptr;
-  if (!button) return cb;
-  return [button = engine::Ref<engine::Button>(button), cb = std::move(cb)](const std::any& args) {
-    PlayClickSound(button.Get());
-    if (cb) cb(args);
-  };
-}
-
-PointerCallback WndBase::WithClickSound(engine::SceneObject* go, PointerCallback cb) {
-  engine::Button* button = go ? go->GetComponent<engine::Button>() : nullptr;
-  if (!button) return cb;
-  return [button = engine::Ref<engine::Button>(button), cb = std::move(cb)](engine::PointerEventData& data) {
-    PlayClickSound(button.Get());
-    if (cb) cb(data);
-  };
 }
 
 bool WndBase::OnMessage(UIMsgID, const ParaList&) { return true; }

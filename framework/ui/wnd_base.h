@@ -190,9 +190,6 @@ class WndBase : public engine::Component {
     }
   }
   void BindPointer(engine::SceneObject* go, PointerCallback UIListener::*slot, PointerCallback cb);
-  /// cb preceded by the press sound of the button on go; cb itself when go has no button.
-  static ObjectCallback WithClickSound(engine::SceneObject* go, ObjectCallback cb);
-  static PointerCallback WithClickSound(engine::SceneObject* go, PointerCallback cb);
   void NullObject(const char* operation) const;
 
   UIWndType name_ = UIWndType::TipWnd;

@@ -10,7 +10,6 @@
 // the document reader accepts with the same result; anything else makes it answer false and the
 // caller reads the payload through the document.
 #include <algorithm>
-#include <bit>
 #include <optional>
 #include <deque>
 #include <limits>
@@ -48,37 +47,6 @@ struct Waiting {
   Target target;
   int32_t next = -1;  ///< another target waiting for the same object
 };
-
-bool IsUnsignedPrimitive(PrimitiveType t) {
-  return t == PrimitiveType::Byte || t == PrimitiveType::UInt16 || t == PrimitiveType::UInt32 ||
-         t == PrimitiveType::UInt64;
-}
-
-bool IsIntegerPrimitive(PrimitiveType t) {
-  return t == PrimitiveType::SByte || t == PrimitiveType::Int16 || t == PrimitiveType::Int32 ||
-         t == PrimitiveType::Int64 || IsUnsignedPrimitive(t);
-}
-
-// The conversions of nrbf::Value (ToInt64, ToUInt64, ToDouble) on a primitive's bits.
-std::optional<int64_t> AsInt64(PrimitiveType t, uint64_t bits) {
-  if (!IsIntegerPrimitive(t)) return std::nullopt;
-  if (IsUnsignedPrimitive(t) && bits > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<int64_t>(bits);
-}
-
-std::optional<uint64_t> AsUInt64(PrimitiveType t, uint64_t bits) {
-  if (IsUnsignedPrimitive(t)) return bits;
-  if (IsIntegerPrimitive(t) && static_cast<int64_t>(bits) >= 0) return bits;
-  return std::nullopt;
-}
-
-std::optional<double> AsDouble(PrimitiveType t, uint64_t bits) {
-  if (t == PrimitiveType::Single) return std::bit_cast<float>(static_cast<uint32_t>(bits));
-  if (t == PrimitiveType::Double) return std::bit_cast<double>(bits);
-  if (IsUnsignedPrimitive(t)) return static_cast<double>(bits);
-  if (IsIntegerPrimitive(t)) return static_cast<double>(static_cast<int64_t>(bits));
-  return std::nullopt;
-}
 
 /// A class as the stream declares it, with what the decoder works out from it once.
 struct ClassMeta {
@@ -308,7 +276,7 @@ class Decoder : ByteReader {
       case Kind::Int64: return Integer<int64_t>(type, bits, t.out);
       case Kind::Float:
       case Kind::Double: {
-        std::optional<double> d = AsDouble(type, bits);
+        std::optional<double> d = PrimitiveToDouble(type, bits);
         if (!d) return false;
         if (kind == Kind::Float) {
           *static_cast<float*>(t.out) = static_cast<float>(*d);
@@ -322,7 +290,7 @@ class Decoder : ByteReader {
         *static_cast<std::string*>(t.out) = std::move(text);
         return true;
       case Kind::Enum: {
-        std::optional<int64_t> n = AsInt64(type, bits);
+        std::optional<int64_t> n = PrimitiveToInt64(type, bits);
         if (!n) return false;
         t.type->ops.enumSet(t.out, *n);
         return true;
@@ -334,11 +302,11 @@ class Decoder : ByteReader {
   template <class I>
   static bool Integer(PrimitiveType type, uint64_t bits, void* out) {
     if constexpr (std::is_signed_v<I>) {
-      std::optional<int64_t> n = AsInt64(type, bits);
+      std::optional<int64_t> n = PrimitiveToInt64(type, bits);
       if (!n || *n < std::numeric_limits<I>::min() || *n > std::numeric_limits<I>::max()) return false;
       *static_cast<I*>(out) = static_cast<I>(*n);
     } else {
-      std::optional<uint64_t> n = AsUInt64(type, bits);
+      std::optional<uint64_t> n = PrimitiveToUInt64(type, bits);
       if (!n || *n > std::numeric_limits<I>::max()) return false;
       *static_cast<I*>(out) = static_cast<I>(*n);
     }
@@ -600,7 +568,7 @@ class Decoder : ByteReader {
     uint64_t bits;
     std::string text;
     if (!ByteReader::Primitive(p, bits, text)) return false;
-    std::optional<int64_t> n = AsInt64(p, bits);
+    std::optional<int64_t> n = PrimitiveToInt64(p, bits);
     if (!n || *n < 0) return false;
     size = *n;
     return true;

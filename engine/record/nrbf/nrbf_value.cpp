@@ -118,27 +118,36 @@ bool IsUnsigned(PrimitiveType t) {
 
 }  // namespace
 
-std::optional<int64_t> Value::ToInt64() const {
-  if (kind != ValueKind::Primitive) return std::nullopt;
-  if (IsSigned(primitive)) return static_cast<int64_t>(bits);
-  if (IsUnsigned(primitive) && bits <= static_cast<uint64_t>(INT64_MAX)) return static_cast<int64_t>(bits);
+std::optional<int64_t> PrimitiveToInt64(PrimitiveType type, uint64_t bits) {
+  if (IsSigned(type)) return static_cast<int64_t>(bits);
+  if (IsUnsigned(type) && bits <= static_cast<uint64_t>(INT64_MAX)) return static_cast<int64_t>(bits);
   return std::nullopt;
+}
+
+std::optional<uint64_t> PrimitiveToUInt64(PrimitiveType type, uint64_t bits) {
+  if (IsUnsigned(type)) return bits;
+  if (IsSigned(type) && static_cast<int64_t>(bits) >= 0) return bits;
+  return std::nullopt;
+}
+
+std::optional<double> PrimitiveToDouble(PrimitiveType type, uint64_t bits) {
+  if (type == PrimitiveType::Single) return std::bit_cast<float>(static_cast<uint32_t>(bits));
+  if (type == PrimitiveType::Double) return std::bit_cast<double>(bits);
+  if (IsSigned(type)) return static_cast<double>(static_cast<int64_t>(bits));
+  if (IsUnsigned(type)) return static_cast<double>(bits);
+  return std::nullopt;
+}
+
+std::optional<int64_t> Value::ToInt64() const {
+  return kind == ValueKind::Primitive ? PrimitiveToInt64(primitive, bits) : std::nullopt;
 }
 
 std::optional<uint64_t> Value::ToUInt64() const {
-  if (kind != ValueKind::Primitive) return std::nullopt;
-  if (IsUnsigned(primitive)) return bits;
-  if (IsSigned(primitive) && static_cast<int64_t>(bits) >= 0) return bits;
-  return std::nullopt;
+  return kind == ValueKind::Primitive ? PrimitiveToUInt64(primitive, bits) : std::nullopt;
 }
 
 std::optional<double> Value::ToDouble() const {
-  if (kind != ValueKind::Primitive) return std::nullopt;
-  if (primitive == PrimitiveType::Single) return std::bit_cast<float>(static_cast<uint32_t>(bits));
-  if (primitive == PrimitiveType::Double) return std::bit_cast<double>(bits);
-  if (IsSigned(primitive)) return static_cast<double>(static_cast<int64_t>(bits));
-  if (IsUnsigned(primitive)) return static_cast<double>(bits);
-  return std::nullopt;
+  return kind == ValueKind::Primitive ? PrimitiveToDouble(primitive, bits) : std::nullopt;
 }
 
 const Value* Object::Member(std::string_view memberName) const {

@@ -63,6 +63,14 @@ std::string_view PrimitiveName(PrimitiveType type);
 /// Whether the number names a primitive that may carry a value (not Null or String).
 bool IsValuePrimitive(uint8_t type);
 
+/// The bits of an integer primitive (Byte, SByte, Int16 … UInt64; signed ones sign-extended) as a
+/// signed value; nullopt for other primitives or an unsigned value above the signed range.
+std::optional<int64_t> PrimitiveToInt64(PrimitiveType type, uint64_t bits);
+/// The bits of an unsigned integer primitive, or of a signed one that is not negative; else nullopt.
+std::optional<uint64_t> PrimitiveToUInt64(PrimitiveType type, uint64_t bits);
+/// The bits of a numeric primitive (integers, Single, Double) as a double; nullopt otherwise.
+std::optional<double> PrimitiveToDouble(PrimitiveType type, uint64_t bits);
+
 /// A member's or an array element's declared type.
 struct TypeInfo {
   BinaryType binary = BinaryType::Object;

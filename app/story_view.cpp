@@ -158,7 +158,7 @@ std::string Signature(const StoryView& view) {
   s << view.busy << view.startMenu << view.intro << view.typed.Plain() << "|" << view.bookTitle << "|"
     << view.dialogue.Plain() << "|" << view.narration.Plain() << "|" << view.actions.size();
   for (const std::string& c : view.choices) s << "|" << c;
-  if (const Sys::PlotSys* plot = Sys::PlotSys::Instance()) s << "|" << plot->currentPlotId;
+  if (const Sys::PlotSys* plot = Sys::PlotSys::Instance()) s << "|" << plot->CurrentPlotId();
   return s.str();
 }
 

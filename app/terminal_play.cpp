@@ -99,7 +99,7 @@ class Screen {
 
   void Show(const StoryView& view) {
     const Sys::PlotSys* plot = Sys::PlotSys::Instance();
-    const std::string plotId = plot ? plot->currentPlotId : "";
+    const std::string plotId = plot ? plot->CurrentPlotId() : "";
     if (view.startMenu && !startMenu_) {
       out_ << "\n══════ 余烬之约 ══════\n";
       int n = 0;

@@ -1,33 +1,32 @@
 #include "game/sys/save_and_load_sys.h"
 
-#include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "game/config/path_define.h"
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio_source.h"
-#include "engine/core/scene_object.h"
 #include "engine/record/json_codec.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
-#include "game/controller/bullet_ctro.h"
+#include "game/config/path_define.h"
+#include "game/model/story_save.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
-#include "game/sys/script_sys.h"
-#include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
 
 using Config::PathDefine;
 using Model::Archive;
-using Model::PlayerData;
 using Model::SaveData;
 using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
+using Json = nlohmann::ordered_json;
 
 /// What reading the save file found.
 struct SaveFile {
@@ -44,31 +43,36 @@ SaveFile ReadSaveFile(const std::string& path) {
   file.state = SaveFile::State::Unusable;
   std::string text;
   if (!engine::ReadFileLimited(path, SaveAndLoadSys::kMaxSaveFileBytes, &text, &file.problem)) return file;
-  std::optional<nlohmann::ordered_json> json = engine::rec::ParseJson(text, &file.problem);
+  std::optional<Json> json = engine::rec::ParseJson(text, &file.problem);
   if (!json) return file;
   if (!engine::rec::FromJson(*json, file.data, &file.problem)) return file;
   file.state = SaveFile::State::Read;
   return file;
 }
 
-/// A coordinate as the scene script writes it: at most 7 significant digits, "." as the decimal
-/// point, no exponent for ordinary sizes (120, -35.5, 0.25).
-std::string Coordinate(float value) {
-  if (value == 0) value = 0;  // no "-0"
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-  std::string text(buffer, result.ptr);
-  for (char& c : text) {
-    if (c == 'e') c = 'E';
+std::string CompanionPath() { return PathDefine::JSON_FOLDER() + SaveAndLoadSys::kCompanionFile; }
+
+/// The companion file's slots ({"Slots": [{"Archive": fingerprint, "Story": extras} or null, …]});
+/// an empty list when there is none or it does not read.
+Json ReadCompanion() {
+  std::string text;
+  std::error_code ec;
+  if (!std::filesystem::exists(CompanionPath(), ec)) return Json::array();
+  std::string problem;
+  std::optional<Json> json;
+  if (engine::ReadFileLimited(CompanionPath(), SaveAndLoadSys::kMaxSaveFileBytes, &text, &problem)) {
+    json = engine::rec::ParseJson(text, &problem);
   }
-  return text;
+  if (!json || !json->is_object() || !json->contains("Slots") || !(*json)["Slots"].is_array()) {
+    NoltLog::LogWarn("SaveAndLoadSys: the companion file \"" + CompanionPath() + "\" is not used (" +
+                     (problem.empty() ? "not a companion file" : problem) + "); the slots load without it");
+    return Json::array();
+  }
+  return std::move((*json)["Slots"]);
 }
 
-/// The story window, when there is one.
-UIWnd::PlotWnd* StoryWindow() {
-  const PlotSys* plot = PlotSys::Instance();
-  return plot ? plot->plotWnd.Get() : nullptr;
-}
+/// The story system's state, which every save writes.
+const Model::StoryState& Story() { return Model::PlayerData::Instance()->story; }
 
 }  // namespace
 
@@ -82,6 +86,7 @@ void SaveAndLoadSys::InitSys() {
     NoltLog::LogWarn("SaveAndLoadSys: removed " + std::to_string(removed) +
                      " unfinished save(s) left by a game that stopped while saving");
   }
+  engine::RemoveStaleTemporaries(CompanionPath());
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) return;
   std::filesystem::create_directories(PathDefine::JSON_FOLDER(), ec);
@@ -104,27 +109,28 @@ std::optional<std::string> SaveAndLoadSys::Save(int32_t index) {
   archive.Id = index;
   archive.Date = NoltFramework::Util::DateUtil::DateTimeNow();
   WriteSystemSet(archive);
-  WriteCurrentPlot(archive);
-  WriteCurrentSwitch(archive);
-  WriteCurrentProperty(archive);
+  Model::WriteStory(Story(), archive);
   // Slots between the last stored one and this one receive the same save.
   auto& list = data->ArchiveList;
   while (list.size() < static_cast<size_t>(index)) list.push_back(archive);
   if (list.size() == static_cast<size_t>(index)) {
-    list.push_back(std::move(archive));
+    list.push_back(archive);
   } else {
-    list[static_cast<size_t>(index)] = std::move(archive);
+    list[static_cast<size_t>(index)] = archive;
   }
 
   const std::string& path = PathDefine::SAVE_DATA_JSON_PATH();
   std::error_code ec;
   std::filesystem::create_directories(PathDefine::JSON_FOLDER(), ec);
+  // The companion first: a crash between the two writes costs only this slot's extras, which no
+  // longer match the slot the file still holds.
+  WriteExtras(index, archive, Model::ExtrasOf(Story()));
   std::string error;
   if (!engine::WriteFileAtomic(path, SaveDataText(*data), &error, saveDurability)) {
     NoltLog::LogError("SaveAndLoadSys: slot " + std::to_string(index) + " was not saved: " + error);
     return std::nullopt;
   }
-  return data->ArchiveList[static_cast<size_t>(index)].CurrentPlot.SceneName;
+  return archive.CurrentPlot.SceneName;
 }
 
 bool SaveAndLoadSys::Load(int32_t index) {
@@ -149,7 +155,8 @@ bool SaveAndLoadSys::Load(int32_t index) {
     return false;
   }
   if (Service::TimerSvc* timer = timerSvc.Get()) timer->DelAllTimeTask();
-  return plot->LoadGame(archive);
+  const std::optional<Model::StoryExtras> extras = ReadExtras(index, archive);
+  return plot->LoadGame(archive, extras ? &*extras : nullptr);
 }
 
 std::optional<SaveData> SaveAndLoadSys::ReadSaveData() const {
@@ -180,87 +187,94 @@ std::optional<SaveData> SaveAndLoadSys::ReadSaveDataForSave() const {
   return SaveData{};
 }
 
+std::string SaveAndLoadSys::Fingerprint(const Archive& archive) {
+  // FNV-1a, 64 bits: cheap, and any change of the slot's text changes it.
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : engine::rec::DumpJson(engine::rec::ToJson(archive), -1)) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::optional<Model::StoryExtras> SaveAndLoadSys::ReadExtras(int32_t index, const Archive& archive) const {
+  const Json slots = ReadCompanion();
+  if (index < 0 || static_cast<size_t>(index) >= slots.size()) return std::nullopt;
+  const Json& entry = slots[static_cast<size_t>(index)];
+  if (!entry.is_object() || !entry.contains("Archive") || entry["Archive"] != Fingerprint(archive)) {
+    NoltLog::LogWarn("SaveAndLoadSys: the companion file holds nothing for slot " + std::to_string(index) +
+                     " as it is now; it loads from the slot alone");
+    return std::nullopt;
+  }
+  Model::StoryExtras extras;
+  std::string problem;
+  if (!entry.contains("Story") || !engine::rec::FromJson(entry["Story"], extras, &problem)) {
+    NoltLog::LogWarn("SaveAndLoadSys: slot " + std::to_string(index) + "'s extras do not read (" + problem +
+                     "); it loads from the slot alone");
+    return std::nullopt;
+  }
+  return extras;
+}
+
+void SaveAndLoadSys::WriteExtras(int32_t index, const Archive& archive, const Model::StoryExtras& extras) const {
+  Json slots = ReadCompanion();
+  while (slots.size() < static_cast<size_t>(index)) slots.push_back(Json(nullptr));
+  Json entry = {{"Archive", Fingerprint(archive)}, {"Story", engine::rec::ToJson(extras)}};
+  if (slots.size() == static_cast<size_t>(index)) {
+    slots.push_back(std::move(entry));
+  } else {
+    slots[static_cast<size_t>(index)] = std::move(entry);
+  }
+  std::string error;
+  if (!engine::WriteFileAtomic(CompanionPath(), engine::rec::DumpJson(Json{{"Slots", std::move(slots)}}, 2) + "\n",
+                               &error, saveDurability)) {
+    NoltLog::LogError("SaveAndLoadSys: the story's extras of slot " + std::to_string(index) +
+                      " were not saved (the slot loads without them): " + error);
+  }
+}
+
 void SaveAndLoadSys::WriteSystemSet(Archive& archive) const {
   const Service::AudioSvc* audio = audioSvc.Get();
   const engine::AudioSource* bg = audio ? audio->bgAudio.Get() : nullptr;
   const engine::AudioSource* ui = audio ? audio->uiAudio.Get() : nullptr;
-  const PlayerData* player = PlayerData::Instance();
+  const Model::PlayerData* player = Model::PlayerData::Instance();
   Model::SystemSet set;
   set.Bgm = bg ? bg->Volume() : player->bgmVolume;
   set.Ui = ui ? ui->Volume() : player->uiVolume;
-  if (ui && ui->Clip() && !loopUi.empty()) set.LoopUi = loopUi;
+  if (ui && ui->Clip() && !LoopUi().empty()) set.LoopUi = LoopUi();
   archive.SystemSet = std::move(set);
 }
 
 const Model::CurrentPlot& SaveAndLoadSys::WriteCurrentPlot(Archive& archive) const {
-  Model::CurrentPlot current;
-  const UIWnd::PlotWnd* wnd = StoryWindow();
-  if (wnd) {
-    current.BgPath = wnd->currentSceneImgPath;
-    current.SceneName = wnd->SceneNameText();
-    current.Date = wnd->DateText();
-    current.SceneGo = SceneGoOf(wnd->SceneTrs());
-  }
-  const Service::AudioSvc* audio = audioSvc.Get();
-  const engine::AudioSource* bg = audio ? audio->bgAudio.Get() : nullptr;
-  if (const engine::AudioClip* clip = bg ? bg->Clip() : nullptr) current.Bgm = clip->Name() + ".mp3";
-  if (const PlotSys* plot = PlotSys::Instance()) {
-    current.LastDialoguePlotId = plot->lastDialoguePlotId;
-    current.PlotId = plot->currentPlotId;
-  }
-  archive.CurrentPlot = std::move(current);
+  Archive story;
+  Model::WriteStory(Story(), story);
+  archive.CurrentPlot = std::move(story.CurrentPlot);
   return archive.CurrentPlot;
 }
 
 void SaveAndLoadSys::WriteCurrentSwitch(Archive& archive) const {
-  Model::CurrentSwitch current;
-  if (const PlayerData::SwitchDic* switches = PlayerData::Instance()->SwitchEventDic()) {
-    for (const auto& [id, value] : *switches) current.SwitchList.push_back({id, value});
-  }
-  archive.CurrentSwitch = std::move(current);
+  Archive story;
+  Model::WriteStory(Story(), story);
+  archive.CurrentSwitch = std::move(story.CurrentSwitch);
 }
 
 void SaveAndLoadSys::WriteCurrentProperty(Archive& archive) const {
-  Model::CurrentProperty current;
-  if (const PlayerData::PropertyDic* properties = PlayerData::Instance()->PropertyEventDic()) {
-    for (const auto& [id, value] : *properties) current.PropertyList.push_back({id, value});
-  }
-  archive.CurrentProperty = std::move(current);
+  Archive story;
+  Model::WriteStory(Story(), story);
+  archive.CurrentProperty = std::move(story.CurrentProperty);
 }
 
-std::string SaveAndLoadSys::SceneGoOf(const engine::SceneObject* sceneTrs) {
-  if (!sceneTrs) return "";
-  std::string items;
-  const std::vector<engine::SceneObject*> children = sceneTrs->Children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    const engine::SceneObject* child = *it;
-    const std::string& name = child->Name();
-    // Shots in flight are as fleeting as effects: saved, they would stand up again as characters.
-    if (name == ScriptSys::LINE_RENDER || name.starts_with("EF_") || child->GetComponent<Controller::BulletCtro>()) {
-      continue;
-    }
-    std::string token = name;
-    const engine::SceneObject* ring = child->Find("Around");
-    if (ring && ring->ActiveSelf()) token += "+";
-    const bool target = token == ScriptSys::POINT_TARGET;
-    const engine::Vec3 local = child->LocalPosition();
-    const engine::Vec2 at = child->HasLayout() ? child->Layout().anchoredPosition : engine::Vec2{local.x, local.y};
-    token += "," + Coordinate(at.x) + "," + Coordinate(at.y);
-    if (target) {
-      const engine::Vec2 size = child->RectSize();
-      token += "," + Coordinate(size.x) + "," + Coordinate(size.y);
-    }
-    items += "|" + token;
-  }
-  return items.empty() ? "" : "ins:" + items.substr(1);
-}
+const std::string& SaveAndLoadSys::LoopUi() const { return Story().scene.loopUi; }
 
 std::string SaveAndLoadSys::SaveDataText(const SaveData& data) {
   return engine::rec::DumpJson(engine::rec::ToJson(data), 2) + "\n";
 }
 
 bool SaveAndLoadSys::StoryOnScreen() {
-  const UIWnd::PlotWnd* wnd = StoryWindow();
+  const PlotSys* plot = PlotSys::Instance();
+  const NoltFramework::UIFram::WndBase* wnd = plot ? plot->plotWnd.Get() : nullptr;
   return wnd && wnd->GetSceneObject()->ActiveInHierarchy();
 }
 

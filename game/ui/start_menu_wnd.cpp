@@ -48,7 +48,7 @@ void StartMenuWnd::OnShow(const ParaList& paraList) {
   }
   if (engine::SceneObject* group = testBtns.Get()) group->SetActive(GameShell::EditorTestOn());
   const Sys::PlotSys* plot = Sys::PlotSys::Instance();
-  if (plot && plot->currentPlotId == "end") {
+  if (plot && plot->CurrentPlotId() == "end") {
     UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("未完待续...")});
   }
 }

@@ -116,7 +116,7 @@ std::string StateKey(const std::vector<std::set<std::string>>& testedFrom) {
   std::ostringstream key;
   const PlotSys* plot = PlotSys::Instance();
   if (!plot) return key.str();
-  key << plot->currentChapterId << "/" << plot->currentPlotId;
+  key << plot->CurrentChapterId() << "/" << plot->CurrentPlotId();
   const size_t chapter = static_cast<size_t>(std::max(plot->GetChapterNum(), 1)) - 1;
   const std::set<std::string>& tested = testedFrom[std::min(chapter, testedFrom.size() - 1)];
   PlayerData* player = PlayerData::Instance();
@@ -177,8 +177,8 @@ class Recorder {
     std::string chapter, plotId;
     const PlotSys* plot = std::this_thread::get_id() == mainThread_ ? PlotSys::Instance() : nullptr;
     std::lock_guard lock(mutex_);
-    chapter = plot ? plot->currentChapterId : chapter_;
-    plotId = plot ? plot->currentPlotId : plotId_;
+    chapter = plot ? plot->CurrentChapterId() : chapter_;
+    plotId = plot ? plot->CurrentPlotId() : plotId_;
     Record(line.severity == engine::LogSeverity::Error, chapter, plotId, Message(line.text));
   }
 
@@ -269,7 +269,7 @@ class Player {
     PlayerData::Instance()->plotData = std::make_shared<PlotData>(data_);
     // The autosave of every tap goes to a scratch folder: no need to wait for the disk.
     if (auto* saves = GameData::Scripts::Sys::SaveAndLoadSys::Instance()) saves->saveDurability = engine::Durability::NoFlush;
-    plot->onPlotShown = [this, plot](const std::string& plotId) { recorder_.Shown(plot->currentChapterId, plotId); };
+    plot->onPlotShown = [this, plot](const std::string& plotId) { recorder_.Shown(plot->CurrentChapterId(), plotId); };
     return true;
   }
 
@@ -297,11 +297,11 @@ class Player {
     double lastWaiting = start;
     while (clock.Time() - start < kRunSeconds) {
       app.Step();
-      recorder_.SetPosition(plot->currentChapterId, plot->currentPlotId);
+      recorder_.SetPosition(plot->CurrentChapterId(), plot->CurrentPlotId());
       const StoryView view = ReadStoryView();
       if (!watch.Waits(view)) {
         if (clock.Time() - lastWaiting > kStallSeconds) {
-          *where = plot->currentPlotId;
+          *where = plot->CurrentPlotId();
           return RunEnd::Stuck;
         }
         continue;
@@ -330,7 +330,7 @@ class Player {
       }
       Do(alternatives[pick]);
     }
-    *where = plot->currentPlotId;
+    *where = plot->CurrentPlotId();
     return RunEnd::TooLong;
   }
 

@@ -17,7 +17,7 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/crc32.h"
 #include "game/service/timer_svc.h"
-#include "game/sys/scene_script.h"
+#include "game/model/scene_script.h"
 #include "game/ui/story_fixture.h"
 
 namespace GameData::Scripts::testing {
@@ -266,7 +266,7 @@ TEST_F(ScriptSysTest, WithoutAStoryWindowNothingIsLeftActiveAtTheSceneRoot) {
 }
 
 TEST(SceneScriptTest, ReadsCommandsItemsAndNumbers) {
-  namespace S = Sys::SceneScript;
+  namespace S = Model::SceneScript;
   std::vector<S::Command> commands = S::Parse("ins:危,1,2 ; relUIListener;insUIListener-a:x:危|兵;");
   ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[1].kind, S::Kind::RelUIListener);

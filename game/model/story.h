@@ -171,6 +171,7 @@ class Story {
   const StoryState& State() const { return state_; }
   /// Whether the player has turned the sound effects off (a set piece reads it).
   void SetEffectsMuted(bool muted) { effectsMuted_ = muted; }
+  bool EffectsMuted() const { return effectsMuted_; }
 
   // --- Starting -----------------------------------------------------------------------------
   /// A new game: no switches, every character name and property id of the table at 0, and the

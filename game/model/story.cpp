@@ -174,6 +174,31 @@ Beats Story::NewGame(const Characters* table, int32_t chapterNum) {
     beats.push_back(beat::Fault{MissingChapterTip(chapterNum)});
     return beats;
   }
+  OpenIntro(beats);
+  return beats;
+}
+
+// --- Arriving at an item -----------------------------------------------------------------------
+
+Beats Story::NextChapter() {
+  Beats beats;
+  OpenNextChapter(beats);
+  return beats;
+}
+
+void Story::OpenNextChapter(Beats& beats) {
+  const int32_t next = ChapterNumOf(state_.chapterId).value_or(0) + 1;
+  state_.chapterId = "c" + std::to_string(next);
+  state_.stage.clear();
+  if (!IndexChapter()) {
+    beats.push_back(beat::Menu{});
+    beats.push_back(beat::Fault{MissingChapterTip(next)});
+    return;
+  }
+  OpenIntro(beats);
+}
+
+void Story::OpenIntro(Beats& beats) {
   state_.plotId = state_.chapterId + "-p1";
   const PlotItem* book = Current();
   if (!book || !book->Book) {
@@ -181,15 +206,12 @@ Beats Story::NewGame(const Characters* table, int32_t chapterNum) {
                       "; the chapter cannot open");
     beats.push_back(beat::Menu{});
     beats.push_back(beat::Fault{"读取 PlotData 失败：章节开篇的书页 " + state_.plotId + " 不存在"});
-    return beats;
+    return;
   }
   beats.push_back(beat::Shown{state_.chapterId, state_.plotId});
   Record(HistoryKind::Book, *book, book->Book->BookName, TextUtil::Trim(book->Book->Content()));
   beats.push_back(beat::Book{index_.Hold(book)});
-  return beats;
 }
-
-// --- Arriving at an item -----------------------------------------------------------------------
 
 Beats Story::Enter(const std::optional<std::string>& lastDialoguePlotId) {
   Beats beats;
@@ -212,26 +234,7 @@ void Story::Arrive(Beats& beats, int depth, const std::optional<std::string>& la
   if (id.starts_with("next-")) {
     NoltLog::Log("此章节结束，加载下一章节");
     beats.push_back(beat::FadeOut{kChapterFadeSeconds});
-    const int32_t next = ChapterNumOf(state_.chapterId).value_or(0) + 1;
-    state_.chapterId = "c" + std::to_string(next);
-    state_.stage.clear();
-    if (!IndexChapter()) {
-      beats.push_back(beat::Menu{});
-      beats.push_back(beat::Fault{MissingChapterTip(next)});
-      return;
-    }
-    state_.plotId = state_.chapterId + "-p1";
-    const PlotItem* book = Current();
-    if (!book || !book->Book) {
-      NoltLog::LogError("TypeWritingWnd: " + state_.plotId + " is not a book item of " + state_.chapterId +
-                        "; the chapter cannot open");
-      beats.push_back(beat::Menu{});
-      beats.push_back(beat::Fault{"读取 PlotData 失败：章节开篇的书页 " + state_.plotId + " 不存在"});
-      return;
-    }
-    beats.push_back(beat::Shown{state_.chapterId, state_.plotId});
-    Record(HistoryKind::Book, *book, book->Book->BookName, TextUtil::Trim(book->Book->Content()));
-    beats.push_back(beat::Book{index_.Hold(book)});
+    OpenNextChapter(beats);
     return;
   }
   const PlotItem* item = Find(id);

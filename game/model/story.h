@@ -177,6 +177,9 @@ class Story {
   /// A new game: no switches, every character name and property id of the table at 0, and the
   /// intro of chapter chapterNum (its book "c" + N + "-p1").
   Beats NewGame(const Characters* table, int32_t chapterNum);
+  /// Enters the chapter after the state's and opens its intro (an id "next-…" arrives here after
+  /// its fade); back to the start menu, as a content fault, when the plot data has no such chapter.
+  Beats NextChapter();
   /// Indexes the state's chapter again (after its plot data or chapter id changed); false (logged)
   /// when the plot data has no such chapter.
   bool IndexChapter();
@@ -252,6 +255,8 @@ class Story {
   void RunSetPiece(const std::string& methodName, Beats& beats);
   void ApplySetEvents(const SetEvents& events);
   void Sounds(const PlotItem& item, Beats& beats);
+  void OpenNextChapter(Beats& beats);
+  void OpenIntro(Beats& beats);
   void Arrive(Beats& beats, int depth, const std::optional<std::string>& lastDialoguePlotId = std::nullopt);
   void Leave(const PlotItem& item, Beats& beats);
   void Abandon(const std::string& reason, Beats& beats);

@@ -41,7 +41,7 @@ struct StageActor {
   engine::Vec2 size;      ///< a tap target's rectangle
   bool ring = false;      ///< its orbit ring shows
   float ringSeconds = 0;  ///< > 0: the ring goes off after this many seconds
-  std::string tag = "Npc";
+  std::string tag;  ///< "" for the template's own; the barrage's targets are "Target"
   // A move under way: from moveFrom to position, moveSeconds of moveDuration left.
   engine::Vec2 moveFrom;
   float moveSeconds = 0;

@@ -40,7 +40,7 @@ PlotSys::~PlotSys() = default;
 
 const engine::rec::TypeDesc& PlotSys::Describe() {
   static const engine::rec::TypeDesc& d =
-      engine::rec::RecordBuilder<PlotSys>("PlotSys").Field("currentChapterId", &PlotSys::sceneChapterId_).Build();
+      engine::rec::RecordBuilder<PlotSys>("PlotSys").Field("currentChapterId", &PlotSys::startChapterId).Build();
   return d;
 }
 
@@ -121,8 +121,8 @@ void PlotSys::StartGame() {
   Prepare();
   int32_t chapter = 1;
   if (GameShell::EditorTestOn()) {
-    const std::optional<int32_t> scene = ChapterNumOf(sceneChapterId_);
-    if (!scene) NoltLog::LogError("PlotSys: the chapter id \"" + sceneChapterId_ + "\" does not end in a chapter number");
+    const std::optional<int32_t> scene = ChapterNumOf(startChapterId);
+    if (!scene) NoltLog::LogError("PlotSys: the chapter id \"" + startChapterId + "\" does not end in a chapter number");
     chapter = scene.value_or(0);
   }
   queue_.clear();
@@ -141,6 +141,11 @@ void PlotSys::StartGame() {
 bool PlotSys::LoadChapterData() {
   Prepare();
   return story_->IndexChapter();
+}
+
+void PlotSys::LoadNextChapter() {
+  Prepare();
+  Play(story_->NextChapter());
 }
 
 int32_t PlotSys::GetChapterNum() const {
@@ -269,6 +274,16 @@ void PlotSys::SkipPlot() {
   Play(story_->Skip());
 }
 
+void PlotSys::RunScript(const std::string& script) {
+  Prepare();
+  Play(story_->Script(script));
+}
+
+void PlotSys::RunSetPiece(const std::string& methodName) {
+  Prepare();
+  Play(story_->SetPiece(methodName));
+}
+
 void PlotSys::Update() {
   const float dt = static_cast<float>(engine::Runtime::Get().GetClock().DeltaTime());
   Model::Beats beats = story_->Update(dt);
@@ -311,6 +326,11 @@ void PlotSys::Drain() {
 }
 
 void PlotSys::IntroFinished() {
+  StoryWindow();
+  Resume();
+}
+
+void PlotSys::Resume() {
   held_ = false;
   Drain();
 }
@@ -357,7 +377,7 @@ bool PlotSys::PlayOne(const Model::Beat& beat) {
             if (!root) return true;
             root->DurationHideWnd(
                 [self = engine::Ref<PlotSys>(this)] {
-                  if (PlotSys* sys = self.Get()) sys->IntroFinished();
+                  if (PlotSys* sys = self.Get()) sys->Resume();
                 },
                 b.seconds);
             return false;

@@ -53,6 +53,9 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   engine::Ref<Service::TimerSvc> timerSvc;
   /// The story window, once it registered (RegisterStoryWindow).
   engine::Ref<NoltFramework::UIFram::WndBase> plotWnd;
+  /// The chapter a developer-mode game starts in (the scene's field "currentChapterId"; a bare
+  /// number or "c" + number).
+  std::string startChapterId = "1";
   /// Told the id of every item the story shows, once its gate has let it through (and of the
   /// chapter's book when the intro opens it); for tools that follow the story. Empty: nobody.
   std::function<void(const std::string& plotId)> onPlotShown;
@@ -75,6 +78,9 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   void StartGame();
   /// Indexes the current chapter again; false (logged, the index empty) when the plot data lacks it.
   bool LoadChapterData();
+  /// Enters the next chapter and opens its intro; back to the start menu (a content fault) when
+  /// there is none.
+  void LoadNextChapter();
   /// The current chapter's number; 0 (logged) when its id does not end in one.
   int32_t GetChapterNum() const;
   /// The integer after the last "c" of a chapter id; nothing when that is not a decimal number.
@@ -140,7 +146,11 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   void HitActor(std::string_view name);
   /// The developer skip.
   void SkipPlot();
-  /// The date card the intro typed is done: the beats after it play.
+  /// Runs a scene script, or the set piece of a script method name, on the story's stage.
+  void RunScript(const std::string& script);
+  void RunSetPiece(const std::string& methodName);
+  /// The date card the intro typed is done: the story window shows again and the beats after the
+  /// card play.
   void IntroFinished();
 
   // --- The views ------------------------------------------------------------------------------
@@ -156,7 +166,7 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// menu and clears the fade mask if it covers the screen.
   static void ReturnToStartMenu();
 
-  /// The field the scene sets: currentChapterId, the chapter a developer-mode game starts in.
+  /// The field the scene sets: currentChapterId (startChapterId).
   static const engine::rec::TypeDesc& Describe();
   const engine::rec::TypeDesc* Fields() const override { return &Describe(); }
 
@@ -171,6 +181,8 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// Plays one beat; false when the beats after it must wait.
   bool PlayOne(const Model::Beat& beat);
   void Drain();
+  /// The fade that held the beats is over.
+  void Resume();
   /// The story window, shown if it is not on screen; null when it cannot be.
   StoryWindowView* StoryWindow();
   /// Shows the chapter intro; back to the start menu, as a content fault, when it does not open.
@@ -178,8 +190,6 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// Takes the plot data once the background read of it is over, unless a use took it before.
   engine::Routine TakePlotDataWhenRead(std::shared_ptr<engine::BackgroundTask> read);
 
-  /// The chapter a developer-mode game starts in (the scene's field "currentChapterId").
-  std::string sceneChapterId_ = "1";
   std::unique_ptr<Model::Story> story_;
   std::deque<Model::Beat> queue_;
   /// A fade or a date card holds the queue.

@@ -70,7 +70,11 @@ ScriptSys::Method ScriptSys::GetMethod(std::string_view methodName) {
       NoltLog::LogError("ScriptSys: the scene has no PlotSys; " + name + " does not run");
       return;
     }
-    plot->Play(name == "Script" ? plot->Story().Script(text) : plot->Story().SetPiece(name));
+    if (name == "Script") {
+      plot->RunScript(text);
+    } else {
+      plot->RunSetPiece(name);
+    }
   };
 }
 
@@ -113,7 +117,7 @@ void ScriptSys::SyncStage(const Model::StoryState& state) {
     Apply(actor, &last, go);
   }
   if (state.barrage && !firing_) StartBarrage(state);
-  if (!state.barrage && firing_) StopBarrage();
+  if (!state.barrage && (firing_ || !tidList.empty())) StopBarrage();
 }
 
 void ScriptSys::RebuildStage(const Model::StoryState& state) {
@@ -159,7 +163,7 @@ void ScriptSys::Apply(const StageActor& actor, const StageActor* last, engine::S
   if (engine::SceneObject* ring = Model::Stage::HasRing(actor.name) ? go->Find("Around") : nullptr) {
     if (ring->ActiveSelf() != actor.ring) ring->SetActive(actor.ring);
   }
-  if (go->Tag() != actor.tag) go->SetTag(actor.tag);
+  if (!actor.tag.empty() && go->Tag() != actor.tag) go->SetTag(actor.tag);
   if (!last || last->pointer != actor.pointer) {
     for (engine::Text* text : go->GetComponentsInChildren<engine::Text>(true)) text->raycastTarget = actor.pointer;
   }

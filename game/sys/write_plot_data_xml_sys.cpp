@@ -62,13 +62,15 @@ bool WritePlotDataXmlSys::ExportPlotData(const std::string& inputPath, const std
   std::string bytes, why;
   if (engine::ReadFileLimited(inputPath, kMaxPlotTextBytes, &bytes, &why)) {
     std::optional<std::string> stamped = Model::StampPlotIds(bytes, &why);
+    // Unstamped ids are the same ones the stamp would write, so a text that cannot take them
+    // (a read-only checkout, a full disk) still converts; the next conversion tries again.
     if (stamped && *stamped != bytes) {
-      if (!engine::WriteFileAtomic(inputPath, *stamped, &why)) {
-        NoltLog::LogError("WritePlotDataXmlSys.ExportPlotData: the plot text " + inputPath +
-                          " could not be given its lasting ids (" + why + "); nothing is written");
-        return false;
+      if (engine::WriteFileAtomic(inputPath, *stamped, &why)) {
+        NoltLog::LogWarn("WritePlotDataXmlSys: the new items of " + inputPath + " were given their lasting ids");
+      } else {
+        NoltLog::LogWarn("WritePlotDataXmlSys: the new items of " + inputPath +
+                         " keep their ids for this conversion only (" + why + ")");
       }
-      NoltLog::LogWarn("WritePlotDataXmlSys: the new items of " + inputPath + " were given their lasting ids");
     }
   }
   std::unique_ptr<Model::PlotText> text = LoadPlotText(inputPath);

@@ -115,14 +115,14 @@ int main(int argc, char** argv) {
     if (*checkCmd) return NoltTools::RunCheckWithAssets(files, packing, *checkProject || *checkLayout, std::cout);
     if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
     if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
-    // The story, the converter and the table writer log through the game's log, whose lines carry
-    // the engine clock's time; the converter's failures come out as its own one-line report.
-    engine::Runtime runtime;
-    NoltFramework::Util::NoltLog::InitEngine();
     if (*playCmd) {
       if (*seedOption) play.seed = seed;
       return NoltTools::RunPlay(play, std::cout);
     }
+    // The converter and the table writer log through the game's log, whose lines carry the engine
+    // clock's time; the converter's failures come out as its own one-line report.
+    engine::Runtime runtime;
+    NoltFramework::Util::NoltLog::InitEngine();
     if (*exportCmd) return NoltTools::RunEventsExport(events, std::cout);
     engine::Log::SetStderrEnabled(false);
     return NoltTools::RunConvert(convert, std::cout);

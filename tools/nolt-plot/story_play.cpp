@@ -15,6 +15,8 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
+#include "framework/util/nolt_log.h"
 #include "framework/resource/serialize_opt.h"
 #include "game/model/stage.h"
 #include "game/model/story.h"
@@ -450,6 +452,9 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
 }
 
 int RunPlay(const PlayOptions& options, std::ostream& out) {
+  // The story logs through the game's log, whose lines carry the engine clock's time.
+  engine::Runtime runtime;
+  NoltFramework::Util::NoltLog::InitEngine();
   std::optional<PlotData> data = ReadStoryOrSay(options.input, out);
   if (!data) return 1;
   const std::string cast = engine::ProjectFilePath(options.project, kCharacters);

@@ -72,8 +72,8 @@ PlayReport PlayStory(const GameData::Scripts::Model::PlotData& data, const GameD
 /// The report for people, or as JSON.
 void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out);
 
-/// Reads the story, plays it and prints the report: 0 when it is Ok, 1 when not or when the story
-/// cannot be read.
+/// Reads the story, plays it (on a runtime of its own, for the game's log) and prints the report:
+/// 0 when it is Ok, 1 when not or when the story cannot be read.
 int RunPlay(const PlayOptions& options, std::ostream& out);
 
 }  // namespace NoltTools

@@ -99,15 +99,14 @@ void StoryFixture::SetStory(std::vector<std::vector<Model::PlotItem>> chapters) 
 
 void StoryFixture::NewGame() {
   Model::PlayerData::Instance()->InitPlayerData();
-  Plot().currentChapterId = "c1";
+  Model::PlayerData::Instance()->story.chapterId = "c1";
   EXPECT_TRUE(Plot().LoadChapterData());
 }
 
 void StoryFixture::OpenAt(const std::string& plotId) {
-  Plot().currentPlotId = plotId;
-  NoltFramework::UIFram::WndBase* shown = NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(
-      NoltFramework::UIFram::UIWndType::PlotWnd, true, {false});
-  Plot().plotWnd = dynamic_cast<UIWnd::PlotWnd*>(shown);
+  NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(NoltFramework::UIFram::UIWndType::PlotWnd,
+                                                                        true);
+  Plot().GoTo(plotId);
 }
 
 UIWnd::PlotWnd* StoryFixture::Wnd() {
@@ -130,6 +129,17 @@ std::string StoryFixture::Switch(const std::string& id) {
   const auto* switches = Model::PlayerData::Instance()->SwitchEventDic();
   const std::string* value = switches ? switches->Find(id) : nullptr;
   return value ? *value : "<unset>";
+}
+
+std::vector<std::string> StoryFixture::SceneObjects() {
+  std::vector<std::string> names;
+  const UIWnd::PlotWnd* wnd = Wnd();
+  if (!wnd || !wnd->SceneTrs()) return names;
+  for (const engine::SceneObject* child : wnd->SceneTrs()->Children()) {
+    const engine::SceneObject* ring = child->Find("Around");
+    names.push_back(child->Name() + (ring && ring->ActiveSelf() ? "+" : ""));
+  }
+  return names;
 }
 
 std::string StoryFixture::TextAt(const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include "game/app/game_fixture.h"
 #include "game/model/plot_data.h"
+#include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/plot_wnd.h"
 #include "game/ui/type_writing_wnd.h"
@@ -49,7 +50,7 @@ class StoryFixture : public GameFixture {
   void SetStory(std::vector<std::vector<Model::PlotItem>> chapters);
   /// A new game's state in chapter 1: switches and properties reset, the chapter indexed.
   void NewGame();
-  /// The story window shown on plotId (and kept as PlotSys.plotWnd), as the chapter intro shows it.
+  /// The story window shown, the story arriving at plotId (its gate, effects and scripts run).
   void OpenAt(const std::string& plotId);
 
   Sys::PlotSys& Plot() { return *Sys::PlotSys::Instance(); }
@@ -63,6 +64,13 @@ class StoryFixture : public GameFixture {
   std::string Switch(const std::string& id);
   /// The text of an active control by its window path ("" when none is shown there).
   std::string TextAt(const std::string& path);
+  /// The text of the dialogue box ("" when it does not show).
+  std::string DialogueText() { return TextAt("PlotWnd/btnDialogue/dialog/textDialog"); }
+  /// The objects standing under the story window's scene node, in sibling order, each as its
+  /// name with "+" when its orbit ring shows.
+  std::vector<std::string> SceneObjects();
+  /// The story's state.
+  Model::StoryState& State() { return Model::PlayerData::Instance()->story; }
 };
 
 }  // namespace GameData::Scripts::testing

@@ -27,7 +27,7 @@
 #include "engine/sdl/offscreen.h"
 #include "game/config/window_const.h"
 #include "framework/resource/asset_bundle_manager.h"
-#include "game/sys/content_faults.h"
+#include "game/service/content_faults.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ int RunScript(engine::ScriptDriver& driver, const std::string& input, const std:
 /// told the player what) ends with 4 and one line naming the first fault, or saying how to build
 /// the bundles when there were none.
 int WithContentFaults(int code, const engine::Platform& platform) {
-  const std::vector<std::string>& faults = GameData::Scripts::Sys::ContentFaults::All();
+  const std::vector<std::string>& faults = GameData::Scripts::Service::ContentFaults::All();
   if (faults.empty()) return code;
   if (const std::string missingBundles = MissingBundles(platform); !missingBundles.empty()) {
     std::cerr << "nolt-game: the game's content is missing: no built bundles in " << missingBundles

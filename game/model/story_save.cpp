@@ -69,7 +69,8 @@ std::string NearestEarlier(const Archive& archive, const StoryExtras* extras, co
   return "";
 }
 
-/// The stage a scene script "ins:…" stood up, as an earlier game saved it.
+/// The stage a scene script "ins:…" listed, as an earlier game saved it: from the last actor to
+/// the first, so the stage stands again in its own order.
 std::vector<StageActor> StageOfSceneGo(const std::string& sceneGo, int32_t* nextId) {
   std::vector<StageActor> stage;
   for (const Script::Command& command : Script::Parse(sceneGo)) {
@@ -90,6 +91,7 @@ std::vector<StageActor> StageOfSceneGo(const std::string& sceneGo, int32_t* next
       stage.push_back(std::move(actor));
     }
   }
+  std::reverse(stage.begin(), stage.end());
   return stage;
 }
 

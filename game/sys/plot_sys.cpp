@@ -12,8 +12,8 @@
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
 #include "game/model/plot_check.h"
-#include "game/sys/content_faults.h"
-#include "game/sys/game_shell.h"
+#include "game/service/content_faults.h"
+#include "game/service/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
@@ -78,20 +78,20 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
   if (GameShell::EditorTestOn()) {
     std::string file = engine::Runtime::Get().GetPlatform().ProjectFile(Config::PathDefine::XML_PATH);
     player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(file);
-    problem = ContentFaults::FileProblem(file);
+    problem = Service::ContentFaults::FileProblem(file);
   } else {
     std::string why;
     player->plotData = NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadData<Model::PlotData>(
         Config::PathDefine::BYTE_PATH, &why);
-    problem = ContentFaults::TableProblem(why);
+    problem = Service::ContentFaults::TableProblem(why);
   }
   // The player learns through the tip that the story cannot start, and why, before pressing Start.
   const std::string source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
   if (!player->plotData) {
     plotDataFault_ = "读取 PlotData 失败：" + source + problem;
-    ContentFaults::Report(plotDataFault_);
+    Service::ContentFaults::Report(plotDataFault_);
   } else if (player->plotData->ChapterList.empty()) {
-    ContentFaults::Report("读取 PlotData 失败：" + source + "（没有任何章节）");
+    Service::ContentFaults::Report("读取 PlotData 失败：" + source + "（没有任何章节）");
   } else if (GameShell::EditorTestOn()) {
     // The author's plot data is held to the story's rules as a reload of it is: the first error
     // is told, and the story runs as it is (an author may be mid-edit).
@@ -132,7 +132,7 @@ void PlotSys::StartGame() {
   // menu without a word.
   if (!player->plotData) {
     ReturnToStartMenu();
-    ContentFaults::Report(plotDataFault_);
+    Service::ContentFaults::Report(plotDataFault_);
     return;
   }
   Play(std::move(beats));
@@ -342,7 +342,7 @@ StoryWindowView* PlotSys::StoryWindow() {
     wnd = plotWnd.Get();
     if (!wnd) {
       ReturnToStartMenu();
-      ContentFaults::ReportWindow(UIWndType::PlotWnd);
+      Service::ContentFaults::ReportWindow(UIWndType::PlotWnd);
       queue_.clear();
       return nullptr;
     }
@@ -354,7 +354,7 @@ void PlotSys::ShowIntro(const NoltFramework::UIFram::ParaList& paraList) {
   if (!UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true, paraList)) {
     queue_.clear();
     ReturnToStartMenu();
-    ContentFaults::ReportWindow(UIWndType::TypeWritingWnd);
+    Service::ContentFaults::ReportWindow(UIWndType::TypeWritingWnd);
   }
 }
 
@@ -447,7 +447,7 @@ bool PlotSys::PlayOne(const Model::Beat& beat) {
             return true;
           },
           [&](const beat_::Fault& b) {
-            ContentFaults::Report(b.tip);
+            Service::ContentFaults::Report(b.tip);
             return true;
           },
           [&](const beat_::Restored&) {

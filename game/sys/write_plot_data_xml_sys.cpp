@@ -10,7 +10,7 @@
 #include "game/config/path_define.h"
 #include "engine/platform/file_io.h"
 #include "game/model/plot_convert.h"
-#include "game/sys/game_shell.h"
+#include "game/service/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 

@@ -9,7 +9,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
-#include "game/sys/game_shell.h"
+#include "game/service/game_shell.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/script_sys.h"
 

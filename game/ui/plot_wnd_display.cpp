@@ -13,7 +13,7 @@
 #include "game/config/img_const.h"
 #include "game/model/text_util.h"
 #include "game/service/res_svc.h"
-#include "game/sys/game_shell.h"
+#include "game/service/game_shell.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/ui/plot_wnd.h"

@@ -5,7 +5,7 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/service/audio_svc.h"
-#include "game/sys/game_shell.h"
+#include "game/service/game_shell.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 

@@ -9,8 +9,8 @@
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
-#include "game/sys/content_faults.h"
-#include "game/sys/game_shell.h"
+#include "game/service/content_faults.h"
+#include "game/service/game_shell.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/text_fades.h"
 
@@ -82,7 +82,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
       const std::string missing = plot ? plot->CurrentPlotId() : "";
       NoltLog::LogError("TypeWritingWnd: \"" + missing + "\" is not a book item; the chapter cannot open");
       PlotSys::ReturnToStartMenu();
-      Sys::ContentFaults::Report("读取 PlotData 失败：章节开篇的书页 " + missing + " 不存在");
+      Service::ContentFaults::Report("读取 PlotData 失败：章节开篇的书页 " + missing + " 不存在");
       return;
     }
     if (engine::Text* title = txtBookName.Get()) {

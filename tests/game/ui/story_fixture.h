@@ -1,13 +1,13 @@
 #pragma once
 // The game booted on the release scene with a small plot of the test's own in place of the
-// story, and builders for its items. The story window is opened straight on an item, or a new
+// story (its items made with the builders of plot_builders.h). The story window is opened straight on an item, or a new
 // game runs from the chapter intro.
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "game/app/game_fixture.h"
-#include "game/model/plot_data.h"
+#include "game/model/plot_builders.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/plot_wnd.h"
@@ -15,31 +15,7 @@
 
 namespace GameData::Scripts::testing {
 
-namespace story {
 
-using Model::EventType;
-using Model::PlotItem;
-
-/// A dialogue line; Left side unless right.
-PlotItem Line(const std::string& id, const std::string& next, const std::string& content, bool right = false,
-              Model::DialogType type = Model::DialogType::Dialogue, const std::string& name = "危澜");
-PlotItem Narration(const std::string& id, const std::string& next, const std::string& content);
-PlotItem Place(const std::string& id, const std::string& next, const std::string& name, const std::string& date = "");
-PlotItem Page(const std::string& id, const std::string& next, const std::string& name, const std::string& content);
-
-/// One choice; hidden for SpecialHide.
-Model::Select Choice(const std::string& content, const std::string& next, EventType type = EventType::SwitchBool);
-PlotItem Choices(const std::string& id, std::vector<Model::Select> choices);
-
-/// A gate of one event.
-Model::GetEvents Gate(EventType type, const std::string& id, const std::string& value, const std::string& noMatch = "",
-                      const std::string& des = "");
-/// A set-event list.
-Model::SetEvents Sets(std::initializer_list<Model::SetEvent> events, EventType type = EventType::SwitchBool);
-Model::SetEvent SetSwitch(const std::string& id, const std::string& value);
-Model::SetEvent AddTo(const std::string& id, const std::string& amount);
-
-}  // namespace story
 
 class StoryFixture : public GameFixture {
  protected:

@@ -121,6 +121,29 @@ std::vector<std::string> IdsOf(const std::string& chapterId, const std::vector<s
   return ids;
 }
 
+/// Where the value of the start tag's first TargetId attribute lies (offset and length, the quotes
+/// left out), for a start tag that begins at tag (its "<" just before); nothing when it has none.
+std::optional<std::pair<size_t, size_t>> TargetIdValue(std::string_view text, size_t tag) {
+  size_t at = tag;
+  while (at < text.size() && text[at] != '>' && text[at] != '/') {
+    if (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r') {
+      ++at;
+      continue;
+    }
+    const size_t nameStart = at;
+    while (at < text.size() && text[at] != '=' && text[at] != ' ' && text[at] != '>' && text[at] != '/') ++at;
+    const std::string_view name = text.substr(nameStart, at - nameStart);
+    while (at < text.size() && (text[at] == ' ' || text[at] == '=')) ++at;
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return std::nullopt;
+    const char quote = text[at++];
+    const size_t valueStart = at;
+    while (at < text.size() && text[at] != quote) ++at;
+    if (name == "TargetId") return std::make_pair(valueStart, at - valueStart);
+    ++at;
+  }
+  return std::nullopt;
+}
+
 std::string AttributeText(std::string_view value) {
   std::string out;
   for (char c : value) {
@@ -174,8 +197,14 @@ std::optional<std::string> StampPlotIds(std::string_view xmlText, std::string* e
     if (error) *error = std::string("not XML: ") + parsed.description() + " at byte " + std::to_string(parsed.offset);
     return std::nullopt;
   }
-  // Where to add which attribute: just after the element name of each Plot without a TargetId.
-  std::vector<std::pair<size_t, std::string>> inserts;
+  // What to write where: a TargetId after the element name of each Plot without one, or as the
+  // value of an empty one. Each edit: offset, length replaced, text.
+  struct Edit {
+    size_t at;
+    size_t length;
+    std::string text;
+  };
+  std::vector<Edit> edits;
   constexpr std::string_view kElement = "Plot";
   for (pugi::xml_node chapter : doc.document_element().children("Chapter")) {
     std::vector<pugi::xml_node> items;
@@ -192,12 +221,16 @@ std::optional<std::string> StampPlotIds(std::string_view xmlText, std::string* e
         if (error) *error = "cannot find the Plot element of " + ids[i] + " in the text";
         return std::nullopt;
       }
-      inserts.emplace_back(at, " TargetId=\"" + AttributeText(ids[i]) + "\"");
+      if (const auto value = TargetIdValue(xmlText, at)) {
+        edits.push_back({value->first, value->second, AttributeText(ids[i])});
+      } else {
+        edits.push_back({at, 0, " TargetId=\"" + AttributeText(ids[i]) + "\""});
+      }
     }
   }
   std::string out(xmlText);
-  std::sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [at, attribute] : inserts) out.insert(at, attribute);
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
+  for (const Edit& edit : edits) out.replace(edit.at, edit.length, edit.text);
   return out;
 }
 

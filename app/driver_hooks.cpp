@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game_root.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"

@@ -106,7 +106,7 @@ engine::Durability DurabilityOf(const benchmark::State& state) {
 
 void BM_Autosave(benchmark::State& state) {
   Game& game = TheGame();
-  game.Saves().saveDurability = DurabilityOf(state);
+  game.Saves().SetDurability(DurabilityOf(state));
   for (auto _ : state) {
     if (!game.Saves().Save(0)) state.SkipWithError("the save failed");
   }
@@ -117,7 +117,7 @@ BENCHMARK(BM_Autosave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_TapOnTheDialogueBox(benchmark::State& state) {
   Game& game = TheGame();
-  game.Saves().saveDurability = DurabilityOf(state);
+  game.Saves().SetDurability(DurabilityOf(state));
   const engine::Vec2 box = game.DialogueBox();
   Sys::PlotSys* story = Sys::PlotSys::Instance();
   for (auto _ : state) {

@@ -114,6 +114,8 @@ class SaveStore {
   /// Reads both files again, after the pending autosave is written.
   void Reload();
 
+  /// Why every save is refused (the files could not be read), or "".
+  const std::string& Blocked() const { return blocked_; }
   /// Positions in the archive list (empty ones included).
   size_t Size() const { return slots_.size(); }
   /// The archive at a position; null for a position beyond the list, an empty one, or one that

@@ -1,6 +1,7 @@
 #include "game/service/save_store.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,8 @@ constexpr const char* kArchiveListMember = "ArchiveList";
 constexpr const char* kSlotsMember = "Slots";
 constexpr const char* kArchiveMember = "Archive";
 constexpr const char* kStateMember = "State";
+/// The writer thread's niceness: above the game's own threads.
+constexpr int kWriterNice = 10;
 /// How an archive stands in the indented file: two levels down.
 constexpr const char* kSlotIndent = "    ";
 
@@ -288,6 +291,8 @@ void SaveStore::GiveTurn(const Result& written, bool durable, const Slots& slots
 }
 
 void SaveStore::Writer() {
+  // Background work: on a busy machine the game's own frames come first.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWriterNice);
   std::unique_lock lock(mutex_);
   for (;;) {
     if (writing_) {

@@ -78,6 +78,50 @@ std::string Indented(std::string_view text, std::string_view lead) {
   return out;
 }
 
+/// An archive's compact JSON text ("null" for an empty position): what its fingerprint is of.
+std::string CompactArchive(const Model::Archive* archive) {
+  return archive ? engine::rec::DumpJson(engine::rec::ToJson(*archive), -1) : "null";
+}
+
+/// An archive's text as it stands in the indented file, every line led by four spaces.
+std::string IndentedArchive(const Model::Archive* archive) {
+  return Indented(archive ? engine::rec::DumpJson(engine::rec::ToJson(*archive), 2) : "null", kSlotIndent);
+}
+
+/// SaveData.json's text from the archives' texts: the form nlohmann::json writes with two spaces
+/// a level, or compact when that would pass the read limit; nothing (*why says so) when even the
+/// compact form would.
+std::optional<std::string> JoinSaveData(size_t count, const std::function<const std::string&(size_t)>& indented,
+                                        const std::function<const std::string&(size_t)>& compact, std::string* why) {
+  if (count == 0) return std::string("{\n  \"ArchiveList\": []\n}\n");
+  // head, then each archive's text, separated, then tail; bytes: the texts and separators.
+  auto joined = [count](std::string_view head, const std::function<const std::string&(size_t)>& textOf,
+                        std::string_view separator, std::string_view tail, size_t bytes) {
+    std::string text(head);
+    text.reserve(head.size() + bytes + tail.size());
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) text += separator;
+      text += textOf(i);
+    }
+    text += tail;
+    return text;
+  };
+  constexpr size_t kFrame = 32;  // the root object around the list
+  size_t indentedBytes = 0;
+  for (size_t i = 0; i < count; ++i) indentedBytes += indented(i).size() + 2;
+  if (indentedBytes + kFrame <= SaveStore::kMaxFileBytes) {
+    return joined("{\n  \"ArchiveList\": [\n", indented, ",\n", "\n  ]\n}\n", indentedBytes);
+  }
+  size_t compactBytes = 0;
+  for (size_t i = 0; i < count; ++i) compactBytes += compact(i).size() + 1;
+  if (compactBytes + kFrame > SaveStore::kMaxFileBytes) {
+    *why = "the save file would hold " + std::to_string(compactBytes) + " bytes even written compactly, more than the " +
+           std::to_string(SaveStore::kMaxFileBytes) + " that can be read back";
+    return std::nullopt;
+  }
+  return joined("{\"ArchiveList\":[", compact, ",", "]}\n", compactBytes);
+}
+
 /// What reading one file found.
 struct FileRead {
   enum class State { Missing, Read, Denied, Unusable } state = State::Missing;
@@ -444,9 +488,7 @@ const std::string& SaveStore::CompactText(size_t position, const SlotPtr& slot) 
   if (texts_.size() <= position) texts_.resize(position + 1);
   SlotText& text = texts_[position];
   if (text.of != slot) text = SlotText{slot};
-  if (!text.compact) {
-    text.compact = slot->archive ? engine::rec::DumpJson(engine::rec::ToJson(*slot->archive), -1) : "null";
-  }
+  if (!text.compact) text.compact = CompactArchive(slot->archive ? &*slot->archive : nullptr);
   return *text.compact;
 }
 
@@ -454,44 +496,29 @@ const std::string& SaveStore::IndentedText(size_t position, const SlotPtr& slot)
   if (texts_.size() <= position) texts_.resize(position + 1);
   SlotText& text = texts_[position];
   if (text.of != slot) text = SlotText{slot};
-  if (!text.indented) {
-    const std::string alone = slot->archive ? engine::rec::DumpJson(engine::rec::ToJson(*slot->archive), 2) : "null";
-    text.indented = Indented(alone, kSlotIndent);
-  }
+  if (!text.indented) text.indented = IndentedArchive(slot->archive ? &*slot->archive : nullptr);
   return *text.indented;
 }
 
 std::optional<std::string> SaveStore::SaveDataText(const Slots& slots, std::string* why) {
-  // The form nlohmann::json writes with two spaces a level, made of each slot's own text.
-  if (slots.empty()) return std::string("{\n  \"ArchiveList\": []\n}\n");
-  // head, then each slot's text, separated, then tail; bytes: the slots' texts and separators.
-  auto joined = [&](std::string_view head, auto textOf, std::string_view separator, std::string_view tail,
-                    size_t bytes) {
-    std::string text(head);
-    text.reserve(head.size() + bytes + tail.size());
-    for (size_t i = 0; i < slots.size(); ++i) {
-      if (i > 0) text += separator;
-      text += textOf(i, slots[i]);
-    }
-    text += tail;
-    return text;
-  };
-  auto indented = [this](size_t i, const SlotPtr& slot) -> const std::string& { return IndentedText(i, slot); };
-  auto compact = [this](size_t i, const SlotPtr& slot) -> const std::string& { return CompactText(i, slot); };
-  constexpr size_t kFrame = 32;  // the root object around the list
-  size_t indentedBytes = 0;
-  for (size_t i = 0; i < slots.size(); ++i) indentedBytes += indented(i, slots[i]).size() + 2;
-  if (indentedBytes + kFrame <= kMaxFileBytes) {
-    return joined("{\n  \"ArchiveList\": [\n", indented, ",\n", "\n  ]\n}\n", indentedBytes);
-  }
-  size_t compactBytes = 0;
-  for (size_t i = 0; i < slots.size(); ++i) compactBytes += compact(i, slots[i]).size() + 1;
-  if (compactBytes + kFrame > kMaxFileBytes) {
-    *why = "the save file would hold " + std::to_string(compactBytes) + " bytes even written compactly, more than the " +
-           std::to_string(kMaxFileBytes) + " that can be read back";
-    return std::nullopt;
-  }
-  return joined("{\"ArchiveList\":[", compact, ",", "]}\n", compactBytes);
+  return JoinSaveData(
+      slots.size(), [&](size_t i) -> const std::string& { return IndentedText(i, slots[i]); },
+      [&](size_t i) -> const std::string& { return CompactText(i, slots[i]); }, why);
+}
+
+std::optional<std::string> SaveStore::FileText(const Model::SaveData& data, std::string* why) {
+  std::vector<std::string> indented, compact;
+  for (const Model::Archive& archive : data.ArchiveList) indented.push_back(IndentedArchive(&archive));
+  std::string unused;
+  return JoinSaveData(
+      data.ArchiveList.size(), [&](size_t i) -> const std::string& { return indented[i]; },
+      [&](size_t i) -> const std::string& {
+        if (compact.empty()) {
+          for (const Model::Archive& archive : data.ArchiveList) compact.push_back(CompactArchive(&archive));
+        }
+        return compact[i];
+      },
+      why ? why : &unused);
 }
 
 std::optional<std::string> SaveStore::StoryStateText(const Slots& slots, std::string* why, bool* needed) {

@@ -127,6 +127,10 @@ class SaveStore {
   /// archive, as the file's null would). A copy: for tools and tests, not per frame.
   Model::SaveData Records() const;
 
+  /// SaveData.json's text for these records, as the store writes it: indented, else compact;
+  /// nothing (*why, when given, says so) when even the compact form passes kMaxFileBytes.
+  static std::optional<std::string> FileText(const Model::SaveData& data, std::string* why = nullptr);
+
   /// Puts the archive and its story state at slot 0 … kSlotCount - 1 (the positions before it
   /// that the list lacks take the same) and writes both files, flushed. On failure the slots are
   /// as they were and the files untouched.

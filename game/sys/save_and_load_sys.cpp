@@ -6,7 +6,6 @@
 #include "game/config/path_define.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
-#include "engine/record/json_codec.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
@@ -244,10 +243,6 @@ std::string SaveAndLoadSys::SceneGoOf(const engine::SceneObject* sceneTrs) {
     items += "|" + token;
   }
   return items.empty() ? "" : "ins:" + items.substr(1);
-}
-
-std::string SaveAndLoadSys::SaveDataText(const SaveData& data) {
-  return engine::rec::DumpJson(engine::rec::ToJson(data), 2) + "\n";
 }
 
 bool SaveAndLoadSys::StoryOnScreen() {

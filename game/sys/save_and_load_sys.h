@@ -103,9 +103,6 @@ class SaveAndLoadSys : public NoltFramework::Util::MonoSingleton<SaveAndLoadSys>
   /// anchored position, and ",w,h" of the size for the tap target), skipping the line drawing
   /// "LineRender", effects "EF_…" and the barrage's shots in flight; "" when there is none.
   static std::string SceneGoOf(const engine::SceneObject* sceneTrs);
-  /// The save file's text: indented JSON, two spaces a level, one member a line, and a final
-  /// line break.
-  static std::string SaveDataText(const Model::SaveData& data);
   /// Whether the story window is on screen, so that there is a story to save.
   static bool StoryOnScreen();
 

@@ -152,6 +152,7 @@ TEST_F(SaveStoreTest, WritesTheFileAsTheGameAlwaysHasAndReadsItBack) {
   Model::SaveData expected;
   expected.ArchiveList = {Sample("c1-c", 1, 0), Sample("c1-a", 0, 1), Sample("c1-b", 3, 2)};
   EXPECT_EQ(Slurp(SaveFile()), TodaysText(expected)) << "byte for byte, slot by slot";
+  EXPECT_EQ(SaveStore::FileText(expected), TodaysText(expected));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"SaveData.json"}) << "no story state, no temporaries";
 
   store.reset();

@@ -121,8 +121,13 @@ void SaveAndLoadSys::OnDestroy() {
 }
 
 bool SaveAndLoadSys::Load(int32_t index) {
-  std::optional<SaveData> data = ReadSaveData();
-  if (!data) {
+  if (!store_) {
+    RefuseLoad("there is no save folder");
+    return false;
+  }
+  SettleAutosave();
+  store_->Reload();
+  if (!store_->Blocked().empty()) {
     RefuseLoad("the save file cannot be read");
     return false;
   }

@@ -1,18 +1,16 @@
 #include "game/sys/save_and_load_sys.h"
 
 #include <charconv>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "game/config/path_define.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
-#include "engine/record/json_codec.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
 #include "game/controller/bullet_ctro.h"
+#include "game/sys/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/script_sys.h"
@@ -28,28 +26,6 @@ using Model::SaveData;
 using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
-
-/// What reading the save file found.
-struct SaveFile {
-  enum class State { Missing, Read, Unusable } state = State::Missing;
-  SaveData data;
-  /// Why an unusable file could not be used.
-  std::string problem;
-};
-
-SaveFile ReadSaveFile(const std::string& path) {
-  SaveFile file;
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return file;
-  file.state = SaveFile::State::Unusable;
-  std::string text;
-  if (!engine::ReadFileLimited(path, SaveAndLoadSys::kMaxSaveFileBytes, &text, &file.problem)) return file;
-  std::optional<nlohmann::ordered_json> json = engine::rec::ParseJson(text, &file.problem);
-  if (!json) return file;
-  if (!engine::rec::FromJson(*json, file.data, &file.problem)) return file;
-  file.state = SaveFile::State::Read;
-  return file;
-}
 
 /// A coordinate as the scene script writes it: at most 7 significant digits, "." as the decimal
 /// point, no exponent for ordinary sizes (120, -35.5, 0.25).
@@ -76,16 +52,23 @@ void SaveAndLoadSys::InitSys() {
   resSvc = Service::ResSvc::Instance();
   audioSvc = Service::AudioSvc::Instance();
   timerSvc = Service::TimerSvc::Instance();
-  const std::string& path = PathDefine::SAVE_DATA_JSON_PATH();
-  if (path.empty()) return;
-  if (int removed = engine::RemoveStaleTemporaries(path)) {
-    NoltLog::LogWarn("SaveAndLoadSys: removed " + std::to_string(removed) +
-                     " unfinished save(s) left by a game that stopped while saving");
+  store_.reset();
+  if (PathDefine::JSON_FOLDER().empty()) {
+    NoltLog::LogError("SaveAndLoadSys: the platform has no persistent data folder; nothing can be saved");
+    return;
   }
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) return;
-  std::filesystem::create_directories(PathDefine::JSON_FOLDER(), ec);
-  if (ec) NoltLog::LogError("SaveAndLoadSys: cannot make the save folder \"" + PathDefine::JSON_FOLDER() + "\": " + ec.message());
+  store_ = std::make_unique<Service::SaveStore>(PathDefine::JSON_FOLDER());
+}
+
+Archive SaveAndLoadSys::BuildArchive(int32_t index) const {
+  Archive archive;
+  archive.Id = index;
+  archive.Date = NoltFramework::Util::DateUtil::DateTimeNow();
+  WriteSystemSet(archive);
+  WriteCurrentPlot(archive);
+  WriteCurrentSwitch(archive);
+  WriteCurrentProperty(archive);
+  return archive;
 }
 
 std::optional<std::string> SaveAndLoadSys::Save(int32_t index) {
@@ -97,44 +80,60 @@ std::optional<std::string> SaveAndLoadSys::Save(int32_t index) {
     NoltLog::LogError("SaveAndLoadSys: no story is on screen; slot " + std::to_string(index) + " was not written");
     return std::nullopt;
   }
-  std::optional<SaveData> data = ReadSaveDataForSave();
-  if (!data) return std::nullopt;
-
-  Archive archive;
-  archive.Id = index;
-  archive.Date = NoltFramework::Util::DateUtil::DateTimeNow();
-  WriteSystemSet(archive);
-  WriteCurrentPlot(archive);
-  WriteCurrentSwitch(archive);
-  WriteCurrentProperty(archive);
-  // Slots between the last stored one and this one receive the same save.
-  auto& list = data->ArchiveList;
-  while (list.size() < static_cast<size_t>(index)) list.push_back(archive);
-  if (list.size() == static_cast<size_t>(index)) {
-    list.push_back(std::move(archive));
-  } else {
-    list[static_cast<size_t>(index)] = std::move(archive);
-  }
-
-  const std::string& path = PathDefine::SAVE_DATA_JSON_PATH();
-  std::error_code ec;
-  std::filesystem::create_directories(PathDefine::JSON_FOLDER(), ec);
-  std::string error;
-  if (!engine::WriteFileAtomic(path, SaveDataText(*data), &error, saveDurability)) {
-    NoltLog::LogError("SaveAndLoadSys: slot " + std::to_string(index) + " was not saved: " + error);
+  if (!store_) {
+    NoltLog::LogError("SaveAndLoadSys: there is no save folder; slot " + std::to_string(index) + " was not written");
     return std::nullopt;
   }
-  return data->ArchiveList[static_cast<size_t>(index)].CurrentPlot.SceneName;
+  Archive archive = BuildArchive(index);
+  std::string scene = archive.CurrentPlot.SceneName;
+  const Service::SaveStore::Result saved = store_->Save(index, std::move(archive));
+  if (!saved) {
+    NoltLog::LogError("SaveAndLoadSys: slot " + std::to_string(index) + " was not saved: " + saved.reason);
+    return std::nullopt;
+  }
+  return scene;
+}
+
+void SaveAndLoadSys::Autosave() {
+  if (!store_) return;
+  store_->RequestAutosave();
+  if (store_->AutosaveWanted() && StoryOnScreen()) store_->Autosave(BuildArchive(0));
+}
+
+void SaveAndLoadSys::SettleAutosave() {
+  if (store_ && store_->AutosaveOwed() && AtRest()) store_->Autosave(BuildArchive(0));
+}
+
+bool SaveAndLoadSys::AtRest() {
+  const PlotSys* plot = PlotSys::Instance();
+  const GameShell* shell = GameShell::Current();
+  return StoryOnScreen() && plot && plot->CurrentPlot() && !(shell && shell->IsMaskShown());
+}
+
+void SaveAndLoadSys::Update() {
+  if (!store_) return;
+  if (store_->AutosaveWanted() && AtRest()) store_->Autosave(BuildArchive(0));
+  ShowNotices();
+}
+
+void SaveAndLoadSys::OnDestroy() {
+  if (store_) store_->Flush();
 }
 
 bool SaveAndLoadSys::Load(int32_t index) {
-  std::optional<SaveData> data = ReadSaveData();
-  if (!data) {
+  if (!store_) {
+    RefuseLoad("there is no save folder");
+    return false;
+  }
+  SettleAutosave();
+  store_->Reload();
+  if (!store_->Blocked().empty()) {
     RefuseLoad("the save file cannot be read");
     return false;
   }
-  if (index < 0 || static_cast<size_t>(index) >= data->ArchiveList.size()) {
-    RefuseLoad("slot " + std::to_string(index) + " was never saved");
+  const Archive* archive = index >= 0 ? store_->ArchiveAt(static_cast<size_t>(index)) : nullptr;
+  if (!archive) {
+    RefuseLoad("slot " + std::to_string(index) + " holds no save");
     return false;
   }
   PlotSys* plot = PlotSys::Instance();
@@ -142,42 +141,38 @@ bool SaveAndLoadSys::Load(int32_t index) {
     RefuseLoad("the scene has no PlotSys");
     return false;
   }
-  const Archive& archive = data->ArchiveList[static_cast<size_t>(index)];
   std::string problem;
-  if (!plot->CanLoadGame(archive, &problem)) {
+  if (!plot->CanLoadGame(*archive, &problem)) {
     RefuseLoad("slot " + std::to_string(index) + " " + problem);
     return false;
   }
   if (Service::TimerSvc* timer = timerSvc.Get()) timer->DelAllTimeTask();
-  return plot->LoadGame(archive);
+  return plot->LoadGame(*archive);
 }
 
-std::optional<SaveData> SaveAndLoadSys::ReadSaveData() const {
-  const std::string& path = PathDefine::SAVE_DATA_JSON_PATH();
-  SaveFile file = ReadSaveFile(path);
-  if (file.state == SaveFile::State::Unusable) {
-    NoltLog::LogError("SaveAndLoadSys: the save file \"" + path + "\" cannot be used: " + file.problem);
+std::optional<SaveData> SaveAndLoadSys::ReadSaveData() {
+  if (!store_) {
+    NoltLog::LogError("SaveAndLoadSys: there is no save folder to read");
     return std::nullopt;
   }
-  return std::move(file.data);
+  SettleAutosave();
+  store_->Reload();
+  if (!store_->Blocked().empty()) return std::nullopt;
+  return store_->Records();
 }
 
-std::optional<SaveData> SaveAndLoadSys::ReadSaveDataForSave() const {
-  const std::string& path = PathDefine::SAVE_DATA_JSON_PATH();
-  SaveFile file = ReadSaveFile(path);
-  if (file.state != SaveFile::State::Unusable) return std::move(file.data);
-  // Moved, not copied: the bytes stay exactly as they were, whatever their size.
-  const std::string aside = path + kCorruptSuffix;
-  std::error_code ec;
-  std::filesystem::rename(path, aside, ec);
-  if (ec) {
-    NoltLog::LogError("SaveAndLoadSys: the save file \"" + path + "\" cannot be used (" + file.problem +
-                      ") nor moved aside to \"" + aside + "\" (" + ec.message() + "); it was left as it is");
-    return std::nullopt;
-  }
-  NoltLog::LogError("SaveAndLoadSys: the save file \"" + path + "\" cannot be used (" + file.problem +
-                    "); it was kept as \"" + aside + "\" and a fresh save file is started");
-  return SaveData{};
+bool SaveAndLoadSys::Flush() {
+  if (!store_) return false;
+  SettleAutosave();
+  return static_cast<bool>(store_->Flush());
+}
+
+void SaveAndLoadSys::WaitForWriter() {
+  if (store_) store_->WaitForWriter();
+}
+
+void SaveAndLoadSys::SetDurability(engine::Durability durability) {
+  if (store_) store_->SetFlushToDisk(durability == engine::Durability::Flush);
 }
 
 void SaveAndLoadSys::WriteSystemSet(Archive& archive) const {
@@ -255,10 +250,6 @@ std::string SaveAndLoadSys::SceneGoOf(const engine::SceneObject* sceneTrs) {
   return items.empty() ? "" : "ins:" + items.substr(1);
 }
 
-std::string SaveAndLoadSys::SaveDataText(const SaveData& data) {
-  return engine::rec::DumpJson(engine::rec::ToJson(data), 2) + "\n";
-}
-
 bool SaveAndLoadSys::StoryOnScreen() {
   const UIWnd::PlotWnd* wnd = StoryWindow();
   return wnd && wnd->GetSceneObject()->ActiveInHierarchy();
@@ -267,6 +258,31 @@ bool SaveAndLoadSys::StoryOnScreen() {
 void SaveAndLoadSys::RefuseLoad(const std::string& reason) {
   NoltLog::LogError("SaveAndLoadSys: nothing was loaded: " + reason);
   UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string(kLoadFailedTip)});
+}
+
+void SaveAndLoadSys::ShowNotices() {
+  using Notice = Service::SaveStore::Notice;
+  using Problem = Service::SaveStore::Problem;
+  for (const Notice& notice : store_->TakeNotices()) {
+    switch (notice.kind) {
+      case Notice::Kind::SetAside: tips_.push_back("存档文件有损坏，已另存为 " + notice.detail); break;
+      case Notice::Kind::SlotUnreadable:
+        tips_.push_back(std::to_string(notice.slot) + " 号存档已损坏，读不出来");
+        break;
+      case Notice::Kind::Unreadable: tips_.push_back("存档文件读不出来，暂时不能存档"); break;
+      case Notice::Kind::AutosaveFailed:
+        tips_.push_back(std::string("自动存档失败：") + (notice.problem == Problem::TooLarge   ? "存档太大了"
+                                                          : notice.problem == Problem::NoAccess ? "存档文件读不出来"
+                                                                                                : "存档文件写不进去"));
+        break;
+    }
+  }
+  if (tips_.empty()) return;
+  // One tip at a time: the next waits until the one on screen has gone.
+  UIManager* ui = UIManager::Instance();
+  const NoltFramework::UIFram::WndBase* tip = ui->FindWnd(UIWndType::TipWnd);
+  if (tip && tip->GetSceneObject()->ActiveInHierarchy()) return;
+  if (ui->ShowWnd(UIWndType::TipWnd, true, {tips_.front()})) tips_.pop_front();
 }
 
 }  // namespace GameData::Scripts::Sys

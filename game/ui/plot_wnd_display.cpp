@@ -146,7 +146,7 @@ void PlotWnd::OnClose() {
 
 void PlotWnd::ClickBtnDialogue() {
   if (Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance()) {
-    saves->Save(0);
+    saves->Autosave();
   } else {
     NoltLog::LogError("PlotWnd: the scene has no SaveAndLoadSys; the autosave was skipped");
   }

@@ -268,7 +268,7 @@ class Player {
     bootVolume_ = SoundVolume();
     PlayerData::Instance()->plotData = std::make_shared<PlotData>(data_);
     // The autosave of every tap goes to a scratch folder: no need to wait for the disk.
-    if (auto* saves = GameData::Scripts::Sys::SaveAndLoadSys::Instance()) saves->saveDurability = engine::Durability::NoFlush;
+    if (auto* saves = GameData::Scripts::Sys::SaveAndLoadSys::Instance()) saves->SetDurability(engine::Durability::NoFlush);
     plot->onPlotShown = [this, plot](const std::string& plotId) { recorder_.Shown(plot->currentChapterId, plotId); };
     return true;
   }

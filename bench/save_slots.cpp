@@ -1,7 +1,8 @@
-// One autosave — read the save file, fill slot 0 from the live story, replace the file
-// atomically — on a file of three slots of 200 switches and 200 properties each, with and without
-// the flush to disk, next to the whole tap on the dialogue box it belongs to (two frames: the
-// press and the release, whose click autosaves and shows the next line).
+// The saves on three slots of 200 switches and 200 properties each: a manual save (slot 1 filled
+// from the live story and the file replaced at once, with and without the flush to disk), one
+// autosave from the tap's hand-over until the store's writer has replaced the file, and the whole
+// tap on the dialogue box it belongs to (two frames: the press and the release, whose click hands
+// slot 0 to the writer and shows the next line; the writer works beside it).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -104,20 +105,31 @@ engine::Durability DurabilityOf(const benchmark::State& state) {
   return state.range(0) ? engine::Durability::Flush : engine::Durability::NoFlush;
 }
 
-void BM_Autosave(benchmark::State& state) {
+void BM_ManualSave(benchmark::State& state) {
   Game& game = TheGame();
-  game.Saves().saveDurability = DurabilityOf(state);
+  game.Saves().SetDurability(DurabilityOf(state));
   for (auto _ : state) {
-    if (!game.Saves().Save(0)) state.SkipWithError("the save failed");
+    if (!game.Saves().Save(1)) state.SkipWithError("the save failed");
   }
   state.counters["fileKB"] = game.FileBytes() / 1024;
   state.SetLabel(state.range(0) ? "flush" : "no flush");
 }
-BENCHMARK(BM_Autosave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManualSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_AutosaveWritten(benchmark::State& state) {
+  Game& game = TheGame();
+  game.Saves().SetDurability(engine::Durability::Flush);
+  for (auto _ : state) {
+    game.Saves().Autosave();
+    game.Saves().WaitForWriter();
+  }
+  state.counters["fileKB"] = game.FileBytes() / 1024;
+}
+BENCHMARK(BM_AutosaveWritten)->Unit(benchmark::kMillisecond);
 
 void BM_TapOnTheDialogueBox(benchmark::State& state) {
   Game& game = TheGame();
-  game.Saves().saveDurability = DurabilityOf(state);
+  game.Saves().SetDurability(DurabilityOf(state));
   const engine::Vec2 box = game.DialogueBox();
   Sys::PlotSys* story = Sys::PlotSys::Instance();
   for (auto _ : state) {

@@ -29,6 +29,9 @@ def load(path):
         measure = d.get("measure", "generate")
         if measure == "play" and d.get("autosave"):
             measure = "play-autosave"
+        # The switch-heavy stories have a table of their own.
+        if d.get("shape", "written") != "written":
+            measure = "heavy-" + measure
         runs[(d["side"], d["items"], measure)].append(d)
     return runs
 
@@ -65,7 +68,7 @@ def costs(runs, n):
         ("Enter a chapter (fade, intro skipped, first line; frames run flat out)", "ms",
          pick(runs, "ours", n, "play", "enter_chapter_ms"), None, False),
         ("Step through the story without the autosave", "items/s", rate(n, ours_play), rate(n, peer_play), True),
-        ("Step through the story with the autosave (a durable write every tap)", "items/s",
+        ("Step through the story with the autosave", "items/s",
          rate(n, pick(runs, "ours", n, "play-autosave", "stepping_ms")), None, True),
         ("Save the story state (ours: a slot, written durably)", "ms", pick(runs, "ours", n, "save-load", "save_ms"),
          pick(runs, "peer", n, "play", "save_ms"), False),
@@ -116,6 +119,54 @@ def table(runs, sizes):
         out.append("| --- | --- | ---: | ---: | ---: |")
         for name, unit, ours, peer, higher in costs(runs, n):
             out.append(f"| {name} | {unit} | {fmt(ours, unit)} | {fmt(peer, unit)} | {ratio(ours, peer, higher)} |")
+    return "\n".join(out)
+
+
+def autosave_table(runs):
+    """The switch-heavy stories: the play with and without the save system, what the autosave
+    costs the main thread and the disk, and the kills of autosaving plays."""
+    sizes = sorted({n for (side, n, m) in runs if m.startswith("heavy-")})
+    if not sizes:
+        return ""
+
+    def heavy(n, measure, *path):
+        return pick(runs, "ours", n, "heavy-" + measure, *path)
+
+    def per_step_us(n, measure):
+        ms = heavy(n, measure, "stepping_ms")
+        steps = (heavy(n, measure, "taps") or 0) + (heavy(n, measure, "choices") or 0)
+        return ms * 1000 / steps if ms and steps else None
+
+    def finished(n):
+        ds = runs.get(("ours", n, "heavy-play-autosave"), [])
+        return "—" if not ds else "yes" if all(d.get("finished") for d in ds) else "no"
+
+    def kills(n):
+        ds = runs.get(("ours", n, "heavy-autosave-kills"), [])
+        if not ds:
+            return "—"
+        return f"{sum(d['torn'] for d in ds)} torn of {sum(d['checked'] for d in ds)} checked ({sum(d['kills'] for d in ds)} kills)"
+
+    rows = [
+        ("Switches at the end of the play", "", lambda n: heavy(n, "play", "switches")),
+        ("Play without the save system", "ms", lambda n: heavy(n, "play", "play_ms")),
+        ("Play with the autosave", "ms", lambda n: heavy(n, "play-autosave", "play_ms")),
+        ("With the autosave / without", "×", lambda n: (heavy(n, "play-autosave", "play_ms") or 0) /
+         heavy(n, "play", "play_ms") if heavy(n, "play", "play_ms") else None),
+        ("Main thread per tap or choice, without / with the autosave", "µs",
+         lambda n: f"{fmt(per_step_us(n, 'play'), 'µs')} / {fmt(per_step_us(n, 'play-autosave'), 'µs')}"),
+        ("Process CPU over the play, without / with (the writer thread included)", "ms",
+         lambda n: f"{fmt(heavy(n, 'play', 'cpu_ms'), 'ms')} / {fmt(heavy(n, 'play-autosave', 'cpu_ms'), 'ms')}"),
+        ("Written by the autosave over the play", "MB", lambda n: heavy(n, "play-autosave", "written_mb")),
+        ("Save file at the end", "KB", lambda n: heavy(n, "play-autosave", "save_file_kb")),
+        ("Every play with the autosave reached \"end\"", "", finished),
+        ("Autosaving plays killed at random: save files torn", "", kills),
+    ]
+    out = ["\n#### The autosave on the switch-heavy stories\n",
+           "| cost | unit | " + " | ".join(f"{n:,} items" for n in sizes) + " |",
+           "| --- | --- |" + " ---: |" * len(sizes)]
+    for name, unit, value in rows:
+        out.append(f"| {name} | {unit} | " + " | ".join(fmt(value(n), unit) for n in sizes) + " |")
     return "\n".join(out)
 
 
@@ -241,9 +292,10 @@ def main():
     ap.add_argument("--charts", help="folder for the SVG charts")
     a = ap.parse_args()
     runs = load(a.results)
-    sizes = sorted({items for (_, items, _) in runs})
+    sizes = sorted({items for (_, items, m) in runs if not m.startswith("heavy-")})
     print(table(runs, sizes))
     print(growth(runs, sizes))
+    print(autosave_table(runs))
     failures = [d for (side, n, m), ds in runs.items() if m == "error" for d in ds]
     if failures:
         print("\n#### Runs that failed\n")

@@ -10,6 +10,8 @@
 //                          choices by the shared policy, the chapter intros skipped; to "end"
 //   --measure save-load    a hundred taps in, a save into a slot and a load of it, repeated
 // Prints one JSON object. Memory: the process's resident set (VmRSS) and its peak (VmHWM), in MB.
+#include <sys/resource.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -71,6 +73,24 @@ double StatusMb(const std::string& key) {
 }
 
 Json Memory() { return {{"rss_mb", StatusMb("VmRSS")}, {"peak_mb", StatusMb("VmHWM")}}; }
+
+/// Bytes this process has handed to write calls so far (/proc/self/io "wchar").
+int64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string line;
+  while (std::getline(io, line)) {
+    if (line.starts_with("wchar:")) return std::stoll(line.substr(6));
+  }
+  return 0;
+}
+
+/// CPU time of the whole process (every thread), milliseconds.
+double CpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 template <class F>
 std::vector<double> Timed(int repeat, F&& run) {
@@ -344,6 +364,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Json result = {{"measure", measure}};
+  // Each run saves afresh: no slot of an earlier run is read at boot.
+  fs::remove_all(root / "Persistent", ec);
   if (measure == "load-xml") {
     result.update(LoadXml(repeat));
   } else if (measure == "load-binary") {
@@ -357,7 +379,18 @@ int main(int argc, char** argv) {
       result.update(SaveAndLoad(game, repeat));
     } else if (measure == "play") {
       result["autosave"] = autosave;
+      const int64_t writtenBefore = BytesWritten();
+      const double cpuBefore = CpuMs();
       result.update(game.Play());
+      // What a player's quit or a close of the settings does: the last state to the disk.
+      if (auto* saves = GameData::Scripts::Sys::SaveAndLoadSys::Instance()) saves->Flush();
+      result["cpu_ms"] = CpuMs() - cpuBefore;
+      result["written_mb"] = static_cast<double>(BytesWritten() - writtenBefore) / 1e6;
+      const PlayerData::SwitchDic* switches = PlayerData::Instance()->SwitchEventDic();
+      result["switches"] = switches ? switches->Count() : 0;
+      std::error_code ec;
+      const auto saveBytes = fs::file_size(PathDefine::SAVE_DATA_JSON_PATH(), ec);
+      result["save_file_kb"] = ec ? 0.0 : static_cast<double>(saveBytes) / 1024;
       result["played"] = Memory();
     }
   } else {

@@ -60,24 +60,29 @@ int main(int argc, char** argv) {
   int repeat = 3;
   std::string out;
   std::string source = NOLT_SOURCE_DIR;
+  std::string shapeName = "written";
   cli.add_option("--items", items, "Story size in plot items (whole chapters of 500)")->check(CLI::PositiveNumber);
   cli.add_option("--out", out, "Folder of the story project")->required();
   cli.add_option("--repeat", repeat, "Clean packs to time")->check(CLI::PositiveNumber);
+  cli.add_option("--shape", shapeName, "written (two switches a chapter) or switch-heavy (two more every 20 items)")
+      ->check(CLI::IsMember({"written", "switch-heavy"}))
+      ->capture_default_str();
   cli.add_option("--source", source, "The game's source tree, whose content the story shares")->capture_default_str();
   CLI11_PARSE(cli, argc, argv);
 
+  const StoryScale::Shape shape = shapeName == "switch-heavy" ? StoryScale::Shape::SwitchHeavy : StoryScale::Shape::Written;
   const fs::path project = fs::absolute(out);
   if (!CopyContent(source, project)) return 1;
   const fs::path xml = project / PathDefine::XML_PATH;
   std::error_code ec;
   fs::create_directories(xml.parent_path(), ec);
   {
-    const auto plot = StoryScale::MakePlotData(items);
+    const auto plot = StoryScale::MakePlotData(items, shape);
     if (!NoltFramework::ResFram::ConifigFrame::SerializeOpt::Xmlserialize(xml.string(), plot)) return 1;
   }
   const fs::path ink = project / "story.ink";
   std::string inkError;
-  if (!engine::WriteFileAtomic(ink.string(), StoryScale::MakeInkSource(items), &inkError, engine::Durability::NoFlush)) {
+  if (!engine::WriteFileAtomic(ink.string(), StoryScale::MakeInkSource(items, shape), &inkError, engine::Durability::NoFlush)) {
     std::cerr << "story-gen: " << inkError << "\n";
     return 1;
   }
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
     }
   }
   nlohmann::ordered_json result = {{"items", items},
+                                   {"shape", shapeName},
                                    {"chapters", (items + StoryScale::kChapterItems - 1) / StoryScale::kChapterItems},
                                    {"xml_bytes", fs::file_size(xml)},
                                    {"table_bytes", fs::file_size(project / PathDefine::BYTE_PATH)},

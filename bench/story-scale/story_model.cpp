@@ -84,6 +84,9 @@ struct ItemPlan {
   std::string routeValue;   ///< Gate::Route
   bool addsTrust = false;   ///< "慕-信任" + 1
   bool setsOldMan = false;  ///< "c<c>-答老人" = "true"
+  /// Switch-heavy: the block whose clue this item sets, or whose clue the option tests and whose
+  /// pick its choices set; -1 for none.
+  int clueBlock = -1;
   std::array<std::string, 3> choices;
 };
 
@@ -92,8 +95,17 @@ std::string RouteSwitch(int chapter) { return "c" + std::to_string(chapter) + "-
 std::string OldManSwitch(int chapter) { return "c" + std::to_string(chapter) + "-答老人"; }
 std::string RouteVar(int chapter) { return "c" + std::to_string(chapter) + "_route"; }
 std::string OldManVar(int chapter) { return "c" + std::to_string(chapter) + "_old"; }
+std::string BlockName(int chapter, int block) { return "c" + std::to_string(chapter) + "-b" + std::to_string(block); }
+std::string ClueSwitch(int chapter, int block) { return BlockName(chapter, block) + "-线索"; }
+std::string PickSwitch(int chapter, int block) { return BlockName(chapter, block) + "-选"; }
+std::string BlockVar(int chapter, int block) { return "c" + std::to_string(chapter) + "_b" + std::to_string(block); }
+std::string ClueVar(int chapter, int block) { return BlockVar(chapter, block) + "_clue"; }
+std::string PickVar(int chapter, int block) { return BlockVar(chapter, block) + "_pick"; }
 
-ItemPlan PlanOf(int chapter, int p, int chapters) {
+/// The item where block b's clue is set.
+constexpr int kClueAt = 5;
+
+ItemPlan PlanOf(int chapter, int p, int chapters, Shape shape) {
   ItemPlan s;
   s.id = Id(chapter, p);
   if (p < kChapterItems) {
@@ -110,13 +122,15 @@ ItemPlan PlanOf(int chapter, int p, int chapters) {
     s.text = Line(chapter, p) + Line(chapter, p + 1000) + Line(chapter, p + 2000);
   } else if (inBlock == 0) {
     s.type = PlotType::Option;
+    if (shape == Shape::SwitchHeavy) s.clueBlock = block - 1;
     s.choices = {kChoiceA[h % kChoiceA.size()], kChoiceB[(h >> 4) % kChoiceB.size()],
                  kChoiceC[(h >> 8) % kChoiceC.size()]};
   } else if (p == 2 || p % 100 == 51) {
     s.type = PlotType::Scene;
     s.place = kPlaces[h % kPlaces.size()];
     s.music = kMusic[(p / 100) % kMusic.size()];
-  } else if (inBlock == 3 || inBlock == 7 || inBlock == 13 || p == 30 || p % 9 != 4) {
+  } else if (inBlock == 3 || inBlock == 7 || inBlock == 13 || p == 30 || p % 9 != 4 ||
+             (shape == Shape::SwitchHeavy && inBlock == kClueAt)) {
     s.type = PlotType::Dialog;
     s.speaker = &SpeakerOf(chapter, p);
     s.right = (h >> 20) % 2 == 1;
@@ -125,6 +139,7 @@ ItemPlan PlanOf(int chapter, int p, int chapters) {
     s.text = Line(chapter, p);
     if (inBlock == 3) s.addsTrust = true;
     if (p == 30) s.setsOldMan = true;
+    if (shape == Shape::SwitchHeavy && inBlock == kClueAt) s.clueBlock = block;
     if (inBlock == 7) {
       s.gate = Gate::Trust;
       s.trustAtLeast = block % 4;
@@ -183,18 +198,29 @@ PlotItem ToPlotItem(const ItemPlan& s, int chapter) {
       Select c;
       c.NextPlotId = s.next;
       c.SetContent(s.choices[2]);
-      c.GetEvents = GetEvents{"问过老人才知道", s.next, {{OldManSwitch(chapter), "true", EventType::SwitchBool}}};
+      c.GetEvents = s.clueBlock >= 0
+                        ? GetEvents{"找到线索才知道", s.next, {{ClueSwitch(chapter, s.clueBlock), "true", EventType::SwitchBool}}}
+                        : GetEvents{"问过老人才知道", s.next, {{OldManSwitch(chapter), "true", EventType::SwitchBool}}};
       c.SetEvents = SetEvents{EventType::SwitchBool,
                               {SetSwitch(route, "C", "听了老人的话"), AddTo(kCourage, -1, "犹豫")}};
+      if (s.clueBlock >= 0) {
+        const char* picks[] = {"A", "B", "C"};
+        Select* each[] = {&a, &b, &c};
+        for (int k = 0; k < 3; ++k) {
+          each[k]->SetEvents->SetEventList.push_back(SetSwitch(PickSwitch(chapter, s.clueBlock), picks[k], "选过了"));
+        }
+      }
       item.Option->Id = s.id;
       item.Option->SelectList = {std::move(a), std::move(b), std::move(c)};
       break;
     }
   }
-  if (s.addsTrust || s.setsOldMan) {
+  const bool setsClue = s.type != PlotType::Option && s.clueBlock >= 0;
+  if (s.addsTrust || s.setsOldMan || setsClue) {
     item.SetEvents = SetEvents{};
     if (s.addsTrust) item.SetEvents->SetEventList.push_back(AddTo(kTrust, 1, "慕遥多信了一分"));
     if (s.setsOldMan) item.SetEvents->SetEventList.push_back(SetSwitch(OldManSwitch(chapter), "true", "答了老人的话"));
+    if (setsClue) item.SetEvents->SetEventList.push_back(SetSwitch(ClueSwitch(chapter, s.clueBlock), "true", "找到了线索"));
   }
   if (s.gate == Gate::Trust) {
     item.GetEvents = GetEvents{"慕遥够信任才说", s.next, {{kTrust, std::to_string(s.trustAtLeast), EventType::Property}}};
@@ -227,15 +253,21 @@ void AppendInk(const ItemPlan& s, int chapter, std::string& out) {
       }
       if (s.addsTrust) out += "~ " + std::string(kTrustVar) + " += 1\n";
       if (s.setsOldMan) out += SetOnce(OldManVar(chapter), "true");
+      if (s.clueBlock >= 0) out += "~ " + ClueVar(chapter, s.clueBlock) + " = \"true\"\n";
       break;
     }
     case PlotType::Option: {
       const std::string route = RouteVar(chapter);
-      out += "+ [" + s.choices[0] + "]\n    ~ " + kCourageVar + " += 1\n" + SetOnce(route, "A");
+      // Switch-heavy: every choice also sets the block's pick.
+      auto pick = [&](const char* value) {
+        return s.clueBlock >= 0 ? "    ~ " + PickVar(chapter, s.clueBlock) + " = \"" + value + "\"\n" : std::string();
+      };
+      out += "+ [" + s.choices[0] + "]\n    ~ " + kCourageVar + " += 1\n" + SetOnce(route, "A") + pick("A");
       out += "+ {" + std::string(kCourageVar) + " >= 2} [" + s.choices[1] + "]\n    ~ " + kTrustVar + " += 2\n" +
-             SetOnce(route, "B");
-      out += "+ {" + OldManVar(chapter) + " == \"true\"} [" + s.choices[2] + "]\n" + SetOnce(route, "C") + "    ~ " +
-             kCourageVar + " -= 1\n";
+             SetOnce(route, "B") + pick("B");
+      const std::string third = s.clueBlock >= 0 ? ClueVar(chapter, s.clueBlock) : OldManVar(chapter);
+      out += "+ {" + third + " == \"true\"} [" + s.choices[2] + "]\n" + SetOnce(route, "C") + "    ~ " + kCourageVar +
+             " -= 1\n" + pick("C");
       out += "-\n";
       if (s.next == "end") {
         out += "-> END\n";
@@ -249,7 +281,7 @@ void AppendInk(const ItemPlan& s, int chapter, std::string& out) {
 
 }  // namespace
 
-PlotData MakePlotData(int items) {
+PlotData MakePlotData(int items, Shape shape) {
   PlotData data;
   const int chapters = Chapters(items);
   data.ChapterList.reserve(static_cast<size_t>(chapters));
@@ -258,21 +290,26 @@ PlotData MakePlotData(int items) {
     chapter.Id = "c" + std::to_string(c);
     chapter.Title = "第" + std::to_string(c) + "章";
     chapter.PlotItemList.reserve(kChapterItems);
-    for (int p = 1; p <= kChapterItems; ++p) chapter.PlotItemList.push_back(ToPlotItem(PlanOf(c, p, chapters), c));
+    for (int p = 1; p <= kChapterItems; ++p) chapter.PlotItemList.push_back(ToPlotItem(PlanOf(c, p, chapters, shape), c));
     data.ChapterList.push_back(std::move(chapter));
   }
   return data;
 }
 
-std::string MakeInkSource(int items) {
+std::string MakeInkSource(int items, Shape shape) {
   const int chapters = Chapters(items);
   std::string out;
   out += "VAR " + std::string(kCourageVar) + " = 0\nVAR " + kTrustVar + " = 0\n";
-  for (int c = 1; c <= chapters; ++c) out += "VAR " + RouteVar(c) + " = \"\"\nVAR " + OldManVar(c) + " = \"\"\n";
+  for (int c = 1; c <= chapters; ++c) {
+    out += "VAR " + RouteVar(c) + " = \"\"\nVAR " + OldManVar(c) + " = \"\"\n";
+    for (int b = 0; shape == Shape::SwitchHeavy && b < kChapterItems / kOptionEvery; ++b) {
+      out += "VAR " + ClueVar(c, b) + " = \"\"\nVAR " + PickVar(c, b) + " = \"\"\n";
+    }
+  }
   out += "-> c1\n";
   for (int c = 1; c <= chapters; ++c) {
     out += "\n=== c" + std::to_string(c) + " ===\n";
-    for (int p = 1; p <= kChapterItems; ++p) AppendInk(PlanOf(c, p, chapters), c, out);
+    for (int p = 1; p <= kChapterItems; ++p) AppendInk(PlanOf(c, p, chapters, shape), c, out);
   }
   return out;
 }

@@ -13,6 +13,12 @@
 //   item 13 of every 20 only when the chapter's route switch "c<c>-路线" has one value;
 //   the choices add to the properties and set the route (set once, by the first choice taken).
 // The last item of a chapter leads to the next chapter ("next-…"), of the story to "end".
+//
+// The switch-heavy shape keeps all that and sets two switches of its own every 20 items, so a
+// player's state grows with the story played (about 10,000 switches at 100,000 items): item 5 of
+// block b (items 20b … 20b + 19) sets the clue "c<c>-b<b>-线索", the option that closes the block
+// offers its third choice only on that clue (in place of the chapter's "答老人"), and every choice
+// sets the block's pick "c<c>-b<b>-选".
 #include <string>
 
 #include "game/model/plot_data.h"
@@ -24,11 +30,17 @@ inline constexpr int kChapterItems = 500;
 /// Items between two options (the option is the last of them).
 inline constexpr int kOptionEvery = 20;
 
+/// How a generated story uses its switches.
+enum class Shape {
+  Written,      ///< two switches a chapter, as a written story does
+  SwitchHeavy,  ///< two more every 20 items
+};
+
 /// The story of `items` items (rounded up to whole chapters) as the game's plot data.
-GameData::Scripts::Model::PlotData MakePlotData(int items);
+GameData::Scripts::Model::PlotData MakePlotData(int items, Shape shape = Shape::Written);
 
 /// The same story as one ink source.
-std::string MakeInkSource(int items);
+std::string MakeInkSource(int items, Shape shape = Shape::Written);
 
 /// The choice both players take at the k-th option they meet (from 0) when `offered` choices are
 /// on screen: the (k mod offered)-th of them.

@@ -224,7 +224,7 @@ void PlotSys::Enter() {
 
 void PlotSys::TapDialogue() {
   if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) {
-    saves->Save(0);
+    saves->Autosave();
   } else {
     NoltLog::LogError("PlotWnd: the scene has no SaveAndLoadSys; the autosave was skipped");
   }

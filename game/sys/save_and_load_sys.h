@@ -1,23 +1,29 @@
 #pragma once
-// The three save slots, kept in one JSON file in the persistent data folder
-// ("SAVE DATA/SaveData.json"). A save writes the story's state (Model::WriteStory: the scene, the
-// stage as the scene script SceneGo, the story position, switches and properties) with the volumes
-// and the looping interface sound into its slot, and replaces the whole file; what the slot's
-// layout cannot hold (the stage's rings, moves and pointer reactions with their time left, the
-// barrage, the history) goes into the companion file "SAVE DATA/StoryState.json", tied to the
-// slot by a fingerprint of the slot's text, so a companion that does not belong to the slot is
-// never used. A load hands a slot, and its extras, to PlotSys.LoadGame. Slot 0 is also the
-// autosave, written on every tap on the dialogue box. Main thread only.
+// The three save slots, kept by the save store (Service::SaveStore) in "SAVE DATA/" of the
+// persistent data folder: SaveData.json, read when the game boots and before a load, never per
+// save. A save writes the story's state into its slot (Model::WriteStory: the scene, the stage as
+// the scene script SceneGo, the story position, switches and properties) with the volumes and the
+// looping interface sound; what the slot's layout cannot hold (the stage's rings, moves and
+// pointer reactions with the time left of each, the barrage, the history: Model::StoryExtras)
+// goes beside it into the store's StoryState.json. A load hands a slot and its extras to
+// PlotSys.LoadGame. Main thread only.
 //
-// The file is never lost or torn: it is replaced atomically (a temporary file beside it, flushed,
-// renamed over it, the folder flushed), so a crash at any instant leaves the old file or the new
-// one. A file that exists but cannot be used (unreadable, larger than kMaxSaveFileBytes, not JSON,
-// or not the save records) is moved aside to "SaveData.json.corrupt" before a save starts a fresh
-// one, with one error line naming both files. A slot that cannot be loaded (no file, no such slot,
-// or a chapter the current story lacks) is refused with the tip "读取 SaveData 失败..." before
-// anything of the running game changes.
+// Slot 0 is also the autosave of every tap on the dialogue box: the tap asks for it, and the
+// slot is built and handed to the store's writer thread at once when the writer can take it,
+// else on the first frame it can while the story is on screen (the story's state is whole at
+// every moment), so a long state is copied once per write, not per tap. A manual save writes at once and flushes; the
+// settings window's close and the end of the game flush what is pending. A crash of the game
+// loses at most the taps since the last finished write, a crash of the machine at most the last
+// second; the file is never torn.
+//
+// What the store tells the player (a file set aside, a slot that does not read, an autosave that
+// failed) is shown as a tip, one after another. A slot that cannot be loaded (no file, no such
+// slot, or a chapter the current story lacks) is refused with the tip
+// "读取 SaveData 失败..." before anything of the running game changes.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +34,7 @@
 #include "game/model/story_state.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
+#include "game/service/save_store.h"
 #include "game/service/timer_svc.h"
 
 namespace GameData::Scripts::Sys {
@@ -38,35 +45,44 @@ class SaveAndLoadSys : public NoltFramework::Util::MonoSingleton<SaveAndLoadSys>
  public:
   static constexpr const char* kFullName = "GameData.Scripts.Sys.SaveAndLoadSys";
   /// Number of slots; callers pass slot numbers 0 to kSlotCount - 1.
-  static constexpr int32_t kSlotCount = 3;
-  /// Largest save file read (three slots of a long story are a few hundred kilobytes).
-  static constexpr size_t kMaxSaveFileBytes = 16u << 20;
+  static constexpr int32_t kSlotCount = Service::SaveStore::kSlotCount;
+  /// Largest save file read, and so written.
+  static constexpr size_t kMaxSaveFileBytes = Service::SaveStore::kMaxFileBytes;
   /// Appended to the save file's path for the copy of a file that could not be used.
-  static constexpr const char* kCorruptSuffix = ".corrupt";
-  /// The companion file beside the save file.
-  static constexpr const char* kCompanionFile = "StoryState.json";
+  static constexpr const char* kCorruptSuffix = Service::SaveStore::kAsideSuffix;
   /// The tip of a refused load.
   static constexpr const char* kLoadFailedTip = "读取 SaveData 失败...";
 
   engine::Ref<Service::ResSvc> resSvc;
   engine::Ref<Service::AudioSvc> audioSvc;
   engine::Ref<Service::TimerSvc> timerSvc;
-  /// How hard replacing the save file works to survive a power loss (benchmarks compare NoFlush).
-  engine::Durability saveDurability = engine::Durability::Flush;
-
-  /// Takes the three services; when the save file does not exist, makes its folder. Once, at boot.
+  /// Takes the three services and opens the save store on the save folder (reading the files).
+  /// Once, at boot.
   void InitSys();
-  /// Saves the story into the slot and replaces the file; the saved scene name, or nothing
-  /// (logged, the file as it was) when no story window is on screen, the slot number is out of
-  /// range or the file cannot be written.
+  /// Saves the live story into the slot and writes the file, flushed; the saved scene name, or
+  /// nothing (logged, the file as it was) when no story window is on screen, the slot number is
+  /// out of range or the file cannot be written.
   std::optional<std::string> Save(int32_t index);
-  /// Loads the slot into the running game: all timer tasks are deleted, then PlotSys.LoadGame.
-  /// False when the slot cannot be loaded: the tip "读取 SaveData 失败..." is shown, the reason
-  /// logged, and the game left exactly as it was.
+  /// The autosave of a tap on the dialogue box: slot 0, through the store's writer (see above).
+  void Autosave();
+  /// Loads the slot into the running game: the owed autosave is handed over and the files read
+  /// again, all timer tasks are deleted, then PlotSys.LoadGame. False when the slot cannot be
+  /// loaded: the tip "读取 SaveData 失败..." is shown, the reason logged, and the game left
+  /// exactly as it was.
   bool Load(int32_t index);
-  /// The file's records: no archives when there is no file; nothing (logged) when the file exists
-  /// but cannot be read or is not a save file.
-  std::optional<Model::SaveData> ReadSaveData() const;
+  /// The files' records read afresh, the owed and pending autosaves written first: no archives
+  /// when there is no file; nothing (logged) when the files cannot be read.
+  std::optional<Model::SaveData> ReadSaveData();
+  /// Writes the owed and pending autosaves and flushes them to the disk (the settings window's
+  /// close); false (logged) when that fails.
+  bool Flush();
+  /// Waits until the store's writer has written what it was handed (tests and tools).
+  void WaitForWriter();
+  /// How hard the saves work to survive a power loss (scratch folders of tools and benchmarks:
+  /// NoFlush, still atomic against a crash of the game).
+  void SetDurability(engine::Durability durability);
+  /// The save store, null before InitSys or without a persistent data folder.
+  const Service::SaveStore* Store() const { return store_.get(); }
 
   /// Fills archive.SystemSet: the two channel volumes, and LoopUi = the story's looping sound
   /// when the interface channel has a clip (else null).
@@ -80,26 +96,30 @@ class SaveAndLoadSys : public NoltFramework::Util::MonoSingleton<SaveAndLoadSys>
   /// The interface sound that plays in a loop ("" for none), as the story says.
   const std::string& LoopUi() const;
 
-  /// The save file's text: indented JSON, two spaces a level, one member a line, and a final
-  /// line break.
-  static std::string SaveDataText(const Model::SaveData& data);
   /// Whether the story window is on screen, so that there is a story to save.
   static bool StoryOnScreen();
-  /// The fingerprint that ties a slot's companion entry to the slot: a 64-bit hash of the
-  /// archive's compact JSON text, in hexadecimal.
-  static std::string Fingerprint(const Model::Archive& archive);
+
+ protected:
+  /// Hands the owed autosave to the writer when it can take it and shows the store's notices.
+  void Update() override;
+  /// Flushes what is pending at the end of the game.
+  void OnDestroy() override;
 
  private:
-  /// The records to save into: the file's, or none when there is none yet; a file that cannot be
-  /// used is moved aside first. Nothing (logged) when it cannot be moved aside.
-  std::optional<Model::SaveData> ReadSaveDataForSave() const;
-  /// The companion's extras of the slot, when it has some that belong to archive.
-  std::optional<Model::StoryExtras> ReadExtras(int32_t index, const Model::Archive& archive) const;
-  /// Writes the slot's extras into the companion file (its other slots kept); a failure is logged
-  /// and costs only the extras.
-  void WriteExtras(int32_t index, const Model::Archive& archive, const Model::StoryExtras& extras) const;
+  /// The slot's archive from the live story: Id, the save time and the four Write parts.
+  Model::Archive BuildArchive(int32_t index) const;
+  /// Hands the owed autosave over now when the story is on screen.
+  void SettleAutosave();
+  /// The story's extras of the slot, as the store kept them beside it; none when it has none or
+  /// they do not read (logged).
+  std::optional<Model::StoryExtras> ExtrasAt(int32_t index) const;
   /// The tip of a refused load, with the reason logged.
-  static void RefuseLoad(const std::string& reason);
+  void RefuseLoad(const std::string& reason);
+  /// Queues the store's notices as tips and shows the next when no tip is on screen.
+  void ShowNotices();
+
+  std::unique_ptr<Service::SaveStore> store_;
+  std::deque<std::string> tips_;
 };
 
 }  // namespace GameData::Scripts::Sys

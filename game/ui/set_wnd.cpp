@@ -1,6 +1,5 @@
 #include "game/ui/set_wnd.h"
 
-#include <algorithm>
 #include <any>
 #include <optional>
 #include <string>
@@ -88,19 +87,19 @@ void SetWnd::OnShow(const ParaList& paraList) {
   }
   OfferSaves(SaveAndLoadSys::StoryOnScreen());
   const SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
-  if (!saves) {
-    NoltLog::LogError("SetWnd: the scene has no SaveAndLoadSys; the slots cannot be shown");
+  const Service::SaveStore* store = saves ? saves->Store() : nullptr;
+  if (!store) {
+    NoltLog::LogError("SetWnd: the scene has no save store; the slots cannot be shown");
     return;
   }
-  // No file: the labels stay as they are; a file that cannot be used fills none (logged).
-  const std::optional<Model::SaveData> data = saves->ReadSaveData();
-  if (!data) return;
-  const size_t shown = std::min(data->ArchiveList.size(), static_cast<size_t>(kSlotCount));
-  for (size_t index = 0; index < shown; ++index) {
-    const Model::Archive& archive = data->ArchiveList[index];
-    FindArchiveLabels(static_cast<int32_t>(index));
-    SetText(txtArchiveName.Get(), archive.CurrentPlot.SceneName);
-    SetText(txtArchiveDate.Get(), archive.Date);
+  // The slots as the store holds them: a slot never saved, or one that does not read, keeps its
+  // labels as they are.
+  for (int32_t index = 0; index < kSlotCount; ++index) {
+    const Model::Archive* archive = store->ArchiveAt(static_cast<size_t>(index));
+    if (!archive) continue;
+    FindArchiveLabels(index);
+    SetText(txtArchiveName.Get(), archive->CurrentPlot.SceneName);
+    SetText(txtArchiveDate.Get(), archive->Date);
   }
 }
 
@@ -126,7 +125,11 @@ void SetWnd::ClickBtnArchiveLoad(int32_t index) {
   UIManager::Instance()->HideWnd(UIWndType::SetWnd);
 }
 
-void SetWnd::ClickTxtClose() { UIManager::Instance()->HideWnd(UIWndType::SetWnd); }
+void SetWnd::ClickTxtClose() {
+  // Leaving the settings is when a player may stop playing: what the autosave holds goes to the disk.
+  if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) saves->Flush();
+  UIManager::Instance()->HideWnd(UIWndType::SetWnd);
+}
 
 void SetWnd::FindArchiveLabels(int32_t index) {
   txtArchiveName = GetText(SlotPath(index) + "/ArchiveName/txtName");

@@ -31,7 +31,7 @@ class SetWnd : public NoltFramework::UIFram::WndBase {
   /// channels' volumes and only then makes them change the volumes.
   void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
   /// Sets the sliders to the channels' volumes (changing none), offers the save buttons only over
-  /// a story on screen, and fills the labels of every slot the save file holds.
+  /// a story on screen, and fills the labels of every slot the save store holds.
   void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
 
   /// Saves into the slot and shows its new name and the time; the window stays open. A disabled
@@ -39,7 +39,7 @@ class SetWnd : public NoltFramework::UIFram::WndBase {
   void ClickBtnArchiveSave(int32_t index);
   /// Loads the slot, then hides the window whether or not the load succeeded.
   void ClickBtnArchiveLoad(int32_t index);
-  /// Hides the window.
+  /// Flushes the saves to the disk (the autosave pending or not yet flushed) and hides the window.
   void ClickTxtClose();
 
  private:

@@ -7,6 +7,7 @@
 #include "app/game_components.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_file.h"
+#include "game/sys/save_and_load_sys.h"
 #include "tools/nolt-pack/packer.h"
 
 namespace GameData::Scripts::testing {
@@ -70,6 +71,8 @@ void GameFixture::BootDocument(const Json& scene) {
 
 void GameFixture::Run(const std::string& line) {
   EXPECT_TRUE(driver.RunLine(line)) << line << ": " << driverErr.str();
+  // Every tap's autosave is written before the next line, so a case sees the same slots each run.
+  if (Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance()) saves->WaitForWriter();
 }
 
 }  // namespace GameData::Scripts::testing

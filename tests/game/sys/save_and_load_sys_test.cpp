@@ -1,5 +1,6 @@
 // The save slots: the file and its layout, slots by position, the scene objects as a scene script,
-// a save and load round trip, refused loads, timers across a load, and files that cannot be used.
+// a save and load round trip, refused loads, timers across a load, and what the save store tells
+// the player.
 #include "game/sys/save_and_load_sys.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
 #include "engine/core/scene_object.h"
+#include "engine/record/json_codec.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/local_time_guard.h"
 #include "game/service/audio_svc.h"
@@ -22,6 +24,7 @@
 #include "game/sys/player_data.h"
 #include "game/sys/script_sys.h"
 #include "game/ui/story_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace GameData::Scripts::testing {
 namespace {
@@ -46,6 +49,13 @@ class SaveAndLoadSysTest : public StoryFixture {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+  }
+  /// Whether the tip shows the text within five seconds of frames.
+  bool TipComes(const std::string& text) {
+    for (int frame = 0; frame < 300; ++frame, app.Step()) {
+      if (TextAt("TipWnd/txtTip") == text) return true;
+    }
+    return false;
   }
   engine::AudioSource& Music() { return *Service::AudioSvc::Instance()->bgAudio.Get(); }
   engine::AudioSource& Sounds() { return *Service::AudioSvc::Instance()->uiAudio.Get(); }
@@ -316,35 +326,43 @@ TEST_F(SaveAndLoadSysTest, TimersActiveBeforeALoadNeverFireAfterIt) {
   EXPECT_EQ(fired, 0);
 }
 
-TEST_F(SaveAndLoadSysTest, AFileThatCannotBeUsedIsKeptAsideBeforeAFreshOneIsWritten) {
+TEST_F(SaveAndLoadSysTest, WhatTheStoreFoundIsToldInTipsOneAfterAnother) {
   PlayableStory();
   OpenAt("c1-a");
-  const struct {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
-      {"torn", "{\n  \"ArchiveList\": [\n    {\n      \"Id\": 0,"},
-      {"empty", ""},
-      {"wrong types", R"({"ArchiveList": [{"Id": "zero"}]})"},
-      {"not an object", "[1, 2, 3]"},
-      {"too large", std::string(SaveAndLoadSys::kMaxSaveFileBytes + 1, ' ')},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    persistent.Write("SAVE DATA/SaveData.json", c.bytes);
-    EXPECT_EQ(Saves().ReadSaveData(), std::nullopt) << "a read alone leaves the file where it is";
-    EXPECT_EQ(FileText(), c.bytes);
-    log.Clear();
-    ASSERT_TRUE(Saves().Save(1));
-    EXPECT_TRUE(log.Contains("SaveData.json\" cannot be used", engine::LogSeverity::Error));
-    EXPECT_TRUE(log.Contains("it was kept as \"" + SaveFile() + ".corrupt\""));
-    std::ifstream aside(SaveFile() + ".corrupt", std::ios::binary);
-    std::ostringstream kept;
-    kept << aside.rdbuf();
-    EXPECT_EQ(kept.str(), c.bytes);
-    SaveData fresh = Saved();
-    EXPECT_EQ(fresh.ArchiveList.size(), 2u);
+  Model::SaveData slots;
+  slots.ArchiveList.resize(2);
+  Json file = engine::rec::ToJson(slots);
+  file["ArchiveList"][1]["Date"] = 20260307;  // slot 1 does not read
+  persistent.Write("SAVE DATA/SaveData.json", engine::rec::DumpJson(file, 2));
+  Saves().InitSys();  // the store opens the folder again, as at boot
+  app.Step();
+  EXPECT_EQ(TextAt("TipWnd/txtTip"), "1 号存档已损坏，读不出来");
+  ASSERT_TRUE(Saves().Save(2));
+  EXPECT_TRUE(TipComes("存档文件有损坏，已另存为 SaveData.json.corrupt")) << "the copy kept before the write";
+  EXPECT_EQ(Saved().ArchiveList.size(), 3u);
+
+  persistent.Write("SAVE DATA/SaveData.json", "{\"archiveList\": []}");
+  Saves().InitSys();
+  EXPECT_TRUE(TipComes("存档文件有损坏，已另存为 SaveData.json.corrupt.1"));
+  EXPECT_EQ(Saved().ArchiveList.size(), 0u) << "a fresh start";
+}
+
+TEST_F(SaveAndLoadSysTest, AnAutosaveThatCannotBeWrittenIsToldAndTheStoryGoesOn) {
+  PlayableStory();
+  OpenAt("c1-a");
+  ASSERT_TRUE(Saves().Save(1));
+  const std::string before = FileText();
+  {
+    nolt::testing::FileSizeLimit fullDisk(before.size() / 2);
+    Run("tap PlotWnd/btnDialogue");
+    app.Step();
   }
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
+  EXPECT_EQ(TextAt("TipWnd/txtTip"), "自动存档失败：存档文件写不进去");
+  EXPECT_TRUE(log.Contains("SaveStore: an autosave was not written", engine::LogSeverity::Error));
+  EXPECT_EQ(FileText(), before) << "the old file stands";
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Saved().ArchiveList.at(0).CurrentPlot.PlotId, "c1-b") << "the next tap's autosave writes";
 }
 
 TEST_F(SaveAndLoadSysTest, UnknownMembersAreIgnoredAndMissingOnesReadAsDefaults) {

@@ -1,7 +1,10 @@
 // A saver killed at random instants never leaves a torn save file: a child process saves in a
 // loop and is killed with SIGKILL, again and again; after every kill the file must read back as
-// a whole list of three archives.
+// a whole list of three archives. The same for the game itself killed while it plays and
+// autosaves on its writer thread.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +16,14 @@
 #include <random>
 #include <string>
 
+#include "engine/platform/file_io.h"
+#include "engine/record/json_codec.h"
 #include "game/sys/player_data.h"
 #include "game/sys/save_and_load_sys.h"
 #include "game/ui/story_fixture.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace GameData::Scripts::testing {
 namespace {
@@ -86,7 +94,7 @@ TEST_F(SaveCrashTest, AKilledSaverLeavesTheOldFileOrTheNewOneNeverATornOne) {
   int leftovers = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name != "SaveData.json" && name != SaveAndLoadSys::kCompanionFile) ++leftovers;
+    if (name != "SaveData.json" && name != Service::SaveStore::kStoryStateFileName) ++leftovers;
   }
   std::cout << "[ crash    ] " << kills << " kills in " << seconds << " s (a save takes " << saveMicroseconds
             << " us); " << leftovers << " kills stopped a save in the middle of its write\n";
@@ -94,9 +102,73 @@ TEST_F(SaveCrashTest, AKilledSaverLeavesTheOldFileOrTheNewOneNeverATornOne) {
   EXPECT_EQ(kills, kKills);
   // The next start of the game clears what the killed saves left behind.
   EXPECT_EQ(engine::RemoveStaleTemporaries(folder + "/SaveData.json") +
-                engine::RemoveStaleTemporaries(folder + "/" + SaveAndLoadSys::kCompanionFile),
+                engine::RemoveStaleTemporaries(folder + "/" + Service::SaveStore::kStoryStateFileName),
             leftovers);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+}
+
+/// nolt-game playing the game's own story headless by a play-through script (every dialogue tap
+/// an autosave), saving into persistent; standard output and error go nowhere.
+pid_t StartPlaying(const std::string& persistent) {
+  const std::string bundles = (std::filesystem::path(NOLT_GAME_EXE).parent_path().parent_path() / "StreamingAssets").string();
+  std::vector<std::string> args = {NOLT_GAME_EXE, "--headless", "--project", NOLT_SOURCE_DIR, "--packaged", bundles,
+                                   "--persistent", persistent, "--input",
+                                   std::string(NOLT_SOURCE_DIR) + "/tests/playthrough/truth-eastgate-map.txt"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, NOLT_GAME_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+/// Why the save file does not read whole as a list of archives ("" when it does).
+std::string TornOrNot(const std::string& path) {
+  std::string text, error;
+  if (!engine::ReadFileLimited(path, SaveAndLoadSys::kMaxSaveFileBytes, &text, &error)) return error;
+  std::optional<nlohmann::ordered_json> json = engine::rec::ParseJson(text, &error);
+  Model::SaveData data;
+  if (!json || !engine::rec::FromJson(*json, data, &error)) return error;
+  return data.ArchiveList.empty() ? "no archive" : "";
+}
+
+TEST(SaveCrashDuringPlayTest, AGameKilledWhileItAutosavesLeavesAWholeSaveFile) {
+  constexpr int kPlayKills = 60;
+  nolt::testing::TempDir persistent("nolt-autosave-kills");
+  const std::string file = persistent / "SAVE DATA/SaveData.json";
+  // A whole play first: how long one takes, and that it autosaves.
+  const auto timed = std::chrono::steady_clock::now();
+  pid_t child = StartPlaying(persistent.Path());
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the play-through itself: " << status;
+  const auto playMicroseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed).count();
+  ASSERT_EQ(TornOrNot(file), "");
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int64_t> delayMicroseconds(0, playMicroseconds);
+  for (int kill = 0; kill < kPlayKills; ++kill) {
+    child = StartPlaying(persistent.Path());
+    ASSERT_GT(child, 0);
+    usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(TornOrNot(file), "") << "after kill " << kill + 1;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(persistent / "SAVE DATA")) {
+    EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos)
+        << "a play found a save it could not read: " << entry.path();
+  }
+  std::cout << "[ crash    ] " << kPlayKills << " kills of a play of " << playMicroseconds / 1000 << " ms\n";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "framework/util/nolt_log.h"
 #include "game/model/scene_script.h"
+#include "game/model/shown_text.h"
 #include "game/model/stage.h"
 #include "game/model/story_gate.h"
 #include "game/model/text_util.h"
@@ -34,13 +35,6 @@ constexpr engine::Vec2 kDoorHeld{509, 56}, kDoorBack{963, 214};
 constexpr engine::Vec2 kChaseTargetSize{100, 100}, kChaseTargetAt{516, 400};
 constexpr engine::Vec2 kChaseEnd{950, 407}, kChaseCaught{561, 350};
 constexpr float kChaseSeconds = 4;
-
-/// The text a narration box shows: trimmed, without ASCII spaces.
-std::string NarrationText(const PlotItem& item) {
-  std::string text = TextUtil::Trim(item.Narrator->Content());
-  std::erase(text, ' ');
-  return text;
-}
 
 /// Warns that a set piece cannot run without its characters; true when all stand.
 bool CastStands(const std::string& missing, const char* setPiece) {
@@ -271,7 +265,7 @@ void Story::Arrive(Beats& beats, int depth, const std::optional<std::string>& la
       break;
     case PlotType::Narrator:
       if (!item->Narrator) return Abandon(NoPayload(*item, "Narrator"), beats);
-      Record(HistoryKind::Narration, *item, "", NarrationText(*item));
+      Record(HistoryKind::Narration, *item, "", NarrationText(*item->Narrator));
       break;
     case PlotType::Option:
       if (!item->Option) return Abandon(NoPayload(*item, "Option"), beats);

@@ -159,6 +159,15 @@ void WriteStory(const StoryState& state, Archive& archive) {
   for (const auto& [id, value] : state.properties) archive.CurrentProperty.PropertyList.push_back({id, value});
 }
 
+Archive SlotArchive(const StoryState& state, int32_t slot, std::string date, SystemSet sound) {
+  Archive archive;
+  archive.Id = slot;
+  archive.Date = std::move(date);
+  archive.SystemSet = std::move(sound);
+  WriteStory(state, archive);
+  return archive;
+}
+
 StoryExtras ExtrasOf(const StoryState& state) {
   return {state.stage, state.nextActorId, state.barrage, state.blockedSeconds, state.scene.loopUi, state.history};
 }

@@ -30,6 +30,9 @@ std::string SceneGoOf(const std::vector<StageActor>& stage);
 /// Fills the archive's CurrentPlot, CurrentSwitch and CurrentProperty from the state (SystemSet
 /// and the slot's Id and Date are the caller's).
 void WriteStory(const StoryState& state, Archive& archive);
+/// A slot's archive of the state: its number, the save time ("yyyy/MM/dd HH:mm:ss"), the volumes
+/// and looping sound, and the story (WriteStory).
+Archive SlotArchive(const StoryState& state, int32_t slot, std::string date, SystemSet sound);
 /// What the archive cannot hold of the state.
 StoryExtras ExtrasOf(const StoryState& state);
 

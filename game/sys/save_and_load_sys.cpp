@@ -41,12 +41,9 @@ void SaveAndLoadSys::InitSys() {
 }
 
 Archive SaveAndLoadSys::BuildArchive(int32_t index) const {
-  Archive archive;
-  archive.Id = index;
-  archive.Date = NoltFramework::Util::DateUtil::DateTimeNow();
-  WriteSystemSet(archive);
-  Model::WriteStory(Story(), archive);
-  return archive;
+  Archive sound;
+  WriteSystemSet(sound);
+  return Model::SlotArchive(Story(), index, NoltFramework::Util::DateUtil::DateTimeNow(), std::move(sound.SystemSet));
 }
 
 std::optional<std::string> SaveAndLoadSys::Save(int32_t index) {

@@ -11,6 +11,7 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/img_const.h"
+#include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 #include "game/service/res_svc.h"
 #include "game/service/game_shell.h"
@@ -165,13 +166,7 @@ void PlotWnd::LoadDialog(const PlotItem& item, bool hasOption) {
     ShowSprite(resSvc.Get(), imgProfileRight.Get(), Config::Const::ImgConst::NPC, d.PicPath);
     SetText(txtRightName.Get(), d.Name);
   }
-  std::string line = content;
-  if (d.DialogType == Model::DialogType::Psychological) {
-    line = TextUtil::SetTextColor(content, TextUtil::TextColor::Green);
-  } else if (d.DialogType == Model::DialogType::Action) {
-    line = TextUtil::SetTextColor(content, TextUtil::TextColor::Blue);
-  }
-  SetText(textDialog.Get(), TextUtil::SetTextColor(d.Name + "：", TextUtil::TextColor::Gray) + line);
+  SetText(textDialog.Get(), Model::LineText(d));
 }
 
 void PlotWnd::SetDialogOffsets(engine::Vec2 offsetMin, engine::Vec2 offsetMax) {
@@ -187,9 +182,7 @@ void PlotWnd::SetDialogOffsets(engine::Vec2 offsetMin, engine::Vec2 offsetMax) {
 void PlotWnd::LoadNarrator(const PlotItem& item) {
   if (!item.Narrator) return;
   SetActive(btnNarrator.Get(), true);
-  std::string text = TextUtil::Trim(item.Narrator->Content());
-  std::erase(text, ' ');
-  SetText(textNarrator.Get(), text);
+  SetText(textNarrator.Get(), Model::NarrationText(*item.Narrator));
 }
 
 void PlotWnd::LoadSceneImg(const std::string& sceneBgPath, const std::string& sceneName, const std::string& sceneDate) {

@@ -6,6 +6,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
@@ -87,7 +88,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
     }
     if (engine::Text* title = txtBookName.Get()) {
       title->SetAlpha(0);
-      title->SetText("--《" + item->Book->BookName + "》");
+      title->SetText(Model::BookTitle(*item->Book));
     }
     tipBling_ = TextFades::TextBling(txtTip.Get());
     words = WithoutSpaces(TextUtil::Trim(item->Book->Content()));

@@ -26,7 +26,7 @@ std::vector<std::string> Ids(const Model::PlotData& plot) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nolt::fuzz::QuietLog();
-  const std::string input = nolt::fuzz::Text(data, size);
+  const std::string input(nolt::fuzz::Text(data, size));
   Model::PlotText text;
   std::string error;
   if (!engine::rec::FromXmlString(input, text, &error)) {

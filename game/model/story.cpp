@@ -15,7 +15,6 @@ namespace {
 
 using NoltFramework::Util::NoltLog;
 using NoltFramework::Util::TextUtil;
-namespace Script = SceneScript;
 
 /// The tip for a chapter the story goes to but the plot data lacks (or holds without items).
 std::string MissingChapterTip(int32_t number) { return "读取 PlotData 失败：没有第 " + std::to_string(number) + " 章的剧情"; }
@@ -684,7 +683,7 @@ void Story::Skipped(const std::string& command, const std::string& item, const s
 }
 
 void Story::RunScript(const std::string& script, Beats& beats) {
-  const std::vector<Script::Command> commands = Script::Parse(script);
+  const std::vector<SceneScript::Command> commands = SceneScript::Parse(script);
   if (commands.empty()) return;
   bool staged = false;
   auto standing = [this](const std::string& command, const std::string& item, const std::string& name) {
@@ -692,19 +691,19 @@ void Story::RunScript(const std::string& script, Beats& beats) {
     if (!actor) Skipped(command, item, "no object named \"" + name + "\" stands in the scene");
     return actor;
   };
-  for (const Script::Command& command : commands) {
+  for (const SceneScript::Command& command : commands) {
     running_ = command.text;
     const std::string& arg = command.argument;
     switch (command.kind) {
-      case Script::Kind::Ins:
-        for (const std::string& item : Script::Items(arg)) {
-          Script::Parsed<Script::InsItem> parsed = Script::ParseIns(item);
+      case SceneScript::Kind::Ins:
+        for (const std::string& item : SceneScript::Items(arg)) {
+          SceneScript::Parsed<SceneScript::InsItem> parsed = SceneScript::ParseIns(item);
           if (!parsed.value) {
             Skipped("ins:" + arg, item, parsed.error);
             continue;
           }
-          const Script::InsItem& ins = *parsed.value;
-          const std::string name = Script::ObjectName(ins.name);
+          const SceneScript::InsItem& ins = *parsed.value;
+          const std::string name = SceneScript::ObjectName(ins.name);
           if (ActorNamed(name)) continue;
           StageActor& actor = AddActor(name, ins.name == Stage::kLineRender ? engine::Vec2{} : ins.position);
           if (ins.name == Stage::kPointTarget) actor.size = ins.size;
@@ -712,9 +711,9 @@ void Story::RunScript(const std::string& script, Beats& beats) {
           staged = true;
         }
         break;
-      case Script::Kind::InsAround:
-        for (const std::string& item : Script::Items(arg)) {
-          Script::Parsed<Script::AroundItem> parsed = Script::ParseAround(item);
+      case SceneScript::Kind::InsAround:
+        for (const std::string& item : SceneScript::Items(arg)) {
+          SceneScript::Parsed<SceneScript::AroundItem> parsed = SceneScript::ParseAround(item);
           if (!parsed.value) {
             Skipped("ins-ar:" + arg, item, parsed.error);
             continue;
@@ -732,8 +731,8 @@ void Story::RunScript(const std::string& script, Beats& beats) {
           staged = true;
         }
         break;
-      case Script::Kind::Rel:
-        for (const std::string& item : Script::Items(arg)) {
+      case SceneScript::Kind::Rel:
+        for (const std::string& item : SceneScript::Items(arg)) {
           if (item != "tid") {
             if (StageActor* actor = ActorNamed(item)) {
               RemoveActor(actor->id);
@@ -749,12 +748,12 @@ void Story::RunScript(const std::string& script, Beats& beats) {
           staged = true;
         }
         break;
-      case Script::Kind::Move:
-      case Script::Kind::MoveRelease: {
-        const bool release = command.kind == Script::Kind::MoveRelease;
+      case SceneScript::Kind::Move:
+      case SceneScript::Kind::MoveRelease: {
+        const bool release = command.kind == SceneScript::Kind::MoveRelease;
         const std::string text = (release ? "mr:" : "move:") + arg;
-        for (const std::string& item : Script::Items(arg)) {
-          Script::Parsed<Script::MoveItem> parsed = Script::ParseMove(item);
+        for (const std::string& item : SceneScript::Items(arg)) {
+          SceneScript::Parsed<SceneScript::MoveItem> parsed = SceneScript::ParseMove(item);
           if (!parsed.value) {
             Skipped(text, item, parsed.error);
             continue;
@@ -766,8 +765,8 @@ void Story::RunScript(const std::string& script, Beats& beats) {
         }
         break;
       }
-      case Script::Kind::Point: {
-        Script::Parsed<Script::PointItem> parsed = Script::ParsePoint(arg);
+      case SceneScript::Kind::Point: {
+        SceneScript::Parsed<SceneScript::PointItem> parsed = SceneScript::ParsePoint(arg);
         if (!parsed.value) {
           Skipped("point:" + arg, arg, parsed.error);
           break;
@@ -778,8 +777,8 @@ void Story::RunScript(const std::string& script, Beats& beats) {
         staged = true;
         break;
       }
-      case Script::Kind::InsUIListener:
-        for (const std::string& name : Script::Items(arg)) {
+      case SceneScript::Kind::InsUIListener:
+        for (const std::string& name : SceneScript::Items(arg)) {
           StageActor* actor = standing(command.type + ":" + arg, name, name);
           if (!actor) continue;
           actor->press = ActorPress::Jump;
@@ -787,16 +786,16 @@ void Story::RunScript(const std::string& script, Beats& beats) {
           staged = true;
         }
         break;
-      case Script::Kind::RelUIListener:
+      case SceneScript::Kind::RelUIListener:
         for (StageActor& actor : state_.stage) {
           actor.press = ActorPress::None;
           actor.drag = ActorDrag::None;
         }
         staged = true;
         break;
-      case Script::Kind::Pro:
-        for (const std::string& item : Script::Items(arg)) {
-          Script::Parsed<Script::PropertyItem> parsed = Script::ParseProperty(item);
+      case SceneScript::Kind::Pro:
+        for (const std::string& item : SceneScript::Items(arg)) {
+          SceneScript::Parsed<SceneScript::PropertyItem> parsed = SceneScript::ParseProperty(item);
           if (!parsed.value) {
             Skipped("pro:" + arg, item, parsed.error);
             continue;
@@ -804,14 +803,14 @@ void Story::RunScript(const std::string& script, Beats& beats) {
           AddProperty(state_, parsed.value->id, std::to_string(parsed.value->amount));
         }
         break;
-      case Script::Kind::Ef:
+      case SceneScript::Kind::Ef:
         if (arg.empty()) {
           Skipped("ef:", arg, "names no effect");
         } else {
           beats.push_back(beat::Effect{arg});
         }
         break;
-      case Script::Kind::Unknown:
+      case SceneScript::Kind::Unknown:
         break;
     }
   }
@@ -853,7 +852,7 @@ void Story::RunSetPiece(const std::string& methodName, Beats& beats) {
       if (!CastStands(Missing({"慕", "兵", "危", "巡", "逻", "营"}), "Script_c3_FjmOutbreakByYsg")) return;
       state_.blockedSeconds = kBarrageBlockSeconds;
       beats.push_back(beat::TakesTaps{false});
-      for (const std::string& name : Script::Items(Stage::kBarrageTargets)) {
+      for (const std::string& name : SceneScript::Items(Stage::kBarrageTargets)) {
         if (StageActor* actor = ActorNamed(name)) actor->tag = "Target";
       }
       state_.barrage = true;

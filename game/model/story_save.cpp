@@ -14,7 +14,6 @@ namespace GameData::Scripts::Model {
 namespace {
 
 using NoltFramework::Util::NoltLog;
-namespace Script = SceneScript;
 
 /// A coordinate as the scene script writes it: at most 7 significant digits, "." as the decimal
 /// point, no exponent for ordinary sizes (120, -35.5, 0.25).
@@ -73,10 +72,10 @@ std::string NearestEarlier(const Archive& archive, const StoryExtras* extras, co
 /// the first, so the stage stands again in its own order.
 std::vector<StageActor> StageOfSceneGo(const std::string& sceneGo, int32_t* nextId) {
   std::vector<StageActor> stage;
-  for (const Script::Command& command : Script::Parse(sceneGo)) {
-    if (command.kind != Script::Kind::Ins) continue;
-    for (const std::string& item : Script::Items(command.argument)) {
-      Script::Parsed<Script::InsItem> parsed = Script::ParseIns(item);
+  for (const SceneScript::Command& command : SceneScript::Parse(sceneGo)) {
+    if (command.kind != SceneScript::Kind::Ins) continue;
+    for (const std::string& item : SceneScript::Items(command.argument)) {
+      SceneScript::Parsed<SceneScript::InsItem> parsed = SceneScript::ParseIns(item);
       if (!parsed.value) {
         NoltLog::LogWarn("SaveAndLoadSys: the saved scene's item \"" + item + "\" does not read (" + parsed.error +
                          "); it is left out");
@@ -84,7 +83,7 @@ std::vector<StageActor> StageOfSceneGo(const std::string& sceneGo, int32_t* next
       }
       StageActor actor;
       actor.id = (*nextId)++;
-      actor.name = Script::ObjectName(parsed.value->name);
+      actor.name = SceneScript::ObjectName(parsed.value->name);
       actor.position = parsed.value->position;
       actor.size = parsed.value->size;
       actor.ring = Stage::HasRing(actor.name) && parsed.value->name.find('+') != std::string::npos;
@@ -105,11 +104,11 @@ void ReactAsTheItemMade(std::vector<StageActor>& stage, const PlotItem& item, co
     }
     return nullptr;
   };
-  for (const Script::Command& command : Script::Parse(item.Script)) {
-    if (command.kind == Script::Kind::Point) {
+  for (const SceneScript::Command& command : SceneScript::Parse(item.Script)) {
+    if (command.kind == SceneScript::Kind::Point) {
       if (StageActor* target = named(Stage::kPointTarget)) target->press = ActorPress::HiddenEvent;
-    } else if (command.kind == Script::Kind::InsUIListener) {
-      for (const std::string& name : Script::Items(command.argument)) {
+    } else if (command.kind == SceneScript::Kind::InsUIListener) {
+      for (const std::string& name : SceneScript::Items(command.argument)) {
         if (StageActor* actor = named(name)) {
           actor->press = ActorPress::Jump;
           actor->jumpTo = command.type + "-" + name;

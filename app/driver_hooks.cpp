@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game_root.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
@@ -140,9 +142,9 @@ Json Story() {
   const Sys::PlotSys* plot = Sys::PlotSys::Instance();
   if (!plot) return nullptr;
   Model::PlayerData* player = Model::PlayerData::Instance();
-  Json story = {{"chapter", plot->currentChapterId},
-                {"plot", plot->currentPlotId},
-                {"lastDialogue", plot->lastDialoguePlotId},
+  Json story = {{"chapter", plot->CurrentChapterId()},
+                {"plot", plot->CurrentPlotId()},
+                {"lastDialogue", plot->LastDialoguePlotId()},
                 {"switches", EventMap(player->SwitchEventDic())},
                 {"properties", EventMap(player->PropertyEventDic())}};
   UIWnd::PlotWnd* wnd = StoryWindow();

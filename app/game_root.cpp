@@ -17,12 +17,13 @@
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
-#include "game/sys/content_faults.h"
+#include "game/service/content_faults.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
+#include "game/ui/tip_wnd.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -66,7 +67,9 @@ const engine::rec::TypeDesc& GameRoot::Describe() {
 
 void GameRoot::Awake() {
   MonoSingleton<GameRoot>::Awake();
-  if (Instance() == this) GameShell::Install(this, *this);
+  if (Instance() != this) return;
+  GameShell::Install(this, *this);
+  Service::ContentFaults::SetTeller(&UIWnd::TipWnd::ShowNotice);
 }
 
 // Boot order: the resource mode, then InitSvcAndSys, InitWnd and ReadConf. The engine keeps its
@@ -77,7 +80,7 @@ void GameRoot::Start() {
   InitWnd();
   ReadConf();
   // A fault met before the windows were up (the asset index, the plot data) is told now.
-  Sys::ContentFaults::ShowPending();
+  Service::ContentFaults::ShowPending();
 }
 
 // The game systems' InitSys calls come after TimerSvc, in this order: WritePlotDataXmlSys,
@@ -113,7 +116,7 @@ void GameRoot::InitWnd() {
   }
   RegisterWnd();
   if (!UIManager::Instance()->ShowWnd(UIWndType::StartMenuWnd, true)) {
-    Sys::ContentFaults::ReportWindow(UIWndType::StartMenuWnd);
+    Service::ContentFaults::ReportWindow(UIWndType::StartMenuWnd);
   }
 }
 
@@ -129,8 +132,8 @@ void GameRoot::ReadConf() {
   std::shared_ptr<Model::Characters> table =
       ConfigerManager::Instance()->LoadData<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, &why);
   if (!table) {
-    Sys::ContentFaults::Report(std::string("读取角色表失败：") + Config::PathDefine::CHARACTERS_DATA_PATH +
-                               Sys::ContentFaults::TableProblem(why));
+    Service::ContentFaults::Report(std::string("读取角色表失败：") + Config::PathDefine::CHARACTERS_DATA_PATH +
+                               Service::ContentFaults::TableProblem(why));
   }
   Model::PlayerData::Instance()->SetCharacters(std::move(table));
 }

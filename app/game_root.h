@@ -1,7 +1,7 @@
 #pragma once
 // The root component of the game's one scene: when the scene starts it brings up the services,
 // the game systems and the window manager in a fixed order and opens the start menu (content that
-// keeps any of it from working is told in the tip, Sys::ContentFaults); each frame it drives the
+// keeps any of it from working is told in the tip, Service::ContentFaults); each frame it drives the
 // window manager; it owns the full-screen fade mask and the developer switch, which the game
 // reaches through the GameShell it installs when it wakes.
 #include <functional>
@@ -11,7 +11,7 @@
 #include "engine/record/record.h"
 #include "engine/ui/image.h"
 #include "framework/util/singleton.h"
-#include "game/sys/game_shell.h"
+#include "game/service/game_shell.h"
 
 namespace GameData::Scripts {
 

@@ -27,7 +27,7 @@
 #include "engine/sdl/offscreen.h"
 #include "game/config/window_const.h"
 #include "framework/resource/asset_bundle_manager.h"
-#include "game/sys/content_faults.h"
+#include "game/service/content_faults.h"
 
 namespace {
 
@@ -71,13 +71,19 @@ std::string MissingBundles(const engine::Platform& platform) {
   return folder.string();
 }
 
-/// Sets the runtime's folders from the options and loads the scene; false (reported) when the
-/// scene cannot be loaded. Every mode starts the game through here.
-bool StartGame(const Options& o, engine::Runtime& runtime) {
+/// Sets the runtime's folders from the options. Every mode starts through here.
+void SetFolders(const Options& o, engine::Runtime& runtime) {
   engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath((std::filesystem::current_path() / "Assets").string());
   if (!o.packaged.empty()) platform.SetPackagedDataPath(o.packaged);
   if (!o.persistent.empty()) platform.SetPersistentDataPath(o.persistent);
+}
+
+/// Sets the runtime's folders from the options and loads the scene; false (reported) when the
+/// scene cannot be loaded. Every mode with a scene starts the game through here.
+bool StartGame(const Options& o, engine::Runtime& runtime) {
+  SetFolders(o, runtime);
+  const engine::Platform& platform = runtime.GetPlatform();
   // Without built bundles the boot's error lines all follow from that one fault: they stay in the
   // log, and the run's last line says how to get the bundles.
   if (!MissingBundles(platform).empty()) engine::Log::SetStderrEnabled(false);
@@ -102,7 +108,7 @@ int RunScript(engine::ScriptDriver& driver, const std::string& input, const std:
 /// told the player what) ends with 4 and one line naming the first fault, or saying how to build
 /// the bundles when there were none.
 int WithContentFaults(int code, const engine::Platform& platform) {
-  const std::vector<std::string>& faults = GameData::Scripts::Sys::ContentFaults::All();
+  const std::vector<std::string>& faults = GameData::Scripts::Service::ContentFaults::All();
   if (faults.empty()) return code;
   if (const std::string missingBundles = MissingBundles(platform); !missingBundles.empty()) {
     std::cerr << "nolt-game: the game's content is missing: no built bundles in " << missingBundles
@@ -161,25 +167,22 @@ int RunHeadless(const Options& o) {
   return WithContentFaults(failures > 0 ? 2 : 0, app.GetRuntime().GetPlatform());
 }
 
-/// Plays in the terminal on the headless engine. Only errors of the log reach the terminal (on
-/// standard error); the story's own warnings would drown the text.
+/// Plays in the terminal on the story model, with no scene. Only errors of the log reach the
+/// terminal (on standard error); the story's own warnings would drown the text.
 int RunInTerminal(const Options& o) {
-  engine::HeadlessApp app;
-  if (!StartGame(o, app.GetRuntime())) return 1;
+  engine::Runtime runtime;
+  SetFolders(o, runtime);
   engine::Log::SetStderrEnabled(false);
   const int errors = engine::Log::AddListener([](const engine::LogLine& line) {
     if (line.severity == engine::LogSeverity::Error) std::cerr << "〔错误〕" << line.text << "\n";
   });
-  std::ostringstream driverOut;
-  engine::ScriptDriver driver(app, driverOut, std::cerr);
-  GameData::Scripts::InstallDriverHooks(driver);
   GameData::Scripts::TerminalOptions options;
   options.realTime = isatty(STDIN_FILENO) != 0;
   options.colour = isatty(STDOUT_FILENO) != 0;
-  const int result = GameData::Scripts::RunTerminal(app, driver, STDIN_FILENO, std::cout, options);
+  const int result = GameData::Scripts::RunTerminal(runtime, STDIN_FILENO, std::cout, options);
   engine::Log::RemoveListener(errors);
   engine::Log::SetStderrEnabled(true);
-  return WithContentFaults(result, app.GetRuntime().GetPlatform());
+  return WithContentFaults(result, runtime.GetPlatform());
 }
 
 int RunDesktop(const Options& o) {

@@ -3,33 +3,55 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <thread>
+#include <variant>
 
-#include "app/story_view.h"
-#include "engine/core/clock.h"
-#include "engine/headless/headless_app.h"
-#include "engine/headless/script_driver.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/platform.h"
+#include "engine/record/json_codec.h"
+#include "engine/runtime/runtime.h"
+#include "engine/ui/text.h"
+#include "framework/resource/asset_bundle_manager.h"
+#include "framework/resource/configer_manager.h"
+#include "framework/resource/res_frame_config.h"
+#include "framework/util/date_util.h"
+#include "framework/util/nolt_log.h"
+#include "game/config/path_define.h"
+#include "game/model/shown_text.h"
+#include "game/model/stage.h"
+#include "game/model/story.h"
+#include "game/model/story_player.h"
+#include "game/model/story_save.h"
 #include "game/model/text_util.h"
-#include "game/model/plot_data.h"
-#include "game/model/save_data.h"
-#include "game/sys/plot_sys.h"
-#include "game/sys/save_and_load_sys.h"
-#include "game/sys/script_sys.h"
+#include "game/service/content_faults.h"
+#include "game/service/save_store.h"
 
 namespace GameData::Scripts {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Model::Offer;
 using NoltFramework::Util::TextUtil;
+namespace beat = Model::beat;
 
-/// Game seconds the input of a pipe may go unasked before the play gives up.
+/// Story seconds the input of a pipe may go unasked before the play gives up.
 constexpr double kStallSeconds = 600;
+/// The moment between a move of the player's and the next, in a pipe's story time.
+constexpr float kSettleSeconds = 0.05f;
+/// Seconds a character of a book page and of a date card takes to type, as the window types them.
+constexpr double kBookCharSeconds = 0.01, kCardCharSeconds = 0.08;
+/// What the start menu's buttons say.
+constexpr const char* kStartLabel = "开始游戏";
+/// Volumes a slot saved from the terminal keeps (the game's start-up ones; 0 once muted).
+constexpr float kMusicVolume = 0.1f, kSoundVolume = 0.2f;
 
 /// The player's lines from a file descriptor, read as they come.
 class LineReader {
@@ -75,8 +97,6 @@ class LineReader {
     return line;
   }
   bool HasLine() const { return !lines_.empty(); }
-  /// Whether the next line, trimmed, is text.
-  bool FrontIs(const std::string& text) const { return !lines_.empty() && TextUtil::Trim(lines_.front()) == text; }
   bool Ended() const { return ended_ && lines_.empty(); }
 
  private:
@@ -86,86 +106,101 @@ class LineReader {
   bool ended_ = false;
 };
 
-/// Prints what the screen shows as it appears.
-class Screen {
-  /// What a box printed last: the item and its text.
-  struct BoxLine {
-    std::string itemId;
-    std::string text;
-  };
+int Channel(float value) { return static_cast<int>(value < 0 ? 0 : value > 1 ? 255 : value * 255 + 0.5f); }
 
+/// A story text with its colour tags as terminal colours (or dropped).
+std::string Coloured(std::string_view text, bool colour) {
+  std::string line;
+  bool tinted = false;
+  while (!text.empty()) {
+    const engine::ColourTag tag = engine::MatchColourTag(text);
+    if (tag.length == 0) {
+      line += text.front();
+      text.remove_prefix(1);
+      continue;
+    }
+    text.remove_prefix(tag.length);
+    if (!colour) continue;
+    if (tag.kind == engine::ColourTag::Kind::Open) {
+      char escape[32];
+      std::snprintf(escape, sizeof escape, "\x1b[38;2;%d;%d;%dm", Channel(tag.color.r), Channel(tag.color.g),
+                    Channel(tag.color.b));
+      line += escape;
+      tinted = true;
+    } else if (tinted) {
+      line += "\x1b[0m";
+      tinted = false;
+    }
+  }
+  if (tinted) line += "\x1b[0m";
+  return line;
+}
+
+enum class Outcome { Done, Quit, NotDone };
+
+/// One game in the terminal: the story, its saves, what the screen showed last.
+class Session {
  public:
-  Screen(std::ostream& out, bool colour) : out_(out), colour_(colour) {}
+  Session(std::ostream& out, const TerminalOptions& options, std::shared_ptr<const Model::PlotData> data,
+          std::shared_ptr<const Model::Characters> cast, const std::string& saveFolder)
+      : out_(out), options_(options), cast_(std::move(cast)), store_(saveFolder) {
+    story_.SetPlotData(std::move(data));
+  }
 
-  void Show(const StoryView& view) {
-    const Sys::PlotSys* plot = Sys::PlotSys::Instance();
-    const std::string plotId = plot ? plot->currentPlotId : "";
-    if (view.startMenu && !startMenu_) {
-      out_ << "\n══════ 余烬之约 ══════\n";
-      int n = 0;
-      for (const StoryAction& a : view.actions) {
-        if (a.kind == StoryAction::Kind::Start) out_ << "  " << ++n << ") " << a.label << "\n";
+  /// Runs until the player quits or the input ends.
+  int Run(LineReader& reader) {
+    ShowMenu();
+    auto last = Clock::now();
+    double lastMove = time_;
+    while (true) {
+      TellNotices();
+      const std::vector<Offer> offers = Offers();
+      const bool waits = menu_ || !offers.empty();
+      if (waits) {
+        Prompt(offers);
+        lastMove = time_;
       }
-      out_ << "  （读取存档：l 列出存档，l 加存档号读取）\n";
+      if (options_.realTime) {
+        reader.Poll(16);
+        const auto now = Clock::now();
+        Pass(std::chrono::duration<double>(now - last).count());
+        last = now;
+      } else if (waits && !reader.HasLine()) {
+        reader.Poll(-1);
+      }
+      if (waits && reader.HasLine()) {
+        const Outcome outcome = Handle(TextUtil::Trim(*reader.Pop()), offers);
+        if (outcome == Outcome::Quit) return 0;
+        if (outcome == Outcome::NotDone) prompt_.clear();
+        // The story's time runs on while the player types, to the next line or not.
+        if (!options_.realTime) Pass(kSettleSeconds);
+        continue;
+      }
+      if (reader.Ended() && waits) {
+        Say("（输入结束）");
+        return 0;
+      }
+      if (!options_.realTime && !waits) {
+        // Nothing to do but wait: a blocked box, a set piece running out.
+        Pass(1);
+        if (time_ - lastMove > kStallSeconds) {
+          Say("（画面等了十分钟，没有可做的事）");
+          return 1;
+        }
+      }
     }
-    startMenu_ = view.startMenu;
-    ShowIntro(view);
-    if (view.story && !view.sceneName.empty() && view.sceneName + view.sceneDate != scene_) {
-      scene_ = view.sceneName + view.sceneDate;
-      out_ << "\n【" << view.sceneName << "】" << (view.sceneDate.empty() ? "" : "　" + view.sceneDate) << "\n";
-    }
-    // A box keeps its text while the next item shows in the other one: a box's text is printed
-    // when the item on screen is of its kind (a dialogue under choices when it is a new one).
-    const Model::PlotItem* item = plot ? plot->CurrentPlot() : nullptr;
-    const Model::PlotType kind = item ? item->PlotType : Model::PlotType::Book;
-    if (kind == Model::PlotType::Dialog) ShowOnce(view.dialogue, plotId, dialogue_, "");
-    if (kind == Model::PlotType::Option) ShowOnce(view.dialogue, "", dialogue_, "");
-    if (kind == Model::PlotType::Narrator) ShowOnce(view.narration, plotId, narration_, "　");
-    if (view.choices != choices_) {
-      choices_ = view.choices;
-      for (size_t k = 0; k < choices_.size(); ++k) out_ << "  " << k + 1 << ") " << choices_[k] << "\n";
-    }
-    if (view.tip != tip_) {
-      tip_ = view.tip;
-      if (!tip_.empty()) out_ << "〔提示〕" << tip_ << "\n";
-    }
-    ShowPointerNeeds(view);
-    out_.flush();
   }
 
-  /// The line that tells the player what the screen waits for, when it differs from the last one
-  /// (or again is set).
-  void Prompt(const StoryView& view, bool again = false) {
-    std::string hint;
-    bool tap = false, press = false, drag = false;
-    size_t choices = 0;
-    for (const StoryAction& a : view.actions) {
-      tap = tap || a.kind == StoryAction::Kind::Tap;
-      press = press || a.kind == StoryAction::Kind::PressTarget;
-      drag = drag || a.kind == StoryAction::Kind::Drag;
-      choices += a.kind == StoryAction::Kind::Choose;
-    }
-    if (view.startMenu) hint = "1 开始新游戏";
-    if (choices > 0) hint = "1–" + std::to_string(choices) + " 选择";
-    if (tap) hint = "回车继续";
-    if (press) hint += " · t 点场景里的目标";
-    if (drag) hint += " · d 拖动";
-    hint = "▶ " + hint + (view.story ? " · s/l 加存档号 存读档" : "") + " · q 退出";
-    if (hint == hint_ && !again) return;
-    hint_ = hint;
-    out_ << hint << "\n";
-    out_.flush();
-  }
-
-  /// Forgets what was shown, so the screen after a load shows in full again.
-  void Forget() {
-    scene_.clear();
-    dialogue_ = {};
-    narration_ = {};
-    choices_.clear();
-    tip_.clear();
-    needs_.clear();
-    hint_.clear();
+ private:
+  /// What the player can do now: the model's offers, the barrage's ink once it is drawn left out.
+  std::vector<Offer> Offers() const {
+    if (menu_) return {};
+    std::vector<Offer> offers = Model::Offers(story_);
+    std::erase_if(offers, [this](const Offer& o) {
+      return o.kind == Offer::Kind::MuteSound ||
+             (inked_ && (o.kind == Offer::Kind::Ink || o.kind == Offer::Kind::NoInk));
+    });
+    return offers;
   }
 
   void Say(const std::string& line) {
@@ -173,270 +208,356 @@ class Screen {
     out_.flush();
   }
 
- private:
-  void ShowIntro(const StoryView& view) {
-    if (!view.intro) {
-      if (intro_) out_ << "\n";
-      intro_ = false;
-      typed_.clear();
-      title_.clear();
-      return;
-    }
-    const std::string typed = view.typed.Plain();
-    if (!intro_ || view.book != book_ || !typed.starts_with(typed_)) {
-      // A new page: the book of a chapter, or a scene's date card.
-      out_ << (view.book ? "\n〔书页〕\n" : "\n〔日期〕\n");
-      typed_.clear();
-      title_.clear();
-    }
-    intro_ = true;
-    book_ = view.book;
-    out_ << typed.substr(typed_.size());
-    typed_ = typed;
-    if (!view.bookTitle.empty() && view.bookTitle != title_) {
-      title_ = view.bookTitle;
-      out_ << "\n　　" << title_ << "\n";
-    }
+  void ShowMenu() {
+    menu_ = true;
+    scene_.clear();
+    out_ << "\n══════ 余烬之约 ══════\n  1) " << kStartLabel << "\n  （读取存档：l 列出存档，l 加存档号读取）\n";
+    out_.flush();
   }
 
-  /// Prints a box's text when the item it belongs to changed (itemId, "" for any item) or its text did.
-  void ShowOnce(const ShownText& text, const std::string& itemId, BoxLine& last, const char* indent) {
-    if (text.Empty()) return;
-    const std::string plain = text.Plain();
-    if (plain == last.text && (itemId.empty() || itemId == last.itemId)) return;
-    last = {itemId.empty() ? last.itemId : itemId, plain};
-    out_ << indent << Coloured(text) << "\n";
-  }
-
-  std::string Coloured(const ShownText& text) const {
-    std::string line;
-    for (const engine::TextRun& run : text.runs) {
-      if (!colour_ || run.color == text.base) {
-        line += run.text;
-        continue;
-      }
-      char escape[32];
-      std::snprintf(escape, sizeof escape, "\x1b[38;2;%d;%d;%dm", Channel(run.color.r), Channel(run.color.g),
-                    Channel(run.color.b));
-      line += escape + run.text + "\x1b[0m";
+  /// The line that tells the player what the story waits for, when it differs from the last one.
+  void Prompt(const std::vector<Offer>& offers) {
+    std::string hint;
+    bool tap = false, press = false, drag = false, ink = false;
+    size_t choices = 0;
+    for (const Offer& o : offers) {
+      tap = tap || o.kind == Offer::Kind::Tap;
+      press = press || o.kind == Offer::Kind::Press;
+      drag = drag || o.kind == Offer::Kind::Drag;
+      ink = ink || o.kind == Offer::Kind::Ink;
+      choices += o.kind == Offer::Kind::Choose;
     }
-    return line;
+    if (menu_) hint = "1 开始新游戏";
+    if (choices > 0) hint = "1–" + std::to_string(choices) + " 选择";
+    if (tap) hint = "回车继续";
+    if (press) hint += " · t 点场景里的目标";
+    if (drag) hint += " · d 拖动";
+    if (ink) hint += std::string(hint.empty() ? "" : " · ") + "i 加名字 画墨线";
+    hint = "▶ " + hint + (menu_ ? "" : " · s/l 加存档号 存读档") + " · q 退出";
+    ShowPointerNeeds(offers);
+    if (hint == prompt_) return;
+    prompt_ = hint;
+    Say(hint);
   }
-  static int Channel(float value) { return static_cast<int>(value < 0 ? 0 : value > 1 ? 255 : value * 255 + 0.5f); }
 
-  void ShowPointerNeeds(const StoryView& view) {
+  void ShowPointerNeeds(const std::vector<Offer>& offers) {
     std::vector<std::string> needs;
     std::string inkTargets;
-    for (const StoryAction& a : view.actions) {
-      if (a.kind == StoryAction::Kind::PressTarget) {
+    for (const Offer& o : offers) {
+      if (o.kind == Offer::Kind::Press) {
         // A tap target is a spot of the scene; a tappable character goes by its name.
-        const bool spot = a.label == GameData::Scripts::Sys::ScriptSys::POINT_TARGET;
-        needs.push_back(spot ? "［场景里有可以点的地方：输入 t 点它］" : "［可以点场景里的 " + a.label + "：输入 t 点它］");
+        needs.push_back(o.label == Model::Stage::kPointTarget ? "［场景里有可以点的地方：输入 t 点它］"
+                                                              : "［可以点场景里的 " + o.label + "：输入 t 点它］");
       }
-      if (a.kind == StoryAction::Kind::Drag) needs.push_back("［" + a.label + " 要用指针拖到目标里：输入 d 替你拖］");
-      if (a.kind == StoryAction::Kind::Draw) inkTargets += " " + a.label;
+      if (o.kind == Offer::Kind::Drag) needs.push_back("［" + o.label + " 要用指针拖到目标里：输入 d 替你拖］");
+      if (o.kind == Offer::Kind::Ink) inkTargets += " " + o.label;
     }
     if (!inkTargets.empty()) {
       needs.push_back("［子弹飞来了：输入 i 加名字，替你在他周围画一圈墨线（可画：" + inkTargets.substr(1) + "）］");
     }
-    if (view.busy) return;
-    if (needs != needs_) {
-      for (const std::string& need : needs) {
-        if (std::find(needs_.begin(), needs_.end(), need) == needs_.end()) out_ << need << "\n";
+    for (const std::string& need : needs) {
+      if (std::find(needs_.begin(), needs_.end(), need) == needs_.end()) Say(need);
+    }
+    needs_ = needs;
+  }
+
+  /// Shows a step's beats as the window would, and lets the story's time pass for as long as the
+  /// screen holds (a fade, a page or a card being typed).
+  void Show(const Model::Beats& beats) {
+    double held = 0;
+    for (const Model::Beat& b : beats) {
+      if (const auto* book = std::get_if<beat::Book>(&b)) {
+        const std::string text = TextUtil::Trim(book->item->Book->Content());
+        out_ << "\n〔书页〕\n";
+        Type(text, kBookCharSeconds);
+        out_ << "\n　　" << Model::BookTitle(*book->item->Book) << "\n";
+        held += TextUtil::Utf16Length(text) * kBookCharSeconds;
+      } else if (const auto* card = std::get_if<beat::DateCard>(&b)) {
+        out_ << "\n〔日期〕\n";
+        Type(card->text, kCardCharSeconds);
+        out_ << "\n";
+        held += TextUtil::Utf16Length(card->text) * kCardCharSeconds;
+      } else if (std::holds_alternative<beat::SceneChange>(b)) {
+        // The top bar shows once the story window does (after a date card).
+        scenePending_ = true;
+      } else if (const auto* line = std::get_if<beat::Line>(&b)) {
+        ShowScene();
+        out_ << Coloured(Model::LineText(*line->item->Dialog), options_.colour) << "\n";
+      } else if (const auto* narration = std::get_if<beat::Narration>(&b)) {
+        ShowScene();
+        out_ << "　" << Coloured(Model::NarrationText(*narration->item->Narrator), options_.colour) << "\n";
+      } else if (const auto* choices = std::get_if<beat::Choices>(&b)) {
+        ShowScene();
+        size_t k = 0;
+        for (const Model::OfferedChoice& choice : choices->offered) out_ << "  " << ++k << ") " << choice.text << "\n";
+      } else if (const auto* fade = std::get_if<beat::FadeOut>(&b)) {
+        held += fade->seconds;
+      } else if (const auto* menu = std::get_if<beat::Menu>(&b)) {
+        if (menu->ended) out_ << "〔提示〕未完待续...\n";
+        ShowMenu();
+      } else if (const auto* fault = std::get_if<beat::Fault>(&b)) {
+        out_ << "〔提示〕" << fault->tip << "\n";
+      } else if (std::holds_alternative<beat::StageChange>(b)) {
+        if (!story_.State().barrage) inked_ = false;
       }
-      needs_ = needs;
+    }
+    out_.flush();
+    if (!options_.realTime && held > 0) Pass(held);
+  }
+
+  /// The place and date at the top of the story window, when they changed.
+  void ShowScene() {
+    if (!scenePending_) return;
+    scenePending_ = false;
+    const Model::SceneState& scene = story_.State().scene;
+    if (scene.place.empty() || scene.place + scene.date == scene_) return;
+    scene_ = scene.place + scene.date;
+    out_ << "\n【" << scene.place << "】" << (scene.date.empty() ? "" : "　" + scene.date) << "\n";
+  }
+
+  /// Prints text, a character at a time on a terminal.
+  void Type(const std::string& text, double charSeconds) {
+    if (!options_.realTime) {
+      out_ << Coloured(text, options_.colour);
+      return;
+    }
+    const std::string plain = Coloured(text, false);
+    const size_t units = TextUtil::Utf16Length(plain);
+    for (size_t k = 0; k < units; ++k) {
+      out_ << TextUtil::Utf16Substring(plain, k, 1);
+      out_.flush();
+      std::this_thread::sleep_for(std::chrono::duration<double>(charSeconds));
+    }
+  }
+
+  void Pass(double seconds) {
+    if (seconds <= 0 || menu_) return;
+    time_ += seconds;
+    Show(story_.Update(static_cast<float>(seconds)));
+  }
+
+  void Take(const Offer& offer) {
+    const bool dialogue = offer.kind == Offer::Kind::Tap && story_.WaitingFor() == Model::Waiting::Dialogue;
+    // The autosave of a tap on the dialogue box holds the line tapped past, as the game's does.
+    if (dialogue || offer.kind == Offer::Kind::MuteSound) Autosave();
+    Show(Model::Take(story_, offer));
+  }
+
+  const Offer* Find(const std::vector<Offer>& offers, Offer::Kind kind, size_t nth = 0) {
+    for (const Offer& o : offers) {
+      if (o.kind == kind && nth-- == 0) return &o;
+    }
+    return nullptr;
+  }
+
+  /// Carries out one line of the player's.
+  Outcome Handle(const std::string& line, const std::vector<Offer>& offers) {
+    if (line == "q" || line == "quit" || line == "exit") return Outcome::Quit;
+    if (line == "h" || line == "?" || line == "help") {
+      Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · "
+          "i 名字：在他周围画墨线 · m：在设置里关掉音效 · s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · q：退出");
+      return Outcome::NotDone;
+    }
+    if (line == "l" || line.starts_with("s ") || line.starts_with("l ")) return Slots(line);
+    if (menu_) {
+      if (line != "1") {
+        Say("（输入 1 开始新游戏，或 l 读取存档）");
+        return Outcome::NotDone;
+      }
+      Say("（新游戏）");
+      menu_ = false;
+      inked_ = false;
+      Show(story_.NewGame(cast_.get(), 1));
+      return Outcome::Done;
+    }
+    if (line.empty()) {
+      if (const Offer* tap = Find(offers, Offer::Kind::Tap)) {
+        Take(*tap);
+        return Outcome::Done;
+      }
+      Say(Find(offers, Offer::Kind::Choose) ? "（请输入选项的编号）" : "（这里不能点，输入 h 看说明）");
+      return Outcome::NotDone;
+    }
+    const struct {
+      const char* key;
+      Offer::Kind kind;
+      const char* none;
+      const char* done;
+    } pointer[] = {{"t", Offer::Kind::Press, "（场景里没有可以点的地方）", "（你点了场景里的%）"},
+                   {"d", Offer::Kind::Drag, "（场景里没有要拖的东西）", "（已替你把 % 拖到目标里）"}};
+    for (const auto& move : pointer) {
+      if (line != move.key) continue;
+      const Offer* offer = Find(offers, move.kind);
+      if (!offer) {
+        Say(move.none);
+        return Outcome::NotDone;
+      }
+      std::string said = move.done;
+      said.replace(said.find('%'), 1, offer->label == Model::Stage::kPointTarget ? "目标" : offer->label);
+      Say(said);
+      Take(*offer);
+      return Outcome::Done;
+    }
+    if (line == "m") {
+      if (story_.EffectsMuted()) {
+        Say("（音效已经关了）");
+      } else {
+        story_.SetEffectsMuted(true);
+        Say("（在设置里把音效关了）");
+      }
+      return Outcome::NotDone;
+    }
+    if (line == "i" || line.starts_with("i ")) {
+      const std::string name = TextUtil::Trim(line.substr(1));
+      for (const Offer& o : offers) {
+        if (o.kind == Offer::Kind::Ink && (name.empty() || o.label == name)) {
+          inked_ = true;
+          Say("（替你在 " + o.label + " 周围画了一圈墨线）");
+          Take(o);
+          return Outcome::Done;
+        }
+      }
+      Say("（现在不能在" + (name.empty() ? std::string("这里") : " " + name + " 周围") + "画墨线）");
+      return Outcome::NotDone;
+    }
+    if (std::optional<int32_t> number = TextUtil::ParseInt32(line)) {
+      const Offer* choice = *number >= 1 ? Find(offers, Offer::Kind::Choose, static_cast<size_t>(*number - 1)) : nullptr;
+      if (choice) {
+        Say("（你选了：" + choice->label + "）");
+        Take(*choice);
+        return Outcome::Done;
+      }
+      Say("（没有第 " + line + " 项）");
+      return Outcome::NotDone;
+    }
+    Say("（看不懂「" + line + "」，输入 h 看说明）");
+    return Outcome::NotDone;
+  }
+
+  Model::Archive Archive(int32_t slot) const {
+    const float sound = story_.EffectsMuted() ? 0.0f : kSoundVolume;
+    Model::SystemSet set{kMusicVolume, sound, std::nullopt};
+    if (!story_.State().scene.loopUi.empty()) set.LoopUi = story_.State().scene.loopUi;
+    return Model::SlotArchive(story_.State(), slot, NoltFramework::Util::DateUtil::DateTimeNow(), std::move(set));
+  }
+
+  nlohmann::ordered_json Extras() const { return engine::rec::ToJson(Model::ExtrasOf(story_.State())); }
+
+  void Autosave() {
+    store_.RequestAutosave();
+    if (store_.AutosaveWanted()) store_.Autosave(Archive(0), Extras());
+  }
+
+  /// The save slots' lines: "l" lists them, "s N" saves into slot N, "l N" loads it.
+  Outcome Slots(const std::string& line) {
+    constexpr int32_t kSlots = Service::SaveStore::kSlotCount;
+    if (line == "l") {
+      store_.Reload();
+      bool any = false;
+      for (int32_t n = 0; n < kSlots; ++n) {
+        const Model::Archive* slot = store_.ArchiveAt(static_cast<size_t>(n));
+        if (!slot) continue;
+        any = true;
+        Say("  " + std::to_string(n) + " 号档" + (n == 0 ? "（自动）" : "") + "：" +
+            (slot->CurrentPlot.SceneName.empty() ? "空" : slot->CurrentPlot.SceneName + "　" + slot->Date));
+      }
+      if (!any) Say("（还没有存档）");
+      return Outcome::NotDone;
+    }
+    std::optional<int32_t> slot = TextUtil::ParseInt32(line.substr(2));
+    if (!slot || *slot < 0 || *slot >= kSlots) {
+      Say("（存档号是 0–" + std::to_string(kSlots - 1) + "，0 号也是自动存档）");
+      return Outcome::NotDone;
+    }
+    const std::string number = std::to_string(*slot);
+    if (line[0] == 's') {
+      if (menu_) {
+        Say("（回到剧情里才能存档）");
+        return Outcome::NotDone;
+      }
+      Model::Archive archive = Archive(*slot);
+      const std::string scene = archive.CurrentPlot.SceneName;
+      const Service::SaveStore::Result saved = store_.Save(*slot, std::move(archive), Extras());
+      Say(saved ? "（已存到 " + number + " 号档：" + scene + "）" : "（没有存成 " + number + " 号档：" + saved.reason + "）");
+      return Outcome::NotDone;
+    }
+    store_.Reload();
+    const Model::Archive* archive = store_.ArchiveAt(static_cast<size_t>(*slot));
+    if (!archive) {
+      Say("（" + number + " 号档是空的）");
+      return Outcome::NotDone;
+    }
+    Model::StoryExtras extras;
+    const nlohmann::ordered_json& saved = store_.StoryStateAt(static_cast<size_t>(*slot));
+    const bool hasExtras = !saved.is_null() && engine::rec::FromJson(saved, extras);
+    std::string problem;
+    std::optional<Model::RestoredStory> restored =
+        Model::RestoreStory(*archive, hasExtras ? &extras : nullptr, story_.Data(), &problem);
+    if (!restored) {
+      Say("（读不了 " + number + " 号档：它" + problem + "）");
+      return Outcome::NotDone;
+    }
+    story_.State() = std::move(restored->state);
+    story_.IndexChapter();
+    story_.SetEffectsMuted(archive->SystemSet.Ui <= 0);
+    menu_ = false;
+    scene_.clear();
+    needs_.clear();
+    Say("（读取了 " + number + " 号档）");
+    if (!restored->movedFrom.empty()) Say("〔提示〕存档的那一句已不在剧情里，从之前最近的一句继续");
+    scenePending_ = true;
+    Show(story_.Present());
+    return Outcome::Done;
+  }
+
+  void TellNotices() {
+    for (const Service::SaveStore::Notice& notice : store_.TakeNotices()) {
+      if (notice.kind == Service::SaveStore::Notice::Kind::AutosaveFailed) Say("〔提示〕自动存档失败");
+      if (notice.kind == Service::SaveStore::Notice::Kind::SetAside) Say("〔提示〕存档文件有损坏，已另存为 " + notice.detail);
     }
   }
 
   std::ostream& out_;
-  bool colour_;
-  bool startMenu_ = false;
-  bool intro_ = false;
-  bool book_ = false;
-  std::string typed_;
-  std::string title_;
+  const TerminalOptions& options_;
+  std::shared_ptr<const Model::Characters> cast_;
+  Model::StoryState state_;
+  Model::Story story_{state_};
+  Service::SaveStore store_;
+  bool menu_ = true;
+  double time_ = 0;
   std::string scene_;
-  BoxLine dialogue_;
-  BoxLine narration_;
-  std::vector<std::string> choices_;
-  std::string tip_;
+  bool scenePending_ = false;
+  std::string prompt_;
   std::vector<std::string> needs_;
-  std::string hint_;
+  /// Whether a ring of ink was drawn for the barrage that fires now.
+  bool inked_ = false;
 };
 
-const StoryAction* Find(const StoryView& view, StoryAction::Kind kind, size_t nth = 0) {
-  for (const StoryAction& a : view.actions) {
-    if (a.kind != kind) continue;
-    if (nth-- == 0) return &a;
-  }
-  return nullptr;
-}
-
-enum class Outcome { Done, Quit, NotDone };
-
-/// The save slots' lines: "l" lists them, "s N" saves into slot N, "l N" loads it.
-Outcome Slots(const std::string& line, const StoryView& view, Screen& screen) {
-  Sys::SaveAndLoadSys* saves = Sys::SaveAndLoadSys::Instance();
-  if (!saves) {
-    screen.Say("（这个场景没有存档）");
-    return Outcome::NotDone;
-  }
-  if (line == "l") {
-    std::optional<Model::SaveData> data = saves->ReadSaveData();
-    if (!data || data->ArchiveList.empty()) {
-      screen.Say("（还没有存档）");
-      return Outcome::NotDone;
-    }
-    for (size_t n = 0; n < data->ArchiveList.size(); ++n) {
-      const Model::Archive& slot = data->ArchiveList[n];
-      screen.Say("  " + std::to_string(n) + " 号档" + (n == 0 ? "（自动）" : "") + "：" +
-                 (slot.CurrentPlot.SceneName.empty() ? "空" : slot.CurrentPlot.SceneName + "　" + slot.Date));
-    }
-    return Outcome::NotDone;
-  }
-  std::optional<int32_t> slot = TextUtil::ParseInt32(line.substr(2));
-  if (!slot || *slot < 0 || *slot >= Sys::SaveAndLoadSys::kSlotCount) {
-    screen.Say("（存档号是 0–" + std::to_string(Sys::SaveAndLoadSys::kSlotCount - 1) + "，0 号也是自动存档）");
-    return Outcome::NotDone;
-  }
-  const std::string number = std::to_string(*slot);
-  if (line[0] == 's') {
-    if (!view.story) {
-      screen.Say("（回到剧情里才能存档）");
-      return Outcome::NotDone;
-    }
-    std::optional<std::string> scene = saves->Save(*slot);
-    screen.Say(scene ? "（已存到 " + number + " 号档：" + *scene + "）" : "（没有存成 " + number + " 号档）");
-    return Outcome::NotDone;
-  }
-  if (!saves->Load(*slot)) return Outcome::NotDone;
-  screen.Forget();
-  screen.Say("（读取了 " + number + " 号档）");
-  return Outcome::Done;
-}
-
-/// Carries out one line of the player's.
-Outcome Handle(const std::string& raw, const StoryView& view, engine::ScriptDriver& driver, Screen& screen) {
-  const std::string line = TextUtil::Trim(raw);
-  auto run = [&](const StoryAction* action, const std::string& said) {
-    if (!RunAction(driver, *action)) {
-      screen.Say("（这一步没有做成：" + action->command + "）");
-      return Outcome::NotDone;
-    }
-    if (!said.empty()) screen.Say(said);
-    return Outcome::Done;
-  };
-  if (line == "q" || line == "quit" || line == "exit") return Outcome::Quit;
-  if (line == "h" || line == "?" || line == "help") {
-    screen.Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · "
-               "i 名字：在他周围画墨线 · m：在设置里关掉音效 · s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · "
-               "q：退出");
-    return Outcome::NotDone;
-  }
-  if (line.empty()) {
-    if (const StoryAction* tap = Find(view, StoryAction::Kind::Tap)) return run(tap, "");
-    screen.Say(view.choices.empty() ? "（这里不能点，输入 h 看说明）" : "（请输入选项的编号）");
-    return Outcome::NotDone;
-  }
-  // The pointer's set-piece moves, done for the player.
-  const struct {
-    const char* key;
-    StoryAction::Kind kind;
-    const char* none;
-    const char* done;
-  } pointer[] = {{"t", StoryAction::Kind::PressTarget, "（场景里没有可以点的地方）", "（你点了场景里的%）"},
-                 {"d", StoryAction::Kind::Drag, "（场景里没有要拖的东西）", "（已替你把 % 拖到目标里）"}};
-  for (const auto& move : pointer) {
-    if (line != move.key) continue;
-    const StoryAction* action = Find(view, move.kind);
-    if (!action) {
-      screen.Say(move.none);
-      return Outcome::NotDone;
-    }
-    std::string said = move.done;
-    const bool spot = action->label == GameData::Scripts::Sys::ScriptSys::POINT_TARGET;
-    said.replace(said.find('%'), 1, spot ? "目标" : " " + action->label);
-    return run(action, said);
-  }
-  if (line == "l" || line.starts_with("s ") || line.starts_with("l ")) return Slots(line, view, screen);
-  if (line == "m") {
-    const StoryAction* mute = Find(view, StoryAction::Kind::MuteSound);
-    if (!mute) {
-      screen.Say(view.story ? "（音效已经关了）" : "（回到剧情里才能改设置）");
-      return Outcome::NotDone;
-    }
-    run(mute, "（在设置里把音效关了）");
-    return Outcome::NotDone;
-  }
-  if (line == "i" || line.starts_with("i ")) {
-    const std::string name = TextUtil::Trim(line.substr(1));
-    for (const StoryAction& a : view.actions) {
-      if (a.kind == StoryAction::Kind::Draw && (name.empty() || a.label == name)) {
-        return run(&a, "（替你在 " + a.label + " 周围画了一圈墨线）");
-      }
-    }
-    screen.Say("（现在不能在" + (name.empty() ? std::string("这里") : " " + name + " 周围") + "画墨线）");
-    return Outcome::NotDone;
-  }
-  if (std::optional<int32_t> number = TextUtil::ParseInt32(line)) {
-    if (view.startMenu && *number == 1) return run(Find(view, StoryAction::Kind::Start), "（新游戏）");
-    const StoryAction* choice = *number >= 1 ? Find(view, StoryAction::Kind::Choose, static_cast<size_t>(*number - 1))
-                                             : nullptr;
-    if (choice) return run(choice, "（你选了：" + choice->label + "）");
-    screen.Say("（没有第 " + line + " 项）");
-    return Outcome::NotDone;
-  }
-  screen.Say("（看不懂「" + line + "」，输入 h 看说明）");
-  return Outcome::NotDone;
+/// A table of the bundles, or null with the content fault told.
+template <class T>
+std::shared_ptr<T> Table(const char* path, const char* fault) {
+  std::string why;
+  std::shared_ptr<T> table = NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadData<T>(path, &why);
+  if (!table) Service::ContentFaults::Report(std::string(fault) + path + Service::ContentFaults::TableProblem(why));
+  return table;
 }
 
 }  // namespace
 
-int RunTerminal(engine::HeadlessApp& app, engine::ScriptDriver& driver, int input, std::ostream& out,
-                const TerminalOptions& options) {
-  Screen screen(out, options.colour);
-  LineReader reader(input);
-  ScreenWatch watch;
-  bool prompted = false;
-  double lastWaiting = 0;
-  const auto frame = std::chrono::duration<double>(app.FrameSeconds());
-  while (true) {
-    const auto frameStart = Clock::now();
-    app.Step();
-    const double now = app.GetRuntime().GetClock().Time();
-    StoryView view = ReadStoryView();
-    screen.Show(view);
-    const bool waiting = watch.Waits(view);
-    if (waiting) lastWaiting = now;
-    if (!waiting) prompted = false;
-    if (waiting && !prompted) {
-      screen.Prompt(view);
-      prompted = true;
-    }
-    if (options.realTime) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frame - (Clock::now() - frameStart));
-      reader.Poll(static_cast<int>(std::max<int64_t>(left.count(), 0)));
-    } else if (waiting && !reader.HasLine()) {
-      reader.Poll(-1);
-    }
-    // "q" acts at once; every other line waits until the screen waits for one.
-    if (reader.FrontIs("q")) return 0;
-    if (waiting && reader.HasLine()) {
-      Outcome outcome = Handle(*reader.Pop(), view, driver, screen);
-      if (outcome == Outcome::Quit) return 0;
-      if (outcome == Outcome::Done) watch.Reset();
-      if (outcome == Outcome::NotDone) screen.Prompt(view, true);
-      continue;
-    }
-    if (reader.Ended() && waiting) {
-      screen.Say("（输入结束）");
-      return 0;
-    }
-    if (!options.realTime && now - lastWaiting > kStallSeconds) {
-      screen.Say("（画面等了十分钟，没有可做的事）");
-      return 1;
-    }
+int RunTerminal(engine::Runtime& runtime, int input, std::ostream& out, const TerminalOptions& options) {
+  NoltFramework::Util::NoltLog::InitEngine();
+  NoltFramework::ResFram::ResFrameConfig::SetLoadFormAB(true);
+  if (!NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->LoadAssetBundleConfig()) {
+    Service::ContentFaults::Report("读取资源索引失败：" + runtime.GetPlatform().PackagedDataPath());
+    return 4;
   }
+  std::shared_ptr<Model::PlotData> data = Table<Model::PlotData>(Config::PathDefine::BYTE_PATH, "读取 PlotData 失败：");
+  std::shared_ptr<Model::Characters> cast =
+      Table<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, "读取角色表失败：");
+  if (!data || !cast) return 4;
+  LineReader reader(input);
+  Session session(out, options, std::move(data), std::move(cast), Config::PathDefine::JSON_FOLDER());
+  return session.Run(reader);
 }
 
 }  // namespace GameData::Scripts

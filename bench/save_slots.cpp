@@ -69,9 +69,9 @@ class Game {
       player->AddProperty("角色-好感度" + std::to_string(i), std::to_string(i));
     }
     Sys::PlotSys* story = Sys::PlotSys::Instance();
-    story->currentChapterId = "c1";
+    Model::PlayerData::Instance()->story.chapterId = "c1";
     story->LoadChapterData();
-    story->currentPlotId = "c1-a";
+    story->StandAt("c1-a");
     story->plotWnd = dynamic_cast<UIWnd::PlotWnd*>(
         UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::PlotWnd, true, {false}));
     for (int slot = 0; slot < Sys::SaveAndLoadSys::kSlotCount; ++slot) {
@@ -133,9 +133,9 @@ void BM_TapOnTheDialogueBox(benchmark::State& state) {
   const engine::Vec2 box = game.DialogueBox();
   Sys::PlotSys* story = Sys::PlotSys::Instance();
   for (auto _ : state) {
-    const std::string shown = story->currentPlotId;
+    const std::string shown = story->CurrentPlotId();
     game.app.Click(box);
-    if (story->currentPlotId == shown) state.SkipWithError("the tap did not move the story on");
+    if (story->CurrentPlotId() == shown) state.SkipWithError("the tap did not move the story on");
   }
   state.SetLabel(state.range(0) ? "flush" : "no flush");
 }

@@ -56,9 +56,9 @@ class StagedGame {
     Model::PlayerData::Instance()->plotData = data;
     Model::PlayerData::Instance()->InitPlayerData();
     Sys::PlotSys* plot = Sys::PlotSys::Instance();
-    plot->currentChapterId = "c1";
+    Model::PlayerData::Instance()->story.chapterId = "c1";
     plot->LoadChapterData();
-    plot->currentPlotId = "c1-p1";
+    plot->StandAt("c1-p1");
     plot->plotWnd = dynamic_cast<UIWnd::PlotWnd*>(NoltFramework::UIFram::UIManager::Instance()->ShowWndAndHideOtherWnd(
         NoltFramework::UIFram::UIWndType::PlotWnd, true, {false}));
     ready_ = plot->plotWnd && Sys::ScriptSys::Instance() && Sys::ScriptSys::Instance()->sceneTrs;

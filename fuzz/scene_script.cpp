@@ -5,11 +5,11 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "game/sys/scene_script.h"
+#include "game/model/scene_script.h"
 
 namespace {
 
-namespace Script = GameData::Scripts::Sys::SceneScript;
+namespace Script = GameData::Scripts::Model::SceneScript;
 
 /// A parsed item either holds a value or says why not, never both, never neither.
 template <class T>

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!decoded.error.empty()) return 0;
   engine::Runtime runtime;
   engine::World& world = runtime.GetWorld();
-  if (engine::SceneObject* made = engine::InstantiateTemplate(world, decoded.document, nullptr, "fuzz template")) {
+  if (engine::SceneObject* made = engine::InstantiateTemplate(world, *decoded.document, nullptr, "fuzz template")) {
     engine::Clone(made, nullptr);
   }
   return 0;

@@ -3,9 +3,13 @@
 #   engine ← framework ← game ← app ← tools
 # and inside them: engine/core includes nothing of the project but engine/core; only the desktop
 # front end (engine/sdl) includes SDL; the front ends (engine/sdl, engine/headless) are included
-# only by front ends, app/ and tools/. Tests, benchmarks and fuzz targets sit above every layer.
+# only by front ends, app/ and tools/; the rooms of game/ rank too, lowest first:
+#   config ← model ← service ← sys ← ui ← controller
+# (the story model is pure: it includes no window framework either). Tests, benchmarks and fuzz
+# targets sit above every layer.
 #
-#   scripts/check_layers.sh          checks; prints each break as file:line and exits 1 on any
+#   scripts/check_layers.sh [DIR]    checks the checkout (or the tree at DIR); prints each break as
+#                                    file:line and exits 1 on any
 #   scripts/check_layers.sh --dot    prints the include graph between the layers in Graphviz form
 #                                    (arrows labelled with their number of includes, any upward one
 #                                    red), lowest layer at the bottom:
@@ -16,6 +20,16 @@ cd "$(dirname "$0")/.."
 layers=(engine framework game app tools)
 declare -A rank  # layer → height
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
+rooms=(config model service sys ui controller)
+declare -A roomRank  # room of game/ → height
+for i in "${!rooms[@]}"; do roomRank[${rooms[$i]}]=$i; done
+
+# room_of PATH: sets $room to the room of game/ a path lies in ("" for none).
+room_of() {
+  room=""
+  local rest=${1#game/}
+  if [[ $1 == game/* && $rest == */* ]]; then room=${rest%%/*}; fi
+}
 include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 
 is_front_end() { [[ $1 == engine/sdl/* || $1 == engine/headless/* ]]; }
@@ -55,6 +69,18 @@ check() {
       report "$file:$line" "includes \"$target\": engine/core includes only engine/core"
     elif is_front_end "$target" && ! is_front_end "$file" && ((from < rank[app])); then
       report "$file:$line" "includes \"$target\": only front ends, app and tools include a front end"
+    elif [[ $file == game/model/* && $target == framework/ui/* ]]; then
+      report "$file:$line" "includes \"$target\": the story model includes no window framework"
+    else
+      local fromRoom toRoom room
+      room_of "$file"
+      fromRoom=$room
+      room_of "$target"
+      toRoom=$room
+      if [[ -n $fromRoom && -n $toRoom && -n ${roomRank[$fromRoom]:-} && -n ${roomRank[$toRoom]:-} ]] &&
+        ((roomRank[$toRoom] > roomRank[$fromRoom])); then
+        report "$file:$line" "includes \"$target\": game/$fromRoom is below game/$toRoom (${rooms[*]})"
+      fi
     fi
   done < <(includes)
   if ((breaks > 0)); then
@@ -112,8 +138,12 @@ dot_graph() {
 case "${1:-}" in
   "") check ;;
   --dot) dot_graph ;;
-  *)
-    echo "usage: scripts/check_layers.sh [--dot]" >&2
+  -*)
+    echo "usage: scripts/check_layers.sh [--dot] [DIR]" >&2
     exit 2
+    ;;
+  *)
+    cd "$1"
+    check
     ;;
 esac

@@ -212,7 +212,7 @@ class Game {
       PlotSys* plot = PlotSys::Instance();
       if (Shown(UIWndType::StartMenuWnd)) {
         // Start again while the menu still fades in; a game that never starts ends the run.
-        if ((plot && plot->currentPlotId == "end") || ++starts > 600) break;
+        if ((plot && plot->CurrentPlotId() == "end") || ++starts > 600) break;
         if (!Click(UIWndType::StartMenuWnd, "btnStart")) break;
         frames += 2;
         continue;
@@ -262,14 +262,14 @@ class Game {
         ++choices;
         offeredTotal += static_cast<int64_t>(offered.size());
       }
-      if (plot && plot->currentPlotId.starts_with("next-")) {
+      if (plot && plot->CurrentPlotId().starts_with("next-")) {
         entering = true;
         enterStart = Clock::now();
         enterFrameStart = static_cast<int>(frames);
       }
     }
     const double steppingMs = Ms(stepping);
-    return {{"finished", PlotSys::Instance() && PlotSys::Instance()->currentPlotId == "end"},
+    return {{"finished", PlotSys::Instance() && PlotSys::Instance()->CurrentPlotId() == "end"},
             {"play_ms", Ms(Clock::now() - playStart)},
             {"taps", taps},
             {"choices", choices},

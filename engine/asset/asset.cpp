@@ -1,5 +1,7 @@
 #include "engine/asset/asset.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 
@@ -89,7 +91,9 @@ std::string_view TextAsset::Text() const {
   return text;
 }
 
-Template::Template(std::string path, nlohmann::ordered_json document)
+Template::Template(std::string path, std::unique_ptr<nlohmann::ordered_json> document)
     : Asset(AssetKind::Template, std::move(path)), document_(std::move(document)) {}
+
+Template::~Template() = default;
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // Loaded assets: sprites, audio clips, text assets and object templates. Every asset is an engine
 // object owned by the AssetSystem; it is made and destroyed on the main thread only.
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,14 +118,15 @@ class Template final : public Asset {
   static constexpr AssetKind kKind = AssetKind::Template;
   static constexpr const char* kTypeName = "Template";
 
+  ~Template() override;
   /// The template's JSON document, keys in file order.
-  const nlohmann::ordered_json& Document() const { return document_; }
+  const nlohmann::ordered_json& Document() const { return *document_; }
 
  private:
   friend class AssetSystem;
-  Template(std::string path, nlohmann::ordered_json document);
+  Template(std::string path, std::unique_ptr<nlohmann::ordered_json> document);
 
-  nlohmann::ordered_json document_;
+  std::unique_ptr<nlohmann::ordered_json> document_;
 };
 
 }  // namespace engine

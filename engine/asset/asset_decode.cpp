@@ -1,5 +1,7 @@
 #include "engine/asset/asset_decode.h"
 
+#include <nlohmann/json.hpp>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -152,7 +154,7 @@ void DecodeAudioClip(DecodedAsset& out) {
 
 void DecodeTemplate(DecodedAsset& out) {
   try {
-    out.document = nlohmann::ordered_json::parse(out.bytes);
+    out.document = std::make_unique<nlohmann::ordered_json>(nlohmann::ordered_json::parse(out.bytes));
   } catch (const nlohmann::json::exception& e) {
     out.error = "Template " + out.path + " is not valid JSON: " + e.what();
     return;
@@ -161,6 +163,11 @@ void DecodeTemplate(DecodedAsset& out) {
 }
 
 }  // namespace
+
+DecodedAsset::DecodedAsset() = default;
+DecodedAsset::~DecodedAsset() = default;
+DecodedAsset::DecodedAsset(DecodedAsset&&) noexcept = default;
+DecodedAsset& DecodedAsset::operator=(DecodedAsset&&) noexcept = default;
 
 DecodedAsset DecodeAsset(AssetKind kind, std::string path, std::string bytes) {
   DecodedAsset out;

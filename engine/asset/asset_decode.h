@@ -2,7 +2,8 @@
 // Turning a file's bytes into the payload of an asset. Pure functions, safe on the load worker;
 // the Asset objects themselves are made from the result on the main thread.
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ constexpr int kMaxSpriteSide = 8192;
 
 /// A decoded asset, ready to become an Asset object.
 struct DecodedAsset {
+  DecodedAsset();
+  ~DecodedAsset();
+  DecodedAsset(DecodedAsset&&) noexcept;
+  DecodedAsset& operator=(DecodedAsset&&) noexcept;
+
   AssetKind kind = AssetKind::TextAsset;
   std::string path;
   /// Set when decoding failed: the one error line to log; no asset is made.
@@ -26,7 +32,7 @@ struct DecodedAsset {
   int width = 0;                    ///< Sprite
   int height = 0;                   ///< Sprite
   float length = 0;                 ///< AudioClip
-  nlohmann::ordered_json document;  ///< Template
+  std::unique_ptr<nlohmann::ordered_json> document;  ///< Template
 };
 
 /// Decodes bytes as an asset of that kind (no logging: failures come back in error). A sprite

@@ -1,5 +1,7 @@
 #include "engine/asset/asset_system.h"
 
+#include <nlohmann/json.hpp>
+
 #include <condition_variable>
 #include <deque>
 #include <filesystem>

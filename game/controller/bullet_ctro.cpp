@@ -8,8 +8,7 @@
 #include "engine/runtime/runtime.h"
 #include "game/config/tag_const.h"
 #include "game/controller/camrea_controller.h"
-#include "game/sys/player_data.h"
-#include "game/sys/script_sys.h"
+#include "game/sys/plot_sys.h"
 
 namespace GameData::Scripts::Controller {
 namespace {
@@ -67,7 +66,7 @@ void BulletCtro::OnTriggerEnter2D(engine::Collider2D* other) {
   } else if (touched->CompareTag(Config::TagConst::Target)) {
     if (CamreaController* camera = CamreaController::Instance()) camera->Shake();
     Release();
-    if (touched->Name() == "兵") Model::PlayerData::Instance()->SetSwitchEvent(Sys::ScriptSys::OUTBREAK_SWITCH, "false");
+    if (Sys::PlotSys* plot = Sys::PlotSys::Instance()) plot->HitActor(touched->Name());
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A shot of the chapter-3 barrage: it flies on a curve towards its target object, turning to
 // face where it goes, is stopped by a drawn line ("Shield") and, when it reaches an object
-// tagged "Target", shakes the camera and goes back to the pool; a shot that reaches 兵 marks the
-// switch "c3-FjmOutbreakByYsg" = "false" once.
+// tagged "Target", shakes the camera, tells the story whom it hit (a shot that reaches 兵 marks
+// the switch "c3-FjmOutbreakByYsg" = "false" once) and goes back to the pool.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -10,10 +10,11 @@
 #include "engine/record/record.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
+#include "game/sys/shot.h"
 
 namespace GameData::Scripts::Controller {
 
-class BulletCtro : public engine::Component {
+class BulletCtro : public engine::Component, public Sys::Shot {
   NOLT_COMPONENT("BulletCtro")
 
  public:
@@ -25,6 +26,12 @@ class BulletCtro : public engine::Component {
   engine::Ref<engine::SceneObject> target;
   /// World units per second.
   int32_t speed = 5;
+
+  /// Flies at target on a curve offset world units below the midpoint.
+  void Aim(engine::SceneObject* aim, float curveOffset) override {
+    target = aim;
+    offset = curveOffset;
+  }
 
   /// The point the shot heads for from p when its target stands at t: 60 % of the way along the
   /// arc from p to t around the midpoint lowered by offset.
@@ -42,8 +49,8 @@ class BulletCtro : public engine::Component {
   /// One step of the flight towards the target; a shot whose target has left the scene (been
   /// released or destroyed) goes back to the pool.
   void Update() override;
-  /// A drawn line ("Shield") stops the shot; a "Target" takes it, shakes the camera and, for 兵,
-  /// marks the switch once. A shot named with "Recycle" ignores every contact.
+  /// A drawn line ("Shield") stops the shot; a "Target" takes it, shakes the camera and tells the
+  /// story. A shot named with "Recycle" ignores every contact.
   void OnTriggerEnter2D(engine::Collider2D* other) override;
 
  private:

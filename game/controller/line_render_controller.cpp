@@ -17,7 +17,7 @@ namespace {
 /// The plot id shown now ("" without a story).
 std::string ShownPlotId() {
   const Sys::PlotSys* plot = Sys::PlotSys::Instance();
-  return plot ? plot->currentPlotId : "";
+  return plot ? plot->CurrentPlotId() : "";
 }
 
 }  // namespace

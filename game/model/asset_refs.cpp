@@ -2,15 +2,14 @@
 
 #include "game/config/img_const.h"
 #include "game/config/path_define.h"
-#include "game/sys/scene_script.h"
-#include "game/sys/script_sys.h"
+#include "game/model/scene_script.h"
+#include "game/model/stage.h"
 
 namespace GameData::Scripts::Model {
 namespace {
 
-namespace SceneScript = GameData::Scripts::Sys::SceneScript;
+namespace SceneScript = GameData::Scripts::Model::SceneScript;
 using Config::PathDefine;
-using Sys::ScriptSys;
 
 /// The templates and effects a scene script makes, in command order; malformed items are the
 /// shape checks' to report.
@@ -19,12 +18,12 @@ void ScriptRefs(const std::string& script, std::vector<AssetRef>& out) {
     if (command.kind == SceneScript::Kind::Ins) {
       for (const std::string& item : SceneScript::Items(command.argument)) {
         SceneScript::Parsed<SceneScript::InsItem> ins = SceneScript::ParseIns(item);
-        if (ins.value) out.push_back({"Script ins:", ins.value->name, ScriptSys::TemplateFor(ins.value->name)});
+        if (ins.value) out.push_back({"Script ins:", ins.value->name, Stage::TemplateFor(ins.value->name)});
       }
     } else if (command.kind == SceneScript::Kind::Point) {
-      out.push_back({"Script point:", command.argument, ScriptSys::TemplateFor(ScriptSys::POINT_TARGET)});
+      out.push_back({"Script point:", command.argument, Stage::TemplateFor(Stage::kPointTarget)});
     } else if (command.kind == SceneScript::Kind::Ef && !command.argument.empty()) {
-      out.push_back({"Script ef:", command.argument, ScriptSys::EffectTemplate(command.argument)});
+      out.push_back({"Script ef:", command.argument, Stage::EffectTemplate(command.argument)});
     }
   }
 }

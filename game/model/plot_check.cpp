@@ -11,14 +11,14 @@
 #include "game/model/plot_graph.h"
 #include "game/model/plot_text_check.h"
 #include "game/model/text_util.h"
-#include "game/sys/scene_script.h"
-#include "game/sys/script_sys.h"
+#include "game/model/scene_script.h"
+#include "game/model/stage.h"
 
 namespace GameData::Scripts::Model {
 namespace {
 
 using NoltFramework::Util::TextUtil;
-namespace SceneScript = GameData::Scripts::Sys::SceneScript;
+namespace SceneScript = GameData::Scripts::Model::SceneScript;
 
 constexpr size_t kVisibleChoices = 3;
 // A loop's message names at most this many of its items.
@@ -191,7 +191,7 @@ class ChapterCheck {
     }
     if (!item.ScriptId.empty()) {
       const std::string method = "Script_" + id_ + "_" + item.ScriptId;
-      if (!GameData::Scripts::Sys::ScriptSys::HasMethod(method)) {
+      if (!Stage::SetPieceNamed(method)) {
         Error(item.PlotId, "ScriptId \"" + item.ScriptId + "\" names no set piece of this chapter (" + method + ")");
       }
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "game/sys/scene_script.h"
+#include "game/model/scene_script.h"
 
 namespace GameData::Scripts::Model {
 
@@ -24,7 +24,7 @@ std::vector<PlotEdge> PlotEdges(const PlotItem& item) {
       }
     }
   }
-  namespace SceneScript = Sys::SceneScript;
+  namespace SceneScript = Model::SceneScript;
   for (const SceneScript::Command& command : SceneScript::Parse(item.Script)) {
     if (command.kind != SceneScript::Kind::InsUIListener) continue;
     for (const std::string& name : SceneScript::Items(command.argument)) {
@@ -45,8 +45,8 @@ bool HasHiddenEvent(const PlotItem& item) {
 }
 
 bool PutsDownHiddenEventTarget(const PlotItem& item) {
-  for (const Sys::SceneScript::Command& command : Sys::SceneScript::Parse(item.Script)) {
-    if (command.kind == Sys::SceneScript::Kind::Point) return true;
+  for (const Model::SceneScript::Command& command : Model::SceneScript::Parse(item.Script)) {
+    if (command.kind == Model::SceneScript::Kind::Point) return true;
   }
   return false;
 }

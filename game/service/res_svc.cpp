@@ -11,8 +11,8 @@
 #include "framework/resource/resource_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
-#include "game/sys/content_faults.h"
-#include "game/sys/game_shell.h"
+#include "game/service/content_faults.h"
+#include "game/service/game_shell.h"
 
 namespace GameData::Scripts::Config::Enum {
 
@@ -40,7 +40,7 @@ engine::ObjectId ResolveThroughResourceManager(const std::string& path, std::str
 /// The configuration bundle's file, with what is wrong with it.
 std::string ConfigPath(const AssetBundleManager& index) {
   std::string path = index.ABLoadPath() + AssetBundleManager::abConfigABName;
-  return path + Sys::ContentFaults::FileProblem(path);
+  return path + Service::ContentFaults::FileProblem(path);
 }
 
 /// Reads the asset index, then opens each bundle it names once: what keeps the game from its
@@ -52,7 +52,7 @@ void ReadAssetIndex() {
   std::error_code ec;
   bool hasFolder = std::filesystem::is_directory(folder, ec);
   if (!index->LoadAssetBundleConfig()) {
-    Sys::ContentFaults::Report(hasFolder ? "读取资源索引失败：" + ConfigPath(*index)
+    Service::ContentFaults::Report(hasFolder ? "读取资源索引失败：" + ConfigPath(*index)
                                          : "找不到资源包文件夹：" + folder);
     return;
   }
@@ -61,7 +61,7 @@ void ReadAssetIndex() {
     if (engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path)) {
       bundle->Unload(false);
     } else {
-      Sys::ContentFaults::Report("资源包无法打开：" + path + Sys::ContentFaults::FileProblem(path));
+      Service::ContentFaults::Report("资源包无法打开：" + path + Service::ContentFaults::FileProblem(path));
     }
   }
 }

@@ -31,7 +31,7 @@ class ResSvc : public NoltFramework::Util::MonoSingleton<ResSvc> {
   static constexpr const char* kFullName = "GameData.Scripts.Service.ResSvc";
 
   /// Reads the asset index and opens each bundle it names once (what does not open is a content
-  /// fault, Sys::ContentFaults), starts the resource manager's loading routine on this component,
+  /// fault, Service::ContentFaults), starts the resource manager's loading routine on this component,
   /// brings up the object manager with this object's children "RecyclePoolTrs" and "SceneTrs",
   /// and makes scene and template files take their assets through the resource manager.
   void InitSvc();

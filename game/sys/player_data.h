@@ -1,7 +1,7 @@
 #pragma once
-// The player's state that the story branches on — switches (text, set once per game) and
-// properties (whole numbers, added to) — with the loaded plot data, the character table and the
-// start-up volumes. Main thread only.
+// The player's data: the story's state (its switches — text, set once per game — and properties —
+// whole numbers, added to — among the rest, stepped by the story model), the loaded plot data,
+// the character table and the start-up volumes. Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,57 +15,11 @@
 #include "engine/core/math.h"
 #include "framework/util/singleton.h"
 #include "game/model/characters.h"
+#include "game/model/ordered_dic.h"
 #include "game/model/plot_data.h"
+#include "game/model/story_state.h"
 
 namespace GameData::Scripts::Model {
-
-/// A map that enumerates its entries in the order their keys were first added; replacing a
-/// value keeps the key's place. Keys are compared exactly.
-template <class V>
-class OrderedDic {
- public:
-  using Entry = std::pair<std::string, V>;
-
-  /// The value under key, or null.
-  V* Find(const std::string& key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
-  }
-  const V* Find(const std::string& key) const { return const_cast<OrderedDic*>(this)->Find(key); }
-  /// Whether key has an entry.
-  bool ContainsKey(const std::string& key) const { return index_.contains(key); }
-  /// Adds key → value when key is absent; false, and nothing changed, when it is there.
-  bool TryAdd(const std::string& key, V value) {
-    if (index_.contains(key)) return false;
-    index_.emplace(key, entries_.size());
-    entries_.emplace_back(key, std::move(value));
-    return true;
-  }
-  /// Stores value under key: replaces the value of a present key, appends an absent one.
-  void Set(const std::string& key, V value) {
-    if (V* held = Find(key)) {
-      *held = std::move(value);
-    } else {
-      TryAdd(key, std::move(value));
-    }
-  }
-  /// Number of entries.
-  size_t Count() const { return entries_.size(); }
-  /// Removes every entry.
-  void Clear() {
-    entries_.clear();
-    index_.clear();
-  }
-  /// The entries in the order their keys were first added.
-  const std::vector<Entry>& Entries() const { return entries_; }
-  /// Iteration over Entries().
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-
- private:
-  std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> index_;
-};
 
 class PlayerData : public NoltFramework::Util::Singleton<PlayerData> {
  public:
@@ -81,14 +35,23 @@ class PlayerData : public NoltFramework::Util::Singleton<PlayerData> {
   /// The character table; null until read.
   std::shared_ptr<Characters> characters;
 
+  /// The story's state, which the story model steps (PlotSys) and a save writes.
+  StoryState story;
+
   /// The properties; null before the first new game or load.
-  PropertyDic* PropertyEventDic() { return propertyEventDic_ ? &*propertyEventDic_ : nullptr; }
-  /// Replaces the properties whole (a load does).
-  void SetPropertyEventDic(PropertyDic dic) { propertyEventDic_ = std::move(dic); }
+  PropertyDic* PropertyEventDic() { return story.started ? &story.properties : nullptr; }
+  /// Replaces the properties whole.
+  void SetPropertyEventDic(PropertyDic dic) {
+    story.properties = std::move(dic);
+    story.started = true;
+  }
   /// The switches; null before the first new game or load.
-  SwitchDic* SwitchEventDic() { return switchEventDic_ ? &*switchEventDic_ : nullptr; }
-  /// Replaces the switches whole (a load does).
-  void SetSwitchEventDic(SwitchDic dic) { switchEventDic_ = std::move(dic); }
+  SwitchDic* SwitchEventDic() { return story.started ? &story.switches : nullptr; }
+  /// Replaces the switches whole.
+  void SetSwitchEventDic(SwitchDic dic) {
+    story.switches = std::move(dic);
+    story.started = true;
+  }
 
   /// A new game: no switches, and every character name and every property id the character table
   /// lists at 0, in table order. Without a table: an error line and both maps empty.
@@ -111,10 +74,6 @@ class PlayerData : public NoltFramework::Util::Singleton<PlayerData> {
   /// The ring colour of the first character in table order whose Narrow is name; grey
   /// (0.5, 0.5, 0.5, 1) when none has that short name or its Color is empty.
   engine::Color GetNpcColor(const std::string& name) const;
-
- private:
-  std::optional<PropertyDic> propertyEventDic_;
-  std::optional<SwitchDic> switchEventDic_;
 };
 
 }  // namespace GameData::Scripts::Model

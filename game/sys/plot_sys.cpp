@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/audio/audio_source.h"
+#include "engine/core/clock.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "framework/resource/configer_manager.h"
@@ -9,12 +11,12 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
-#include "game/model/text_util.h"
-#include "game/sys/content_faults.h"
-#include "game/sys/game_shell.h"
+#include "game/model/plot_check.h"
+#include "game/service/content_faults.h"
+#include "game/service/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/save_and_load_sys.h"
-#include "game/ui/plot_wnd.h"
+#include "game/sys/script_sys.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
@@ -24,14 +26,21 @@ using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
 
-/// The tip for a chapter the story goes to but the plot data lacks (or holds without items).
-std::string MissingChapterTip(int32_t number) { return "读取 PlotData 失败：没有第 " + std::to_string(number) + " 章的剧情"; }
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
+PlotSys::PlotSys() : story_(std::make_unique<Model::Story>(PlayerData::Instance()->story)) {}
+PlotSys::~PlotSys() = default;
+
 const engine::rec::TypeDesc& PlotSys::Describe() {
   static const engine::rec::TypeDesc& d =
-      engine::rec::RecordBuilder<PlotSys>("PlotSys").Field("currentChapterId", &PlotSys::currentChapterId).Build();
+      engine::rec::RecordBuilder<PlotSys>("PlotSys").Field("currentChapterId", &PlotSys::startChapterId).Build();
   return d;
 }
 
@@ -69,222 +78,225 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
   if (GameShell::EditorTestOn()) {
     std::string file = engine::Runtime::Get().GetPlatform().ProjectFile(Config::PathDefine::XML_PATH);
     player->plotData = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(file);
-    problem = ContentFaults::FileProblem(file);
+    problem = Service::ContentFaults::FileProblem(file);
   } else {
     std::string why;
     player->plotData = NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadData<Model::PlotData>(
         Config::PathDefine::BYTE_PATH, &why);
-    problem = ContentFaults::TableProblem(why);
+    problem = Service::ContentFaults::TableProblem(why);
   }
   // The player learns through the tip that the story cannot start, and why, before pressing Start.
   const std::string source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
   if (!player->plotData) {
     plotDataFault_ = "读取 PlotData 失败：" + source + problem;
-    ContentFaults::Report(plotDataFault_);
+    Service::ContentFaults::Report(plotDataFault_);
   } else if (player->plotData->ChapterList.empty()) {
-    ContentFaults::Report("读取 PlotData 失败：" + source + "（没有任何章节）");
+    Service::ContentFaults::Report("读取 PlotData 失败：" + source + "（没有任何章节）");
+  } else if (GameShell::EditorTestOn()) {
+    // The author's plot data is held to the story's rules as a reload of it is: the first error
+    // is told, and the story runs as it is (an author may be mid-edit).
+    for (const Model::PlotFinding& f : Model::CheckPlotData(*player->plotData)) {
+      if (!f.error) continue;
+      const std::string where = f.chapter + (f.plotId.empty() ? "" : " " + f.plotId);
+      NoltLog::LogError("PlotSys: " + source + " breaks the story's rules at " + where + ": " + f.message);
+      UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {"剧情有误：" + where + "：" + f.message});
+      break;
+    }
   }
   NoltLog::Log("加载剧情数据...");
   return player->plotData;
 }
 
+void PlotSys::Prepare() {
+  PlayerData* player = PlayerData::Instance();
+  if (story_->Data() != player->plotData.get()) story_->SetPlotData(player->plotData);
+  const Service::AudioSvc* audio = audioSvc.Get();
+  const engine::AudioSource* ui = audio ? audio->uiAudio.Get() : nullptr;
+  story_->SetEffectsMuted(ui && ui->Volume() <= 0);
+}
+
 void PlotSys::StartGame() {
   PlayerData* player = PlayerData::Instance();
-  player->InitPlayerData();
-  if (!GameShell::EditorTestOn()) currentChapterId = "1";
-  if (!LoadChapterData()) {
+  if (!player->plotData) ImportPlotData();
+  Prepare();
+  int32_t chapter = 1;
+  if (GameShell::EditorTestOn()) {
+    const std::optional<int32_t> scene = ChapterNumOf(startChapterId);
+    if (!scene) NoltLog::LogError("PlotSys: the chapter id \"" + startChapterId + "\" does not end in a chapter number");
+    chapter = scene.value_or(0);
+  }
+  queue_.clear();
+  held_ = false;
+  Model::Beats beats = story_->NewGame(player->characters.get(), chapter);
+  // Without plot data the player hears why the story cannot start rather than bounce back to the
+  // menu without a word.
+  if (!player->plotData) {
     ReturnToStartMenu();
-    // The player sees failures only through the tip: say why the story cannot start rather than
-    // bounce back to the menu without a word.
-    ContentFaults::Report(player->plotData ? MissingChapterTip(GetChapterNum()) : plotDataFault_);
+    Service::ContentFaults::Report(plotDataFault_);
     return;
   }
-  ShowChapterIntro();
+  Play(std::move(beats));
 }
 
 bool PlotSys::LoadChapterData() {
-  if (!currentChapterId.starts_with("c")) currentChapterId = "c" + currentChapterId;
-  plotsDic = GetPlotsDic(GetChapterNum());
-  return !plotsDic.empty();
+  Prepare();
+  return story_->IndexChapter();
 }
 
 void PlotSys::LoadNextChapter() {
-  plotsDic.clear();
-  const int32_t next = GetChapterNum() + 1;
-  plotsDic = GetPlotsDic(next);
-  currentChapterId = "c" + std::to_string(next);
-  if (plotsDic.empty()) {
-    ReturnToStartMenu();
-    ContentFaults::Report(MissingChapterTip(next));
-    return;
-  }
-  ShowChapterIntro();
+  Prepare();
+  Play(story_->NextChapter());
 }
 
 int32_t PlotSys::GetChapterNum() const {
-  std::optional<int32_t> value = ChapterNumOf(currentChapterId);
+  std::optional<int32_t> value = ChapterNumOf(CurrentChapterId());
   if (!value) {
-    NoltLog::LogError("PlotSys: the chapter id \"" + currentChapterId + "\" does not end in a chapter number");
+    NoltLog::LogError("PlotSys: the chapter id \"" + CurrentChapterId() + "\" does not end in a chapter number");
     return 0;
   }
   return *value;
 }
 
-std::optional<int32_t> PlotSys::ChapterNumOf(std::string_view chapterId) {
-  const size_t lastC = chapterId.rfind('c');
-  if (lastC != std::string_view::npos) chapterId.remove_prefix(lastC + 1);
-  return NoltFramework::Util::TextUtil::ParseInt32(chapterId);
-}
-
-std::string PlotSys::ChapterIdOf(const std::string& plotId) {
-  const std::string piece = plotId.substr(0, plotId.find('-'));
-  return piece.empty() ? "" : piece.substr(1);
-}
-
 const Model::Chapter* PlotSys::GetChapter(int32_t chapterNum) {
   PlayerData* player = PlayerData::Instance();
   if (!player->plotData) ImportPlotData();
-  const Model::PlotData* data = player->plotData.get();
-  if (!data) {
-    NoltLog::LogError("PlotSys: no plot data is loaded; chapter " + std::to_string(chapterNum) + " cannot be read");
-    return nullptr;
-  }
-  if (chapterNum < 1 || static_cast<size_t>(chapterNum) > data->ChapterList.size()) {
-    NoltLog::LogError("PlotSys: the plot data has no chapter " + std::to_string(chapterNum) + " (it has " +
-                      std::to_string(data->ChapterList.size()) + ")");
-    return nullptr;
-  }
-  return &data->ChapterList[static_cast<size_t>(chapterNum) - 1];
+  return Model::Story::ChapterAt(player->plotData.get(), chapterNum);
 }
 
-PlotSys::PlotsDic::PlotsDic(std::shared_ptr<const Model::PlotData> source, const Model::Chapter& chapter,
-                            int32_t chapterNum)
-    : source_(std::move(source)) {
-  items_.reserve(chapter.PlotItemList.size());
-  for (const Model::PlotItem& item : chapter.PlotItemList) {
-    if (!items_.emplace(item.PlotId, &item).second) {
-      NoltLog::LogError("PlotSys: chapter " + std::to_string(chapterNum) + " repeats the plot id " + item.PlotId +
-                        "; its first item is kept");
-    }
-  }
-}
-
-void PlotSys::PlotsDic::clear() {
-  items_.clear();
-  source_.reset();
-}
-
-const Model::PlotItem* PlotSys::PlotsDic::Find(std::string_view plotId) const {
-  auto it = items_.find(plotId);
-  return it == items_.end() ? nullptr : it->second;
-}
-
-PlotSys::PlotsDic PlotSys::GetPlotsDic(int32_t chapterNum) {
-  const Model::Chapter* chapter = GetChapter(chapterNum);
-  if (!chapter) return {};
-  return PlotsDic(PlayerData::Instance()->plotData, *chapter, chapterNum);
-}
-
-void PlotSys::LoadTypeWritingInfo(const std::string& content) {
-  UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true, {content});
-}
+void PlotSys::LoadTypeWritingInfo(const std::string& content) { ShowIntro({content}); }
 
 bool PlotSys::CanLoadGame(const Model::Archive& archive, std::string* problem) {
-  const std::string& plotId = archive.CurrentPlot.PlotId;
-  auto refuse = [problem](std::string why) {
-    if (problem) *problem = std::move(why);
-    return false;
-  };
-  const std::optional<int32_t> chapterNum = ChapterNumOf(ChapterIdOf(plotId));
-  if (!chapterNum) return refuse("stands on \"" + plotId + "\", which names no chapter");
-  const Model::Chapter* chapter = GetChapter(*chapterNum);
-  if (!chapter) {
-    return refuse("stands on \"" + plotId + "\" of chapter " + std::to_string(*chapterNum) +
-                  ", which the story does not have");
-  }
-  const auto& items = chapter->PlotItemList;
-  if (std::none_of(items.begin(), items.end(), [&](const Model::PlotItem& item) { return item.PlotId == plotId; })) {
-    return refuse("stands on \"" + plotId + "\", which chapter " + std::to_string(*chapterNum) +
-                  " of the story does not have");
-  }
-  return true;
+  PlayerData* player = PlayerData::Instance();
+  if (!player->plotData) ImportPlotData();
+  return Model::RestoreStory(archive, nullptr, player->plotData.get(), problem).has_value();
 }
 
-bool PlotSys::LoadGame(const Model::Archive& archive) {
+bool PlotSys::LoadGame(const Model::Archive& archive, const Model::StoryExtras* extras) {
+  PlayerData* player = PlayerData::Instance();
+  if (!player->plotData) ImportPlotData();
   std::string problem;
-  if (!CanLoadGame(archive, &problem)) {
+  std::optional<Model::RestoredStory> restored = Model::RestoreStory(archive, extras, player->plotData.get(), &problem);
+  if (!restored) {
     NoltLog::LogError("PlotSys: the slot was not loaded: it " + problem);
     return false;
   }
-  const Model::CurrentPlot& saved = archive.CurrentPlot;
-  currentPlotId = saved.PlotId;
-  currentChapterId = ChapterIdOf(saved.PlotId);
-  LoadChapterData();
-  UIManager* ui = UIManager::Instance();
-  const NoltFramework::UIFram::WndBase* onScreen = ui->FindWnd(UIWndType::PlotWnd);
-  if (!onScreen || !onScreen->GetSceneObject()->ActiveSelf()) {
-    plotWnd = dynamic_cast<UIWnd::PlotWnd*>(
-        ui->ShowWndAndHideOtherWnd(UIWndType::PlotWnd, true, {true, saved.SceneGo}));
-  } else if (!plotWnd) {
-    plotWnd = dynamic_cast<UIWnd::PlotWnd*>(ui->FindWnd(UIWndType::PlotWnd));
-  }
-  if (!plotWnd) {
+  Prepare();
+  player->story = std::move(restored->state);
+  story_->IndexChapter();
+  queue_.clear();
+  held_ = false;
+  if (!StoryWindow()) {
     NoltLog::LogError("PlotSys: the story window cannot be shown; the slot's scene is not restored");
     ReturnToStartMenu();
     return false;
   }
   LoadScene(archive);
+  if (!restored->movedFrom.empty()) {
+    NoltLog::LogWarn("PlotSys: the slot's line " + restored->movedFrom + " is no longer in the story; it goes on from " +
+                     CurrentPlotId());
+    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("存档的那一句已不在剧情里，从之前最近的一句继续")});
+  }
   return true;
 }
 
 void PlotSys::LoadScene(const Model::Archive& archive) {
-  const Model::SystemSet& set = archive.SystemSet;
-  const Model::CurrentPlot& saved = archive.CurrentPlot;
-  Service::AudioSvc* audio = audioSvc.Get();
-  const std::string loop = set.LoopUi.value_or("");
-  if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) saves->loopUi = loop;
-  if (audio) {
-    audio->SetBgAudioVolume(set.Bgm);
-    audio->SetUiAudioVolume(set.Ui);
-    if (loop.empty()) {
-      audio->StopUIAudio();
-    } else {
-      audio->PlayUIAudio(loop, true);
-    }
+  if (Service::AudioSvc* audio = audioSvc.Get()) {
+    audio->SetBgAudioVolume(archive.SystemSet.Bgm);
+    audio->SetUiAudioVolume(archive.SystemSet.Ui);
   } else {
     NoltLog::LogError("PlotSys: no AudioSvc; the slot's volumes and sound are not restored");
   }
-
-  PlayerData::PropertyDic properties;
-  for (const Model::Property& property : archive.CurrentProperty.PropertyList) {
-    if (!properties.TryAdd(property.Id, property.Value)) {
-      NoltLog::LogError("PlotSys: the slot repeats the property " + property.Id + "; its first value is kept");
-    }
-  }
-  PlayerData::SwitchDic switches;
-  for (const Model::Switch& entry : archive.CurrentSwitch.SwitchList) {
-    if (!switches.TryAdd(entry.Id, entry.Value)) {
-      NoltLog::LogError("PlotSys: the slot repeats the switch " + entry.Id + "; its first value is kept");
-    }
-  }
-  PlayerData* player = PlayerData::Instance();
-  player->SetPropertyEventDic(std::move(properties));
-  player->SetSwitchEventDic(std::move(switches));
-
-  UIWnd::PlotWnd* wnd = plotWnd.Get();
-  const Model::PlotItem* item = FindPlot(saved.PlotId);
-  if (!wnd || !item) {
-    NoltLog::LogError("PlotSys: the slot's plot item " + saved.PlotId + " cannot be shown again");
-    return;
-  }
-  wnd->currentSceneImgPath = saved.BgPath;
-  wnd->LoadSceneImg(saved.BgPath, saved.SceneName, saved.Date, saved.Bgm);
-  wnd->ScriptMethod("Script", saved.SceneGo);
-  wnd->LoadPlotByLoadGame(Model::PlotItem(*item), saved.LastDialoguePlotId);
+  Model::Beats beats{Model::beat::Restored{}};
+  for (Model::Beat& beat : story_->Present()) beats.push_back(std::move(beat));
+  Play(std::move(beats));
 }
 
-const Model::PlotItem* PlotSys::FindPlot(const std::string& plotId) const {
-  return plotsDic.Find(plotId);
+void PlotSys::GoTo(const std::string& plotId) {
+  Prepare();
+  story_->State().plotId = plotId;
+  Play(story_->Enter());
+}
+
+void PlotSys::Enter() {
+  Prepare();
+  Play(story_->Enter());
+}
+
+void PlotSys::TapDialogue() {
+  if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) {
+    saves->Autosave();
+  } else {
+    NoltLog::LogError("PlotWnd: the scene has no SaveAndLoadSys; the autosave was skipped");
+  }
+  if (story_->WaitingFor() != Model::Waiting::Dialogue) return;
+  Prepare();
+  Play(story_->Tap());
+}
+
+void PlotSys::TapNarration() {
+  if (story_->WaitingFor() != Model::Waiting::Narration) return;
+  Prepare();
+  Play(story_->Tap());
+}
+
+void PlotSys::TapBook() {
+  if (story_->WaitingFor() != Model::Waiting::Book) return;
+  Prepare();
+  Play(story_->Tap());
+}
+
+void PlotSys::Choose(int32_t index) {
+  Prepare();
+  Play(story_->Choose(index));
+}
+
+void PlotSys::TriggerHideEvent() {
+  Prepare();
+  Play(story_->Hidden());
+}
+
+void PlotSys::PressActor(int32_t actorId) {
+  Prepare();
+  Play(story_->Press(actorId));
+}
+
+void PlotSys::GrabActor(int32_t actorId) { Play(story_->Grab(actorId)); }
+
+void PlotSys::DropActor(int32_t actorId, bool onTarget) {
+  Prepare();
+  Play(story_->Drop(actorId, onTarget));
+}
+
+void PlotSys::HitActor(std::string_view name) { Play(story_->Hit(name)); }
+
+void PlotSys::SkipPlot() {
+  Prepare();
+  Play(story_->Skip());
+}
+
+void PlotSys::RunScript(const std::string& script) {
+  Prepare();
+  Play(story_->Script(script));
+}
+
+void PlotSys::RunSetPiece(const std::string& methodName) {
+  Prepare();
+  Play(story_->SetPiece(methodName));
+}
+
+void PlotSys::Update() {
+  const float dt = static_cast<float>(engine::Runtime::Get().GetClock().DeltaTime());
+  Model::Beats beats = story_->Update(dt);
+  if (!beats.empty()) Play(std::move(beats));
+}
+
+void PlotSys::RegisterStoryWindow(NoltFramework::UIFram::WndBase* window) { plotWnd = window; }
+
+void PlotSys::RedrawPlot() {
+  Prepare();
+  queue_.clear();
+  held_ = false;
+  Play(story_->Present());
 }
 
 void PlotSys::ReturnToStartMenu() {
@@ -293,11 +305,171 @@ void PlotSys::ReturnToStartMenu() {
   if (root && root->IsMaskShown()) root->DurationShowWnd(0.5f);
 }
 
-void PlotSys::ShowChapterIntro() {
-  if (!UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true)) {
-    ReturnToStartMenu();
-    ContentFaults::ReportWindow(UIWndType::TypeWritingWnd);
+// --- Playing the beats ---------------------------------------------------------------------------
+
+void PlotSys::Play(Model::Beats beats) {
+  for (Model::Beat& beat : beats) queue_.push_back(std::move(beat));
+  Drain();
+}
+
+void PlotSys::Drain() {
+  // A view that steps the story from inside a beat (a fade with no mask to wait for) adds to the
+  // queue; the outer loop plays it in order.
+  if (draining_) return;
+  draining_ = true;
+  while (!held_ && !queue_.empty()) {
+    Model::Beat beat = std::move(queue_.front());
+    queue_.pop_front();
+    if (!PlayOne(beat)) held_ = true;
   }
+  draining_ = false;
+}
+
+void PlotSys::IntroFinished() {
+  StoryWindow();
+  Resume();
+}
+
+void PlotSys::Resume() {
+  held_ = false;
+  Drain();
+}
+
+StoryWindowView* PlotSys::StoryWindow() {
+  NoltFramework::UIFram::WndBase* wnd = plotWnd.Get();
+  if (!wnd || !wnd->GetSceneObject()->ActiveInHierarchy()) {
+    UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::PlotWnd, true);
+    wnd = plotWnd.Get();
+    if (!wnd) {
+      ReturnToStartMenu();
+      Service::ContentFaults::ReportWindow(UIWndType::PlotWnd);
+      queue_.clear();
+      return nullptr;
+    }
+  }
+  return dynamic_cast<StoryWindowView*>(wnd);
+}
+
+void PlotSys::ShowIntro(const NoltFramework::UIFram::ParaList& paraList) {
+  if (!UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::TypeWritingWnd, true, paraList)) {
+    queue_.clear();
+    ReturnToStartMenu();
+    Service::ContentFaults::ReportWindow(UIWndType::TypeWritingWnd);
+  }
+}
+
+bool PlotSys::PlayOne(const Model::Beat& beat) {
+  namespace beat_ = Model::beat;
+  Service::AudioSvc* audio = audioSvc.Get();
+  ScriptSys* stage = ScriptSys::Instance();
+  return std::visit(
+      Overloaded{
+          [&](const beat_::Shown& b) {
+            if (onPlotShown) onPlotShown(b.plotId);
+            return true;
+          },
+          [&](const beat_::FadeIn& b) {
+            if (GameShell* root = GameShell::Current()) root->DurationShowWnd(b.seconds);
+            return true;
+          },
+          [&](const beat_::FadeOut& b) {
+            GameShell* root = GameShell::Current();
+            if (!root) return true;
+            root->DurationHideWnd(
+                [self = engine::Ref<PlotSys>(this)] {
+                  if (PlotSys* sys = self.Get()) sys->Resume();
+                },
+                b.seconds);
+            return false;
+          },
+          [&](const beat_::Sound& b) {
+            if (!audio) {
+              if (!b.path.empty()) NoltLog::LogError("PlotWnd: no AudioSvc; " + b.path + " is not played");
+              return true;
+            }
+            switch (b.op) {
+              case Model::SoundOp::StopInterface:
+              case Model::SoundOp::StopLoop: audio->StopUIAudio(); break;
+              case Model::SoundOp::OneShot: audio->PlayUIAudio(b.path, false); break;
+              case Model::SoundOp::Loop: audio->PlayUIAudio(b.path, true); break;
+              case Model::SoundOp::Music: audio->PlayBgmMusic(b.path, true); break;
+            }
+            return true;
+          },
+          [&](const beat_::Line& b) {
+            if (StoryWindowView* view = StoryWindow()) view->ShowLine(*b.item, b.takesTaps);
+            return true;
+          },
+          [&](const beat_::Narration& b) {
+            if (StoryWindowView* view = StoryWindow()) view->ShowNarration(*b.item);
+            return true;
+          },
+          [&](const beat_::Choices& b) {
+            if (StoryWindowView* view = StoryWindow()) view->ShowChoices(*b.item, b.offered);
+            return true;
+          },
+          [&](const beat_::SceneChange& b) {
+            if (StoryWindowView* view = StoryWindow()) view->ShowScene(b.scene);
+            if (stage) stage->SyncStage(State());
+            return true;
+          },
+          [&](const beat_::DateCard& b) {
+            ShowIntro({b.text});
+            return false;
+          },
+          [&](const beat_::Book&) {
+            ShowIntro({});
+            return true;
+          },
+          [&](const beat_::StageChange&) {
+            if (stage) stage->SyncStage(State());
+            return true;
+          },
+          [&](const beat_::Effect& b) {
+            if (stage) stage->ScriptEffect(b.name);
+            return true;
+          },
+          [&](const beat_::TakesTaps& b) {
+            NoltFramework::UIFram::WndBase* wnd = plotWnd.Get();
+            if (auto* view = dynamic_cast<StoryWindowView*>(wnd)) view->SetDialogueTakesTaps(b.takes);
+            return true;
+          },
+          [&](const beat_::CameraBack& b) {
+            if (stage) stage->PutCameraBackAfter(b.seconds);
+            return true;
+          },
+          [&](const beat_::Menu& b) {
+            if (b.ended) {
+              UIManager::Instance()->ShowWndAndCloseOtherWnd(UIWndType::StartMenuWnd, true);
+            } else {
+              ReturnToStartMenu();
+            }
+            return true;
+          },
+          [&](const beat_::Fault& b) {
+            Service::ContentFaults::Report(b.tip);
+            return true;
+          },
+          [&](const beat_::Restored&) {
+            const Model::StoryState& state = State();
+            if (StoryWindowView* view = StoryWindow()) view->ShowScene(state.scene);
+            if (audio) {
+              if (state.scene.bgm.empty()) {
+                audio->StopBGMusic();
+              } else {
+                audio->PlayBgmMusic(state.scene.bgm, true);
+              }
+              if (state.scene.loopUi.empty()) {
+                audio->StopUIAudio();
+              } else {
+                audio->PlayUIAudio(state.scene.loopUi, true);
+              }
+            }
+            if (stage) stage->RebuildStage(State());
+            return true;
+          },
+      },
+      beat);
 }
 
 }  // namespace GameData::Scripts::Sys

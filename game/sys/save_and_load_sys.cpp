@@ -1,20 +1,16 @@
 #include "game/sys/save_and_load_sys.h"
 
-#include <charconv>
 #include <utility>
 
-#include "game/config/path_define.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/scene_object.h"
+#include "engine/record/json_codec.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
-#include "game/controller/bullet_ctro.h"
-#include "game/sys/game_shell.h"
+#include "game/config/path_define.h"
+#include "game/model/story_save.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
-#include "game/sys/script_sys.h"
-#include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
@@ -27,24 +23,8 @@ using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
 
-/// A coordinate as the scene script writes it: at most 7 significant digits, "." as the decimal
-/// point, no exponent for ordinary sizes (120, -35.5, 0.25).
-std::string Coordinate(float value) {
-  if (value == 0) value = 0;  // no "-0"
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-  std::string text(buffer, result.ptr);
-  for (char& c : text) {
-    if (c == 'e') c = 'E';
-  }
-  return text;
-}
-
-/// The story window, when there is one.
-UIWnd::PlotWnd* StoryWindow() {
-  const PlotSys* plot = PlotSys::Instance();
-  return plot ? plot->plotWnd.Get() : nullptr;
-}
+/// The story's state, which every save writes.
+const Model::StoryState& Story() { return PlayerData::Instance()->story; }
 
 }  // namespace
 
@@ -61,14 +41,9 @@ void SaveAndLoadSys::InitSys() {
 }
 
 Archive SaveAndLoadSys::BuildArchive(int32_t index) const {
-  Archive archive;
-  archive.Id = index;
-  archive.Date = NoltFramework::Util::DateUtil::DateTimeNow();
-  WriteSystemSet(archive);
-  WriteCurrentPlot(archive);
-  WriteCurrentSwitch(archive);
-  WriteCurrentProperty(archive);
-  return archive;
+  Archive sound;
+  WriteSystemSet(sound);
+  return Model::SlotArchive(Story(), index, NoltFramework::Util::DateUtil::DateTimeNow(), std::move(sound.SystemSet));
 }
 
 std::optional<std::string> SaveAndLoadSys::Save(int32_t index) {
@@ -86,7 +61,8 @@ std::optional<std::string> SaveAndLoadSys::Save(int32_t index) {
   }
   Archive archive = BuildArchive(index);
   std::string scene = archive.CurrentPlot.SceneName;
-  const Service::SaveStore::Result saved = store_->Save(index, std::move(archive));
+  const Service::SaveStore::Result saved =
+      store_->Save(index, std::move(archive), engine::rec::ToJson(Model::ExtrasOf(Story())));
   if (!saved) {
     NoltLog::LogError("SaveAndLoadSys: slot " + std::to_string(index) + " was not saved: " + saved.reason);
     return std::nullopt;
@@ -97,22 +73,20 @@ std::optional<std::string> SaveAndLoadSys::Save(int32_t index) {
 void SaveAndLoadSys::Autosave() {
   if (!store_) return;
   store_->RequestAutosave();
-  if (store_->AutosaveWanted() && StoryOnScreen()) store_->Autosave(BuildArchive(0));
+  if (store_->AutosaveWanted() && StoryOnScreen()) {
+    store_->Autosave(BuildArchive(0), engine::rec::ToJson(Model::ExtrasOf(Story())));
+  }
 }
 
 void SaveAndLoadSys::SettleAutosave() {
-  if (store_ && store_->AutosaveOwed() && AtRest()) store_->Autosave(BuildArchive(0));
-}
-
-bool SaveAndLoadSys::AtRest() {
-  const PlotSys* plot = PlotSys::Instance();
-  const GameShell* shell = GameShell::Current();
-  return StoryOnScreen() && plot && plot->CurrentPlot() && !(shell && shell->IsMaskShown());
+  if (store_ && store_->AutosaveOwed() && StoryOnScreen()) {
+    store_->Autosave(BuildArchive(0), engine::rec::ToJson(Model::ExtrasOf(Story())));
+  }
 }
 
 void SaveAndLoadSys::Update() {
   if (!store_) return;
-  if (store_->AutosaveWanted() && AtRest()) store_->Autosave(BuildArchive(0));
+  if (store_->AutosaveWanted()) SettleAutosave();
   ShowNotices();
 }
 
@@ -147,7 +121,21 @@ bool SaveAndLoadSys::Load(int32_t index) {
     return false;
   }
   if (Service::TimerSvc* timer = timerSvc.Get()) timer->DelAllTimeTask();
-  return plot->LoadGame(*archive);
+  const std::optional<Model::StoryExtras> extras = ExtrasAt(index);
+  return plot->LoadGame(*archive, extras ? &*extras : nullptr);
+}
+
+std::optional<Model::StoryExtras> SaveAndLoadSys::ExtrasAt(int32_t index) const {
+  const nlohmann::ordered_json& saved = store_->StoryStateAt(static_cast<size_t>(index));
+  if (saved.is_null()) return std::nullopt;
+  Model::StoryExtras extras;
+  std::string problem;
+  if (!engine::rec::FromJson(saved, extras, &problem)) {
+    NoltLog::LogWarn("SaveAndLoadSys: the story state beside slot " + std::to_string(index) + " does not read (" +
+                     problem + "); the slot loads from its layout alone");
+    return std::nullopt;
+  }
+  return extras;
 }
 
 std::optional<SaveData> SaveAndLoadSys::ReadSaveData() {
@@ -183,75 +171,34 @@ void SaveAndLoadSys::WriteSystemSet(Archive& archive) const {
   Model::SystemSet set;
   set.Bgm = bg ? bg->Volume() : player->bgmVolume;
   set.Ui = ui ? ui->Volume() : player->uiVolume;
-  if (ui && ui->Clip() && !loopUi.empty()) set.LoopUi = loopUi;
+  if (ui && ui->Clip() && !LoopUi().empty()) set.LoopUi = LoopUi();
   archive.SystemSet = std::move(set);
 }
 
 const Model::CurrentPlot& SaveAndLoadSys::WriteCurrentPlot(Archive& archive) const {
-  Model::CurrentPlot current;
-  const UIWnd::PlotWnd* wnd = StoryWindow();
-  if (wnd) {
-    current.BgPath = wnd->currentSceneImgPath;
-    current.SceneName = wnd->SceneNameText();
-    current.Date = wnd->DateText();
-    current.SceneGo = SceneGoOf(wnd->SceneTrs());
-  }
-  const Service::AudioSvc* audio = audioSvc.Get();
-  const engine::AudioSource* bg = audio ? audio->bgAudio.Get() : nullptr;
-  if (const engine::AudioClip* clip = bg ? bg->Clip() : nullptr) current.Bgm = clip->Name() + ".mp3";
-  if (const PlotSys* plot = PlotSys::Instance()) {
-    current.LastDialoguePlotId = plot->lastDialoguePlotId;
-    current.PlotId = plot->currentPlotId;
-  }
-  archive.CurrentPlot = std::move(current);
+  Archive story;
+  Model::WriteStory(Story(), story);
+  archive.CurrentPlot = std::move(story.CurrentPlot);
   return archive.CurrentPlot;
 }
 
 void SaveAndLoadSys::WriteCurrentSwitch(Archive& archive) const {
-  Model::CurrentSwitch current;
-  if (const PlayerData::SwitchDic* switches = PlayerData::Instance()->SwitchEventDic()) {
-    for (const auto& [id, value] : *switches) current.SwitchList.push_back({id, value});
-  }
-  archive.CurrentSwitch = std::move(current);
+  Archive story;
+  Model::WriteStory(Story(), story);
+  archive.CurrentSwitch = std::move(story.CurrentSwitch);
 }
 
 void SaveAndLoadSys::WriteCurrentProperty(Archive& archive) const {
-  Model::CurrentProperty current;
-  if (const PlayerData::PropertyDic* properties = PlayerData::Instance()->PropertyEventDic()) {
-    for (const auto& [id, value] : *properties) current.PropertyList.push_back({id, value});
-  }
-  archive.CurrentProperty = std::move(current);
+  Archive story;
+  Model::WriteStory(Story(), story);
+  archive.CurrentProperty = std::move(story.CurrentProperty);
 }
 
-std::string SaveAndLoadSys::SceneGoOf(const engine::SceneObject* sceneTrs) {
-  if (!sceneTrs) return "";
-  std::string items;
-  const std::vector<engine::SceneObject*> children = sceneTrs->Children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    const engine::SceneObject* child = *it;
-    const std::string& name = child->Name();
-    // Shots in flight are as fleeting as effects: saved, they would stand up again as characters.
-    if (name == ScriptSys::LINE_RENDER || name.starts_with("EF_") || child->GetComponent<Controller::BulletCtro>()) {
-      continue;
-    }
-    std::string token = name;
-    const engine::SceneObject* ring = child->Find("Around");
-    if (ring && ring->ActiveSelf()) token += "+";
-    const bool target = token == ScriptSys::POINT_TARGET;
-    const engine::Vec3 local = child->LocalPosition();
-    const engine::Vec2 at = child->HasLayout() ? child->Layout().anchoredPosition : engine::Vec2{local.x, local.y};
-    token += "," + Coordinate(at.x) + "," + Coordinate(at.y);
-    if (target) {
-      const engine::Vec2 size = child->RectSize();
-      token += "," + Coordinate(size.x) + "," + Coordinate(size.y);
-    }
-    items += "|" + token;
-  }
-  return items.empty() ? "" : "ins:" + items.substr(1);
-}
+const std::string& SaveAndLoadSys::LoopUi() const { return Story().scene.loopUi; }
 
 bool SaveAndLoadSys::StoryOnScreen() {
-  const UIWnd::PlotWnd* wnd = StoryWindow();
+  const PlotSys* plot = PlotSys::Instance();
+  const NoltFramework::UIFram::WndBase* wnd = plot ? plot->plotWnd.Get() : nullptr;
   return wnd && wnd->GetSceneObject()->ActiveInHierarchy();
 }
 

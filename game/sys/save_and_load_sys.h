@@ -1,21 +1,24 @@
 #pragma once
 // The three save slots, kept by the save store (Service::SaveStore) in "SAVE DATA/" of the
 // persistent data folder: SaveData.json, read when the game boots and before a load, never per
-// save. A save fills its slot from the live story (volumes, the looping interface sound, the
-// story window's scene and scripted objects, the story position, switches and properties); a
-// load hands a slot to PlotSys.LoadGame. Main thread only.
+// save. A save writes the story's state into its slot (Model::WriteStory: the scene, the stage as
+// the scene script SceneGo, the story position, switches and properties) with the volumes and the
+// looping interface sound; what the slot's layout cannot hold (the stage's rings, moves and
+// pointer reactions with the time left of each, the barrage, the history: Model::StoryExtras)
+// goes beside it into the store's StoryState.json. A load hands a slot and its extras to
+// PlotSys.LoadGame. Main thread only.
 //
 // Slot 0 is also the autosave of every tap on the dialogue box: the tap asks for it, and the
 // slot is built and handed to the store's writer thread at once when the writer can take it,
-// else on the first frame it can and the story is at rest (on screen, on an item, no fade), so a
-// long state is copied once per write, not per tap. A manual save writes at once and flushes; the
+// else on the first frame it can while the story is on screen (the story's state is whole at
+// every moment), so a long state is copied once per write, not per tap. A manual save writes at once and flushes; the
 // settings window's close and the end of the game flush what is pending. A crash of the game
 // loses at most the taps since the last finished write, a crash of the machine at most the last
 // second; the file is never torn.
 //
 // What the store tells the player (a file set aside, a slot that does not read, an autosave that
 // failed) is shown as a tip, one after another. A slot that cannot be loaded (no file, no such
-// slot, or a plot id that names no item of the current story) is refused with the tip
+// slot, or a chapter the current story lacks) is refused with the tip
 // "读取 SaveData 失败..." before anything of the running game changes.
 #include <cstddef>
 #include <cstdint>
@@ -28,14 +31,11 @@
 #include "engine/platform/file_io.h"
 #include "framework/util/singleton.h"
 #include "game/model/save_data.h"
+#include "game/model/story_state.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
 #include "game/service/save_store.h"
 #include "game/service/timer_svc.h"
-
-namespace engine {
-class SceneObject;
-}
 
 namespace GameData::Scripts::Sys {
 
@@ -56,9 +56,6 @@ class SaveAndLoadSys : public NoltFramework::Util::MonoSingleton<SaveAndLoadSys>
   engine::Ref<Service::ResSvc> resSvc;
   engine::Ref<Service::AudioSvc> audioSvc;
   engine::Ref<Service::TimerSvc> timerSvc;
-  /// The interface sound that plays in a loop ("" for none): set by the story window's sounds and
-  /// by a load, read by the save.
-  std::string loopUi;
   /// Takes the three services and opens the save store on the save folder (reading the files).
   /// Once, at boot.
   void InitSys();
@@ -87,22 +84,18 @@ class SaveAndLoadSys : public NoltFramework::Util::MonoSingleton<SaveAndLoadSys>
   /// The save store, null before InitSys or without a persistent data folder.
   const Service::SaveStore* Store() const { return store_.get(); }
 
-  /// Fills archive.SystemSet: the two channel volumes, and LoopUi = loopUi when the interface
-  /// channel has a clip (else null).
+  /// Fills archive.SystemSet: the two channel volumes, and LoopUi = the story's looping sound
+  /// when the interface channel has a clip (else null).
   void WriteSystemSet(Model::Archive& archive) const;
-  /// Fills archive.CurrentPlot from the story window and PlotSys and returns it. Without a story
-  /// window the scene members stay empty; without a music clip Bgm is "".
+  /// Fills archive.CurrentPlot from the story's state and returns it.
   const Model::CurrentPlot& WriteCurrentPlot(Model::Archive& archive) const;
-  /// Fills archive.CurrentSwitch with PlayerData's switches in the order they were set.
+  /// Fills archive.CurrentSwitch with the story's switches in the order they were set.
   void WriteCurrentSwitch(Model::Archive& archive) const;
-  /// Fills archive.CurrentProperty with PlayerData's properties in the order they were added.
+  /// Fills archive.CurrentProperty with the story's properties in the order they were added.
   void WriteCurrentProperty(Model::Archive& archive) const;
+  /// The interface sound that plays in a loop ("" for none), as the story says.
+  const std::string& LoopUi() const;
 
-  /// The scripted objects under sceneTrs as a scene script: "ins:" + items from the last child to
-  /// the first, "|"-separated (name, "+" for an active orbit ring "Around", ",x,y" of the
-  /// anchored position, and ",w,h" of the size for the tap target), skipping the line drawing
-  /// "LineRender", effects "EF_…" and the barrage's shots in flight; "" when there is none.
-  static std::string SceneGoOf(const engine::SceneObject* sceneTrs);
   /// Whether the story window is on screen, so that there is a story to save.
   static bool StoryOnScreen();
 
@@ -115,11 +108,11 @@ class SaveAndLoadSys : public NoltFramework::Util::MonoSingleton<SaveAndLoadSys>
  private:
   /// The slot's archive from the live story: Id, the save time and the four Write parts.
   Model::Archive BuildArchive(int32_t index) const;
-  /// Hands the owed autosave over now when the story is at rest.
+  /// Hands the owed autosave over now when the story is on screen.
   void SettleAutosave();
-  /// Whether the story stands where a tap could have saved it: on screen, on an item of its
-  /// chapter, no fade under way.
-  static bool AtRest();
+  /// The story's extras of the slot, as the store kept them beside it; none when it has none or
+  /// they do not read (logged).
+  std::optional<Model::StoryExtras> ExtrasAt(int32_t index) const;
   /// The tip of a refused load, with the reason logged.
   void RefuseLoad(const std::string& reason);
   /// Queues the store's notices as tips and shows the next when no tip is on screen.

@@ -1,9 +1,8 @@
-// The scene-script interpreter: the command handlers, the scripted objects and their pointer
-// listeners, and the script-method table.
+// The stage on screen: the story's actors as scene objects, their pointer reactions, and the
+// script-method table.
 #include "game/sys/script_sys.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "engine/core/world.h"
@@ -14,49 +13,39 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "framework/util/nolt_log.h"
-#include "game/config/path_define.h"
 #include "game/config/tag_const.h"
+#include "game/model/scene_script.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
-#include "game/sys/scene_script.h"
-#include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
 
+using Model::ActorDrag;
+using Model::ActorPress;
+using Model::StageActor;
 using NoltFramework::UIFram::UIListener;
 using NoltFramework::Util::NoltLog;
-namespace Script = SceneScript;
-
-/// The script-method table, fixed at build time.
-struct MethodEntry {
-  std::string_view name;
-  void (ScriptSys::*method)(const std::string&);
-};
-constexpr std::array<MethodEntry, 5> kMethods{{
-    {"Script", &ScriptSys::Script},
-    {"Script_c3_RepairTheDoor", &ScriptSys::Script_c3_RepairTheDoor},
-    {"Script_c3_FjmOutbreakByYsg", &ScriptSys::Script_c3_FjmOutbreakByYsg},
-    {"Script_c4_WyaRunEastByFyf", &ScriptSys::Script_c4_WyaRunEastByFyf},
-    {"Script_c4_SayHelloToQiro", &ScriptSys::Script_c4_SayHelloToQiro},
-}};
-
-const MethodEntry* FindMethod(std::string_view name) {
-  for (const MethodEntry& entry : kMethods) {
-    if (entry.name == name) return &entry;
-  }
-  return nullptr;
-}
 
 /// The object's pointer listener, added when it has none.
 UIListener* Listener(engine::SceneObject* go) { return go ? go->GetOrAddComponent<UIListener>() : nullptr; }
 
-/// The camera object the set pieces shake and "rel:tid" puts back.
+/// The camera object the set pieces shake and the barrage's end puts back.
 engine::SceneObject* CameraObject() {
   std::vector<engine::SceneObject*> tagged = engine::Runtime::Get().GetWorld().FindWithTag(Config::TagConst::UICamera);
   return tagged.empty() ? nullptr : tagged.front();
 }
+
+/// Where a move shown part way stands: the tweens' ease (out, quadratic) at the part done.
+engine::Vec2 PartWay(const StageActor& actor) {
+  if (actor.moveDuration <= 0) return actor.position;
+  const float t = std::clamp(1 - actor.moveSeconds / actor.moveDuration, 0.0f, 1.0f);
+  const float eased = t * (2 - t);
+  return actor.moveFrom + (actor.position - actor.moveFrom) * eased;
+}
+
+engine::Vec3 At(engine::Vec2 p) { return {p.x, p.y, 0}; }
 
 }  // namespace
 
@@ -68,235 +57,176 @@ void ScriptSys::InitSys() {
   if (!uiCamera) NoltLog::LogError("ScriptSys: no camera is tagged \"UICamera\"; drags cannot follow the pointer");
 }
 
+bool ScriptSys::HasMethod(std::string_view methodName) {
+  const auto names = Model::Stage::ScriptMethodNames();
+  return std::find(names.begin(), names.end(), methodName) != names.end();
+}
+
 ScriptSys::Method ScriptSys::GetMethod(std::string_view methodName) {
-  const MethodEntry* entry = FindMethod(methodName);
-  if (!entry) return nullptr;
-  return [self = engine::Ref<ScriptSys>(this), method = entry->method](const std::string& text) {
-    if (ScriptSys* sys = self.Get()) (sys->*method)(text);
+  if (!HasMethod(methodName)) return nullptr;
+  return [name = std::string(methodName)](const std::string& text) {
+    PlotSys* plot = PlotSys::Instance();
+    if (!plot) {
+      NoltLog::LogError("ScriptSys: the scene has no PlotSys; " + name + " does not run");
+      return;
+    }
+    if (name == "Script") {
+      plot->RunScript(text);
+    } else {
+      plot->RunSetPiece(name);
+    }
   };
 }
 
-bool ScriptSys::HasMethod(std::string_view methodName) { return FindMethod(methodName) != nullptr; }
+void ScriptSys::Script(const std::string& scriptText) { GetMethod("Script")(scriptText); }
 
-// --- The interpreter ---------------------------------------------------------------------------
+// --- The stage on screen -------------------------------------------------------------------------
 
-void ScriptSys::Script(const std::string& scriptText) {
-  const std::vector<Script::Command> commands = Script::Parse(scriptText);
-  if (commands.empty()) return;
-  if (!sceneTrs) {
-    NoltLog::LogWarn("ScriptSys: no story window holds the scene; the script \"" + scriptText + "\" was not run");
-    return;
-  }
-  for (const Script::Command& command : commands) {
-    running_ = command.text;
-    switch (command.kind) {
-      case Script::Kind::Ins:
-        ScriptInsGo(command.argument);
-        break;
-      case Script::Kind::InsAround:
-        ScriptInsAround(command.argument);
-        break;
-      case Script::Kind::Rel:
-        ScriptRelGo(command.argument);
-        break;
-      case Script::Kind::Move:
-        ScriptMoveGo(command.argument, false);
-        break;
-      case Script::Kind::MoveRelease:
-        ScriptMoveGo(command.argument, true);
-        break;
-      case Script::Kind::Point:
-        PointTargetHideEvent(command.argument);
-        break;
-      case Script::Kind::InsUIListener:
-        ScriptInsUIListener(command.argument, command.type);
-        break;
-      case Script::Kind::RelUIListener:
-        ScriptRelUIListener(command.argument);
-        break;
-      case Script::Kind::Pro:
-        ScriptProperty(command.argument);
-        break;
-      case Script::Kind::Ef:
-        ScriptEffect(command.argument);
-        break;
-      case Script::Kind::Unknown:
-        break;
+engine::SceneObject* ScriptSys::ObjectOf(int32_t actorId) const {
+  auto it = shown_.find(actorId);
+  if (it == shown_.end()) return nullptr;
+  engine::SceneObject* go = it->second.object.Get();
+  // An object released behind the stage's back (a closed window) may serve someone else now.
+  return go && go->Parent() == sceneTrs.Get() && go->Name() == it->second.actor.name ? go : nullptr;
+}
+
+void ScriptSys::SyncStage(const Model::StoryState& state) {
+  if (!sceneTrs) return;
+  for (auto it = shown_.begin(); it != shown_.end();) {
+    const bool stays = std::any_of(state.stage.begin(), state.stage.end(),
+                                   [id = it->first](const StageActor& a) { return a.id == id; });
+    if (stays) {
+      ++it;
+      continue;
     }
+    ReleaseGo(ObjectOf(it->first));
+    it = shown_.erase(it);
   }
-  running_.clear();
+  for (const StageActor& actor : state.stage) {
+    engine::SceneObject* go = ObjectOf(actor.id);
+    if (!go) {
+      go = Make(actor);
+      if (!go) continue;
+      shown_[actor.id] = {engine::Ref<engine::SceneObject>(go), actor};
+      Apply(actor, nullptr, go);
+      continue;
+    }
+    Shown& entry = shown_[actor.id];
+    const StageActor last = entry.actor;
+    entry.actor = actor;
+    Apply(actor, &last, go);
+  }
+  if (state.barrage && !firing_) StartBarrage(state);
+  if (!state.barrage && (firing_ || !tidList.empty())) StopBarrage();
 }
 
-void ScriptSys::Skip(const std::string& command, const std::string& item, const std::string& reason) const {
-  const PlotSys* plot = PlotSys::Instance();
-  const std::string plotId = plot && !plot->currentPlotId.empty() ? plot->currentPlotId : "no plot item";
-  const std::string& text = running_.empty() ? command : running_;
-  NoltLog::LogWarn("ScriptSys: skipped \"" + item + "\" of the command \"" + text + "\" (" + plotId + "): " + reason);
+void ScriptSys::RebuildStage(const Model::StoryState& state) {
+  ClearStage();
+  SyncStage(state);
 }
 
-engine::SceneObject* ScriptSys::Standing(const std::string& command, const std::string& item,
-                                         const std::string& name) const {
-  engine::SceneObject* go = FindGo(name);
-  if (!go) Skip(command, item, "no object named \"" + name + "\" stands in the scene");
+void ScriptSys::ClearStage() {
+  StopBarrage();
+  shown_.clear();
+  engine::SceneObject* scene = sceneTrs.Get();
+  if (!scene) return;
+  std::vector<engine::SceneObject*> children = scene->Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) ReleaseGo(*it);
+}
+
+engine::SceneObject* ScriptSys::Make(const StageActor& actor) {
+  if (actor.name == POINT_TARGET) return MakePointTarget(actor.size);
+  if (actor.name == LINE_RENDER) {
+    engine::SceneObject* line = Take(Model::Stage::TemplateFor(LINE_RENDER));
+    if (line) line->SetName(LINE_RENDER);
+    return line;
+  }
+  engine::SceneObject* go = InstantiateGo(actor.name);
+  if (go) ClearTrails(go);
   return go;
 }
 
-void ScriptSys::ScriptInsGo(const std::string& scriptText) {
-  for (const std::string& item : Script::Items(scriptText)) {
-    Script::Parsed<Script::InsItem> parsed = Script::ParseIns(item);
-    if (!parsed.value) {
-      Skip("ins:" + scriptText, item, parsed.error);
-      continue;
+void ScriptSys::Apply(const StageActor& actor, const StageActor* last, engine::SceneObject* go) {
+  // The ink line keeps its template's own place; everything else stands where the actor does.
+  if (actor.name != LINE_RENDER) {
+    const bool newMove = !last || actor.moveSerial != last->moveSerial;
+    if (actor.moveSeconds > 0 && newMove) {
+      engine::KillTweensOf(go);
+      go->SetLocalPosition(At(PartWay(actor)));
+      engine::DoLocalMove(go, At(actor.position), actor.moveSeconds);
+    } else if (actor.moveSeconds <= 0 && (!last || last->moveSeconds > 0 || last->position != actor.position)) {
+      engine::KillTweensOf(go);
+      go->SetLocalPosition(At(actor.position));
     }
-    const Script::InsItem& ins = *parsed.value;
-    if (FindGo(Script::ObjectName(ins.name))) continue;
-    if (ins.name == POINT_TARGET) {
-      InsPointTarget(ins.size, ins.position);
-    } else if (ins.name == LINE_RENDER) {
-      InsLineRender();
-    } else {
-      InstantiateGo(ins.name, ins.position.x, ins.position.y);
-    }
+    if (actor.held && last && !last->held) engine::PauseTweensOf(go);
+  }
+  if (engine::SceneObject* ring = Model::Stage::HasRing(actor.name) ? go->Find("Around") : nullptr) {
+    if (ring->ActiveSelf() != actor.ring) ring->SetActive(actor.ring);
+  }
+  if (!actor.tag.empty() && go->Tag() != actor.tag) go->SetTag(actor.tag);
+  if (!last || last->pointer != actor.pointer) {
+    for (engine::Text* text : go->GetComponentsInChildren<engine::Text>(true)) text->raycastTarget = actor.pointer;
+  }
+  if (!last || last->press != actor.press || last->drag != actor.drag || last->jumpTo != actor.jumpTo) {
+    Bind(actor, go);
   }
 }
 
-void ScriptSys::ScriptInsAround(const std::string& scriptText) {
-  for (const std::string& item : Script::Items(scriptText)) {
-    Script::Parsed<Script::AroundItem> parsed = Script::ParseAround(item);
-    if (!parsed.value) {
-      Skip("ins-ar:" + scriptText, item, parsed.error);
-      continue;
-    }
-    engine::SceneObject* go = Standing("ins-ar:" + scriptText, item, parsed.value->name);
-    if (!go) continue;
-    engine::SceneObject* ring = go->Child(0);
-    if (!ring) {
-      Skip("ins-ar:" + scriptText, item, "\"" + go->Name() + "\" has no orbit ring");
-      continue;
-    }
-    ring->SetActive(true);
-    if (!parsed.value->seconds) continue;
-    Service::TimerSvc* timer = timerSvc.Get();
-    if (!timer) {
-      Skip("ins-ar:" + scriptText, item, "there is no timer service to hide the ring again");
-      continue;
-    }
-    timer->AddTimeTask(
-        [ringRef = engine::Ref<engine::SceneObject>(ring)](int32_t) {
-          if (engine::SceneObject* r = ringRef.Get()) r->SetActive(false);
-        },
-        *parsed.value->seconds, Service::TimerSvc::TimeUnit::Second, 1);
+void ScriptSys::Bind(const StageActor& actor, engine::SceneObject* go) {
+  if (auto* listener = go->GetComponent<UIListener>()) go->GetWorld().Destroy(listener);
+  if (actor.press == ActorPress::None && actor.drag == ActorDrag::None) return;
+  UIListener* listener = Listener(go);
+  if (!listener) return;
+  const int32_t id = actor.id;
+  if (actor.press != ActorPress::None) {
+    listener->onClickDown = [id](engine::PointerEventData&) {
+      if (PlotSys* plot = PlotSys::Instance()) plot->PressActor(id);
+    };
   }
+  if (actor.drag == ActorDrag::None) return;
+  const engine::Ref<ScriptSys> self(this);
+  const engine::Ref<engine::SceneObject> goRef(go);
+  listener->onDrag = [self, goRef, id](engine::PointerEventData& eventData) {
+    ScriptSys* sys = self.Get();
+    engine::SceneObject* dragged = goRef.Get();
+    if (!sys || !dragged) return;
+    engine::PauseTweensOf(dragged);
+    if (PlotSys* plot = PlotSys::Instance()) plot->GrabActor(id);
+    sys->DragTo(dragged, eventData);
+  };
+  listener->onClickUp = [self, goRef, id](engine::PointerEventData&) {
+    ScriptSys* sys = self.Get();
+    engine::SceneObject* dropped = goRef.Get();
+    PlotSys* plot = PlotSys::Instance();
+    if (!sys || !dropped || !plot) return;
+    const engine::SceneObject* target = sys->FindGo(POINT_TARGET);
+    plot->DropActor(id, target && Inside(dropped, target));
+  };
 }
 
-// The item tid ends the barrage: its timer tasks go, 兵 is an ordinary character again (the
-// others keep their tag) and four seconds later the camera is put back where it stood before
-// the shakes, first in world and then in local position. Without 兵 in the scene only the tag
-// step is left out.
-void ScriptSys::ScriptRelGo(const std::string& scriptText) {
-  for (const std::string& item : Script::Items(scriptText)) {
-    if (item != "tid") {
-      ReleaseGo(FindGo(item));
-      continue;
-    }
-    Service::TimerSvc* timer = timerSvc.Get();
-    if (timer) {
-      for (int32_t tid : tidList) timer->DelTimeTask(tid);
-    }
-    tidList.clear();
-    if (engine::SceneObject* soldier = FindGo("兵")) soldier->SetTag(Config::TagConst::Npc);
-    if (!timer) {
-      Skip("rel:" + scriptText, item, "there is no timer service to put the camera back");
-      continue;
-    }
-    timer->AddTimeTask(
-        [](int32_t) {
-          if (engine::SceneObject* camera = CameraObject()) {
-            camera->SetPosition({0, 0, -100});
-            camera->SetLocalPosition({0, 0, -100});
-          }
-        },
-        4, Service::TimerSvc::TimeUnit::Second, 1);
-  }
-}
-
-void ScriptSys::ScriptMoveGo(const std::string& scriptText, bool isRel) {
-  const std::string command = (isRel ? "mr:" : "move:") + scriptText;
-  for (const std::string& item : Script::Items(scriptText)) {
-    Script::Parsed<Script::MoveItem> parsed = Script::ParseMove(item);
-    if (!parsed.value) {
-      Skip(command, item, parsed.error);
-      continue;
-    }
-    engine::SceneObject* go = Standing(command, item, parsed.value->name);
-    if (!go) continue;
-    const Script::MoveItem& move = *parsed.value;
-    engine::Tween tween = engine::DoLocalMove(go, {move.position.x, move.position.y, 0}, move.seconds);
-    if (isRel) {
-      tween.OnComplete([self = engine::Ref<ScriptSys>(this), goRef = engine::Ref<engine::SceneObject>(go)] {
-        if (ScriptSys* sys = self.Get()) sys->ReleaseGo(goRef.Get());
-      });
-    }
-  }
-}
-
-void ScriptSys::PointTargetHideEvent(const std::string& scriptText) {
-  Script::Parsed<Script::PointItem> parsed = Script::ParsePoint(scriptText);
-  if (!parsed.value) {
-    Skip("point:" + scriptText, scriptText, parsed.error);
+void ScriptSys::PutCameraBackAfter(float seconds) {
+  Service::TimerSvc* timer = timerSvc.Get();
+  if (!timer) {
+    NoltLog::LogWarn("ScriptSys: there is no timer service to put the camera back");
     return;
   }
-  PointTargetHideEvent(parsed.value->size, parsed.value->position);
+  timer->AddTimeTask(
+      [](int32_t) {
+        if (engine::SceneObject* camera = CameraObject()) {
+          camera->SetPosition({0, 0, -100});
+          camera->SetLocalPosition({0, 0, -100});
+        }
+      },
+      seconds, Service::TimerSvc::TimeUnit::Second, 1);
 }
 
-void ScriptSys::ScriptInsUIListener(const std::string& scriptText, const std::string& type) {
-  for (const std::string& name : Script::Items(scriptText)) {
-    engine::SceneObject* go = Standing(type + ":" + scriptText, name, name);
-    if (!go) continue;
-    OnClickDown(go, [self = engine::Ref<ScriptSys>(this), goRef = engine::Ref<engine::SceneObject>(go),
-                     plotId = type + "-" + name](engine::PointerEventData&) {
-      ScriptSys* sys = self.Get();
-      PlotSys* plot = PlotSys::Instance();
-      if (!sys || !plot) return;
-      plot->currentPlotId = plotId;
-      if (UIWnd::PlotWnd* wnd = plot->plotWnd.Get()) {
-        wnd->LoadPlot();
-      } else {
-        NoltLog::LogWarn("ScriptSys: no story window to show " + plotId);
-      }
-      sys->ReleaseUIListener(goRef.Get());
-    });
-  }
-}
-
-void ScriptSys::ScriptRelUIListener(const std::string&) {
-  engine::SceneObject* scene = sceneTrs.Get();
-  if (!scene) return;
-  for (engine::SceneObject* child : scene->Children()) ReleaseUIListener(child);
-}
-
-void ScriptSys::ScriptProperty(const std::string& scriptText) {
-  for (const std::string& item : Script::Items(scriptText)) {
-    Script::Parsed<Script::PropertyItem> parsed = Script::ParseProperty(item);
-    if (!parsed.value) {
-      Skip("pro:" + scriptText, item, parsed.error);
-      continue;
-    }
-    Model::PlayerData::Instance()->AddProperty(parsed.value->id, std::to_string(parsed.value->amount));
-  }
-}
-
-void ScriptSys::ScriptEffect(const std::string& scriptText) {
-  if (scriptText.empty()) {
-    Skip("ef:", scriptText, "names no effect");
-    return;
-  }
+void ScriptSys::ScriptEffect(const std::string& name) {
   Service::ResSvc* res = resSvc.Get();
   if (!res) {
-    Skip("ef:" + scriptText, scriptText, "there is no resource service");
+    NoltLog::LogWarn("ScriptSys: there is no resource service for the effect " + name);
     return;
   }
-  res->InstantiateObject(EffectTemplate(scriptText));
+  res->InstantiateObject(Model::Stage::EffectTemplate(name));
 }
 
 // --- Objects -------------------------------------------------------------------------------------
@@ -325,54 +255,34 @@ engine::SceneObject* ScriptSys::Take(const std::string& path) {
   return go;
 }
 
-// The ring goes off before the object takes its name and on again after, so that it colours
-// itself after this character even when the pooled object was another one with its ring on.
+// The ring goes off before the object takes its name, so that it colours itself after this
+// character when the stage turns it on, even when the pooled object was another one with its
+// ring on.
 void ScriptSys::DressCharacter(engine::SceneObject* go, const std::string& name) {
-  const std::string objectName = Script::ObjectName(name);
-  engine::SceneObject* ring = go->Find("Around");
-  if (ring) ring->SetActive(false);
-  go->SetName(objectName);
+  if (engine::SceneObject* ring = go->Find("Around")) ring->SetActive(false);
+  go->SetName(name);
   go->SetTag(Config::TagConst::Npc);
-  if (ring) ring->SetActive(name.find('+') != std::string::npos);
   if (engine::SceneObject* disc = go->Find("Disc")) {
-    if (auto* image = disc->GetComponent<engine::Image>()) {
-      image->color = Model::PlayerData::Instance()->GetNpcColor(objectName);
-    }
+    if (auto* image = disc->GetComponent<engine::Image>()) image->color = Model::PlayerData::Instance()->GetNpcColor(name);
   }
   if (auto* text = go->GetComponentInChildren<engine::Text>(true)) {
-    const auto length = static_cast<float>(std::max<size_t>(1, NoltFramework::Util::TextUtil::Utf16Length(objectName)));
+    const auto length = static_cast<float>(std::max<size_t>(1, NoltFramework::Util::TextUtil::Utf16Length(name)));
     text->fontSize = static_cast<int>(std::min(1.0f, 1.5f / length) * kNameFontSize);
-    text->SetText(objectName);
+    text->SetText(name);
   }
-}
-
-std::string ScriptSys::TemplateFor(const std::string& insName) {
-  const bool own = insName == BLACK_MASK || insName == POINT_TARGET || insName == LINE_RENDER;
-  return std::string(NPC_PRE_PATH) + (own ? insName : "Npc") + ".prefab";
-}
-
-std::string ScriptSys::EffectTemplate(const std::string& name) {
-  return std::string(Config::PathDefine::EFFECT_PRE_PATH) + "EF_" + name + ".prefab";
 }
 
 engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name) {
-  engine::SceneObject* go = Take(TemplateFor(name));
-  if (!go) return nullptr;
-  go->SetName(name);
-  go->SetTag(Config::TagConst::Npc);
-  return go;
-}
-
-engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name, float x, float y) {
-  engine::SceneObject* go = Take(TemplateFor(name));
+  engine::SceneObject* go = Take(Model::Stage::TemplateFor(name));
   if (!go) return nullptr;
   if (name == BLACK_MASK) {
     go->SetName(BLACK_MASK);
+  } else if (name == POINT_TARGET) {
+    go->SetName(POINT_TARGET);
+    go->SetTag(Config::TagConst::Npc);
   } else {
     DressCharacter(go, name);
   }
-  go->SetLocalPosition({x, y, 0});
-  ClearTrails(go);
   return go;
 }
 
@@ -385,16 +295,10 @@ void ScriptSys::ReleaseGo(engine::SceneObject* go) {
   if (Service::ResSvc* res = resSvc.Get()) res->ReleaseObject(go);
 }
 
-engine::SceneObject* ScriptSys::InsPointTarget(engine::Vec2 size, engine::Vec2 position) {
-  if (engine::SceneObject* standing = FindGo(POINT_TARGET)) return standing;
-  return MakePointTarget(size, position);
-}
-
-engine::SceneObject* ScriptSys::MakePointTarget(engine::Vec2 size, engine::Vec2 position) {
+engine::SceneObject* ScriptSys::MakePointTarget(engine::Vec2 size) {
   engine::SceneObject* target = InstantiateGo(POINT_TARGET);
   if (!target) return nullptr;
   target->AddLayout().sizeDelta = size;
-  target->SetLocalPosition({position.x, position.y, 0});
   if (auto* box = target->GetComponent<engine::BoxCollider2D>()) {
     box->size = size;
     box->offset = {0, 0};
@@ -402,59 +306,6 @@ engine::SceneObject* ScriptSys::MakePointTarget(engine::Vec2 size, engine::Vec2 
     NoltLog::LogError("ScriptSys: the tap target template has no box collider; drops are judged by its rectangle");
   }
   return target;
-}
-
-engine::SceneObject* ScriptSys::InsLineRender() {
-  engine::SceneObject* line = Take(TemplateFor(LINE_RENDER));
-  if (line) line->SetName(LINE_RENDER);
-  return line;
-}
-
-engine::SceneObject* ScriptSys::PointTargetHideEvent(engine::Vec2 size, engine::Vec2 position) {
-  engine::SceneObject* target = MakePointTarget(size, position);
-  if (!target) return nullptr;
-  OnClickDown(target, [self = engine::Ref<ScriptSys>(this),
-                       targetRef = engine::Ref<engine::SceneObject>(target)](engine::PointerEventData&) {
-    ScriptSys* sys = self.Get();
-    if (!sys) return;
-    sys->TargetHideEvent();
-    sys->ReleaseGo(targetRef.Get());
-  });
-  return target;
-}
-
-void ScriptSys::TargetHideEvent() {
-  PlotSys* plot = PlotSys::Instance();
-  UIWnd::PlotWnd* wnd = plot ? plot->plotWnd.Get() : nullptr;
-  if (!wnd) {
-    NoltLog::LogWarn("ScriptSys: a hidden-event target was pressed while no story window is shown");
-    return;
-  }
-  wnd->TriggerHideEvent();
-}
-
-void ScriptSys::AddTargetTag(const std::string& names) {
-  for (const std::string& name : Script::Items(names)) {
-    if (engine::SceneObject* go = FindGo(name)) go->SetTag(Config::TagConst::Target);
-  }
-}
-
-// --- Pointer listeners ---------------------------------------------------------------------------
-
-void ScriptSys::OnClickDown(engine::SceneObject* go, PointerCallback callback) {
-  if (UIListener* listener = Listener(go)) listener->onClickDown = std::move(callback);
-}
-
-void ScriptSys::OnClickUp(engine::SceneObject* go, PointerCallback callback) {
-  if (UIListener* listener = Listener(go)) listener->onClickUp = std::move(callback);
-}
-
-void ScriptSys::OnDrag(engine::SceneObject* go, PointerCallback callback) {
-  if (UIListener* listener = Listener(go)) listener->onDrag = std::move(callback);
-}
-
-void ScriptSys::ReleaseUIListener(engine::SceneObject* go) {
-  if (UIListener* listener = Listener(go)) go->GetWorld().Destroy(listener);
 }
 
 }  // namespace GameData::Scripts::Sys

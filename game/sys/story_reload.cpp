@@ -12,8 +12,7 @@
 #include "game/model/plot_text.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
-#include "game/sys/write_plot_data_xml_sys.h"
-#include "game/ui/plot_wnd.h"
+#include "game/model/plot_convert.h"
 
 namespace GameData::Scripts::Sys {
 namespace {
@@ -97,7 +96,8 @@ std::shared_ptr<Model::PlotData> StoryReload::Rebuild(bool fromPlotText, std::st
     *error = FileName(plotTextPath_) + ": " + why;
     return nullptr;
   }
-  return std::make_shared<Model::PlotData>(WritePlotDataXmlSys::BuildPlotData(text));
+  return std::make_shared<Model::PlotData>(
+      Model::ConvertPlotText(text, Model::PlayerData::Instance()->characters.get()));
 }
 
 bool StoryReload::Reload(bool fromPlotText) {
@@ -133,19 +133,18 @@ bool StoryReload::Reload(bool fromPlotText) {
 std::string StoryReload::Apply(std::shared_ptr<Model::PlotData> data) {
   PlayerData& player = *PlayerData::Instance();
   PlotSys* plot = PlotSys::Instance();
-  if (!plot || plot->plotsDic.empty()) {
+  if (!plot || plot->Story().Chapter().empty()) {
     player.plotData = std::move(data);
     return "剧情已重新加载";
   }
   const int32_t chapterNum = plot->GetChapterNum();
   const std::vector<std::string> oldOrder = ChapterOrder(player.plotData.get(), chapterNum);
   player.plotData = std::move(data);
-  plot->plotsDic = plot->GetPlotsDic(chapterNum);
-  if (plot->plotsDic.empty()) {
+  if (!plot->LoadChapterData()) {
     PlotSys::ReturnToStartMenu();
-    return "剧情已重新加载：" + plot->currentChapterId + " 已不在剧情里，回到开始菜单";
+    return "剧情已重新加载：" + plot->CurrentChapterId() + " 已不在剧情里，回到开始菜单";
   }
-  const std::string current = plot->currentPlotId;
+  const std::string current = plot->CurrentPlotId();
   if (current.empty() || current == "end" || current.starts_with("next-")) return "剧情已重新加载";
 
   std::string landing =
@@ -161,9 +160,9 @@ std::string StoryReload::Apply(std::shared_ptr<Model::PlotData> data) {
     }
   }
   if (landing.empty()) return "剧情已重新加载";
-  plot->currentPlotId = landing;
-  UIWnd::PlotWnd* wnd = plot->plotWnd.Get();
-  if (wnd && wnd->GetSceneObject()->ActiveInHierarchy()) wnd->RedrawPlot(*plot->FindPlot(landing));
+  plot->StandAt(landing);
+  const NoltFramework::UIFram::WndBase* wnd = plot->plotWnd.Get();
+  if (wnd && wnd->GetSceneObject()->ActiveInHierarchy()) plot->RedrawPlot();
   return "剧情已重新加载：" + landing;
 }
 

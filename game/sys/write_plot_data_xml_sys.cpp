@@ -8,16 +8,20 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
-#include "game/model/text_util.h"
-#include "game/sys/game_shell.h"
+#include "engine/platform/file_io.h"
+#include "game/model/plot_convert.h"
+#include "game/service/game_shell.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 
 namespace GameData::Scripts::Sys {
+namespace {
 
-using Model::PlotItem;
-using Model::PlotTextType;
-using Model::PlotType;
+/// The largest authoring file the converter reads.
+constexpr size_t kMaxPlotTextBytes = size_t{64} << 20;
+
+}  // namespace
+
 using NoltFramework::ResFram::ConifigFrame::SerializeOpt;
 using NoltFramework::Util::NoltLog;
 
@@ -55,6 +59,20 @@ bool WritePlotDataXmlSys::ExportPlotData() {
 }
 
 bool WritePlotDataXmlSys::ExportPlotData(const std::string& inputPath, const std::string& outputPath) {
+  std::string bytes, why;
+  if (engine::ReadFileLimited(inputPath, kMaxPlotTextBytes, &bytes, &why)) {
+    std::optional<std::string> stamped = Model::StampPlotIds(bytes, &why);
+    // Unstamped ids are the same ones the stamp would write, so a text that cannot take them
+    // (a read-only checkout, a full disk) still converts; the next conversion tries again.
+    if (stamped && *stamped != bytes) {
+      if (engine::WriteFileAtomic(inputPath, *stamped, &why)) {
+        NoltLog::LogWarn("WritePlotDataXmlSys: the new items of " + inputPath + " were given their lasting ids");
+      } else {
+        NoltLog::LogWarn("WritePlotDataXmlSys: the new items of " + inputPath +
+                         " keep their ids for this conversion only (" + why + ")");
+      }
+    }
+  }
   std::unique_ptr<Model::PlotText> text = LoadPlotText(inputPath);
   if (!text) {
     NoltLog::LogError("WritePlotDataXmlSys.ExportPlotData: the plot text " + inputPath +
@@ -71,98 +89,7 @@ std::unique_ptr<Model::PlotText> WritePlotDataXmlSys::LoadPlotText(const std::st
 }
 
 Model::PlotData WritePlotDataXmlSys::BuildPlotData(const Model::PlotText& text) {
-  Model::PlotData data;
-  for (const Model::ChapterText& chapterText : text.ChapterList) {
-    Model::Chapter& chapter = data.ChapterList.emplace_back();
-    chapter.Id = chapterText.Id;
-    chapter.Title = chapterText.Title;
-    const auto& items = chapterText.PlotTextItemList;
-    for (size_t i = 0; i < items.size(); ++i) {
-      PlotItem item = BuildPlotItem(items[i]);
-      item.PlotId = BuildPlotId(items[i].TargetId, chapter.Id, static_cast<int32_t>(i + 1));
-      item.NextPlotId = BuildNextPlotId(items[i].ToId, items[i].PlotTextType);
-      chapter.PlotItemList.push_back(std::move(item));
-      if (i > 0 && items[i - 1].PlotTextType != PlotTextType::O && items[i - 1].ToId.empty()) {
-        chapter.PlotItemList[i - 1].NextPlotId = chapter.PlotItemList[i].PlotId;
-      }
-    }
-  }
-  return data;
-}
-
-PlotItem WritePlotDataXmlSys::BuildPlotItem(const Model::PlotTextItem& text) {
-  PlotItem item;
-  item.PlotType = BuildPlotType(text.PlotTextType);
-  item.SetEvents = text.SetEvents;
-  item.GetEvents = text.GetEvents;
-  item.Option = text.Option;
-  item.Hide = text.Hide;
-  item.Show = text.Show;
-  item.ScriptId = text.ScriptId;
-  item.Script = text.Script;
-  item.AudioType = text.AudioType;
-  item.AudioPath = text.AudioPath;
-  switch (text.PlotTextType) {
-    case PlotTextType::B:
-      item.Book.emplace();
-      item.Book->BookName = text.Name;
-      item.Book->CanSkip = false;
-      item.Book->SetContent(text.Content);
-      return item;
-    case PlotTextType::S:
-      item.Scene.emplace();
-      item.Scene->SceneName = text.Name;
-      item.Scene->BgPath = text.Name;
-      item.Scene->Date = text.Date;
-      return item;
-    case PlotTextType::N:
-      item.Narrator.emplace();
-      item.Narrator->CanSkip = false;
-      item.Narrator->SetContent(text.Content);
-      return item;
-    case PlotTextType::O: return item;
-    default: break;
-  }
-  Model::Dialog& dialog = item.Dialog.emplace();
-  dialog.PicLocation = text.PlotTextType == PlotTextType::R ? Model::PicLocation::Right : Model::PicLocation::Left;
-  dialog.Name = text.Name;
-  dialog.PicPath = text.PicPath.empty() ? Model::PlayerData::Instance()->GetSexByName(text.Name) : text.PicPath;
-  switch (text.DialogTextType) {
-    case Model::DialogTextType::A:
-      dialog.DialogType = Model::DialogType::Action;
-      dialog.SetContent(text.Content);
-      break;
-    case Model::DialogTextType::P:
-      dialog.DialogType = Model::DialogType::Psychological;
-      dialog.SetContent("（" + NoltFramework::Util::TextUtil::Trim(text.Content) + "）");
-      break;
-    default:
-      dialog.DialogType = Model::DialogType::Dialogue;
-      dialog.SetContent(text.Content);
-      break;
-  }
-  return item;
-}
-
-PlotType WritePlotDataXmlSys::BuildPlotType(PlotTextType type) {
-  switch (type) {
-    case PlotTextType::B: return PlotType::Book;
-    case PlotTextType::S: return PlotType::Scene;
-    case PlotTextType::N: return PlotType::Narrator;
-    case PlotTextType::O: return PlotType::Option;
-    default: return PlotType::Dialog;
-  }
-}
-
-std::string WritePlotDataXmlSys::BuildPlotId(const std::string& targetId, const std::string& currentChapterId,
-                                             int32_t maxPlotId) {
-  if (!targetId.empty()) return targetId;
-  return currentChapterId + "-p" + std::to_string(maxPlotId);
-}
-
-std::string WritePlotDataXmlSys::BuildNextPlotId(const std::string& toId, PlotTextType currentPlotType) {
-  if (currentPlotType == PlotTextType::O) return "o-null";
-  return toId.empty() ? "null" : toId;
+  return Model::ConvertPlotText(text, Model::PlayerData::Instance()->characters.get());
 }
 
 // A failed write keeps the old file (and the plot data read from it), so there is nothing new to

@@ -1,6 +1,6 @@
 #pragma once
 // The game's developer tools. The plot text converter reads the authoring file (Plot.xml),
-// numbers and chains its items into the runtime plot data, writes PlotData.xml and reloads the
+// gives its new items their lasting ids, numbers and chains its items into the runtime plot data, writes PlotData.xml and reloads the
 // game's plot data from it. The event tools export every switch and property event that the
 // story's choices can set (the event tables), read those tables back into the player's state,
 // write out the events the running game holds (the current-state files) and clear its switches.
@@ -55,28 +55,18 @@ class WritePlotDataXmlSys : public NoltFramework::Util::MonoSingleton<WritePlotD
   /// (project paths, below the platform's project root) and reloads the game's plot data; see the
   /// overload.
   bool ExportPlotData();
-  /// The whole conversion from inputPath to outputPath: reads the plot text, builds the plot data,
-  /// then PrintToXml. False when the plot text cannot be read (an error line; nothing is written)
-  /// or when the write fails (reported by the writer).
+  /// The whole conversion from inputPath to outputPath: gives the items of the plot text that
+  /// have none their lasting ids in the file itself (Model::StampPlotIds), reads it, builds the
+  /// plot data, then PrintToXml. False when the plot text cannot be read or stamped (an error
+  /// line; nothing is written) or when the write fails (reported by the writer).
   static bool ExportPlotData(const std::string& inputPath, const std::string& outputPath);
 
   /// Reads the authoring file, then warns "加载剧情文本..." whether or not that worked; null when
   /// it could not be read (the reader logs why).
   static std::unique_ptr<Model::PlotText> LoadPlotText(const std::string& path);
-  /// The plot data of the text: chapters with Id and Title copied, items numbered "c<N>-p<i>"
-  /// unless they carry a TargetId, each chained to the next unless it names its own ToId or is an
-  /// option (whose own next id is "o-null"); the last item without a ToId keeps "null".
+  /// The plot data of the text, as the story model's converter builds it (stable ids, chained
+  /// items, default portraits from PlayerData's character table).
   static Model::PlotData BuildPlotData(const Model::PlotText& text);
-  /// One plot item of the text, without its ids: the kind, the payload of the kind, and the
-  /// events, option, fades, script, set piece and sound copied. A dialogue line without PicPath
-  /// gets the default portrait of its speaker's sex (PlayerData.GetSexByName).
-  static Model::PlotItem BuildPlotItem(const Model::PlotTextItem& text);
-  /// L, R and any value that names no kind → Dialog; B → Book; S → Scene; N → Narrator; O → Option.
-  static Model::PlotType BuildPlotType(Model::PlotTextType type);
-  /// targetId when it is not empty, else currentChapterId + "-p" + maxPlotId ("c3", 5 → "c3-p5").
-  static std::string BuildPlotId(const std::string& targetId, const std::string& currentChapterId, int32_t maxPlotId);
-  /// "o-null" for an option, else toId when it is not empty, else "null" (chaining replaces it).
-  static std::string BuildNextPlotId(const std::string& toId, Model::PlotTextType currentPlotType);
   /// Replaces the file at path with the plot data as XML, then replaces PlayerData.plotData with
   /// what the file reads back (null when that fails) and warns "导出 " + the file name + " 成功...".
   /// A failed write (reported by the writer) keeps the old file and the loaded plot data, and

@@ -5,7 +5,7 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/service/audio_svc.h"
-#include "game/sys/game_shell.h"
+#include "game/service/game_shell.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 
@@ -48,7 +48,7 @@ void StartMenuWnd::OnShow(const ParaList& paraList) {
   }
   if (engine::SceneObject* group = testBtns.Get()) group->SetActive(GameShell::EditorTestOn());
   const Sys::PlotSys* plot = Sys::PlotSys::Instance();
-  if (plot && plot->currentPlotId == "end") {
+  if (plot && plot->CurrentPlotId() == "end") {
     UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("未完待续...")});
   }
 }

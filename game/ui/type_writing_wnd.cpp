@@ -6,21 +6,19 @@
 #include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
-#include "game/sys/content_faults.h"
-#include "game/sys/game_shell.h"
+#include "game/service/content_faults.h"
+#include "game/service/game_shell.h"
 #include "game/sys/plot_sys.h"
-#include "game/ui/plot_wnd.h"
 #include "game/ui/text_fades.h"
 
 namespace GameData::Scripts::UIWnd {
 namespace {
 
 using NoltFramework::UIFram::ParaList;
-using NoltFramework::UIFram::UIManager;
-using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
 using NoltFramework::Util::TextUtil;
 using Sys::PlotSys;
@@ -51,7 +49,12 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
   WndBase::OnShow(paraList);
   tipBling_.Kill();
   titleFade_.Kill();
-  if (Service::TimerSvc* timer = timerSvc.Get(); timer && startMainPlotWrite) timer->DelTimeTask(writingTid);
+  if (Service::TimerSvc* timer = timerSvc.Get()) {
+    if (startMainPlotWrite) timer->DelTimeTask(writingTid);
+    // A date card's hand-over that is still due belongs to the card this one replaces.
+    if (finishTid >= 0) timer->DelTimeTask(finishTid);
+  }
+  finishTid = -1;
   isAllFinish = false;
   startMainPlotWrite = false;
   currentPos = 0;
@@ -74,26 +77,18 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
     SetActive(btnSkip.Get(), true);
     SetActive(txtBookName.Get(), true);
     SetActive(txtTip.Get(), true);
-    PlotSys* plot = PlotSys::Instance();
-    if (!plot) {
-      NoltLog::LogError("TypeWritingWnd: the scene has no PlotSys; there is no book to type");
-      PlotSys::ReturnToStartMenu();
-      return;
-    }
-    plot->currentPlotId = plot->currentChapterId + "-p1";
-    const Model::PlotItem* item = plot->CurrentPlot();
+    const PlotSys* plot = PlotSys::Instance();
+    const Model::PlotItem* item = plot ? plot->CurrentPlot() : nullptr;
     if (!item || !item->Book) {
-      NoltLog::LogError("TypeWritingWnd: " + plot->currentPlotId + " is not a book item of " + plot->currentChapterId +
-                        "; the chapter cannot open");
-      std::string missing = plot->currentPlotId;
+      const std::string missing = plot ? plot->CurrentPlotId() : "";
+      NoltLog::LogError("TypeWritingWnd: \"" + missing + "\" is not a book item; the chapter cannot open");
       PlotSys::ReturnToStartMenu();
-      Sys::ContentFaults::Report("读取 PlotData 失败：章节开篇的书页 " + missing + " 不存在");
+      Service::ContentFaults::Report("读取 PlotData 失败：章节开篇的书页 " + missing + " 不存在");
       return;
     }
-    plot->NotifyPlotShown(plot->currentPlotId);
     if (engine::Text* title = txtBookName.Get()) {
       title->SetAlpha(0);
-      title->SetText("--《" + item->Book->BookName + "》");
+      title->SetText(Model::BookTitle(*item->Book));
     }
     tipBling_ = TextFades::TextBling(txtTip.Get());
     words = WithoutSpaces(TextUtil::Trim(item->Book->Content()));
@@ -146,9 +141,12 @@ void TypeWritingWnd::FinishMainPlotWriting() {
     return;
   }
   engine::Ref<TypeWritingWnd> self(this);
-  timer->AddTimeTask(
+  finishTid = timer->AddTimeTask(
       [self](int32_t) {
-        if (TypeWritingWnd* wnd = self.Get()) wnd->ShowContentFinish();
+        if (TypeWritingWnd* wnd = self.Get()) {
+          wnd->finishTid = -1;
+          wnd->ShowContentFinish();
+        }
       },
       0.8, Service::TimerSvc::TimeUnit::Second, 1);
 }
@@ -185,29 +183,15 @@ void TypeWritingWnd::ShowContentFinish() {
     return;
   }
   if (isBook) {
-    // The book's page turns over to the story.
+    // The book's page turns over to the story, once.
+    if (!isAllFinish) return;
+    isAllFinish = false;
     if (Service::AudioSvc* audio = audioSvc.Get()) audio->PlayClickAudio("Page");
-    const Model::PlotItem* book = plot->CurrentPlot();
-    if (!book) {
-      NoltLog::LogError("TypeWritingWnd: the book " + plot->currentPlotId + " is gone; the story cannot go on");
-      PlotSys::ReturnToStartMenu();
-      return;
-    }
-    plot->currentPlotId = book->NextPlotId;
-    if (plot->currentPlotId == "end") {
-      UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::StartMenuWnd, true);
-      return;
-    }
-  } else if (GameShell* root = GameShell::Current()) {
-    root->DurationShowWnd(1);
+    plot->TapBook();
+    return;
   }
-  NoltFramework::UIFram::WndBase* shown =
-      UIManager::Instance()->ShowWndAndHideOtherWnd(UIWndType::PlotWnd, true, {false});
-  plot->plotWnd = dynamic_cast<PlotWnd*>(shown);
-  if (!shown) {
-    PlotSys::ReturnToStartMenu();
-    Sys::ContentFaults::ReportWindow(UIWndType::PlotWnd);
-  }
+  if (GameShell* root = GameShell::Current()) root->DurationShowWnd(1);
+  plot->IntroFinished();
 }
 
 }  // namespace GameData::Scripts::UIWnd

@@ -51,8 +51,8 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   void ShowBottomTitle();
   /// A press on the skip button: the whole text and the hand-over at once.
   void BtnSkipClick();
-  /// Book mode: on to the book's next item (the start menu when that is "end"). Title mode: the
-  /// mask fades out over 1 second. Then the story window is shown, continuing the story.
+  /// Book mode: the page turns and the story goes on past the book (a tap on it). Title mode: the
+  /// mask fades out over 1 second and the story goes on after the card.
   void ShowContentFinish();
 
   bool isBook = false;
@@ -66,6 +66,8 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   int32_t currentPos = 0;
   bool isAllFinish = false;
   int32_t writingTid = -1;
+  /// The date card's hand-over timer while it is due.
+  int32_t finishTid = -1;
   /// The tip's endless blink and the bottom title's fade, stopped when the window is shown again.
   engine::Sequence tipBling_;
   engine::Tween titleFade_;

@@ -2,7 +2,7 @@
 //   nolt-plot convert [--project DIR] [--input FILE] [--output FILE]   Plot.xml → PlotData.xml
 //   nolt-plot check FILE... [--project DIR] [--layout F]                the rules plot data must keep
 //   nolt-plot graph [FILE] [--dot F] [--svg F] [--png F] [--every-item]  the story graph
-//   nolt-plot play [FILE] [--seed N [--runs N]] [--json] [--packaged DIR]  the machine play-through
+//   nolt-plot play [FILE] [--seed N [--runs N]] [--json]  the machine play-through
 //   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
 //   nolt-plot events list [FILE]                                        every switch and property, where set and tested
 // Exit codes: 0 done (check: no errors, warnings allowed), 1 failed or errors found, 2 bad command line.
@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(GameData::Scripts::WholeNumberIn(1, kMostRuns));
   playCmd->add_flag("--json", play.json, "Print the report as JSON");
-  playCmd->add_option("--project", play.project, "Project root: the scene and Assets/")->capture_default_str();
-  playCmd->add_option("--packaged", play.packaged, "Folder of the built bundles (default build/StreamingAssets)");
+  playCmd->add_option("--project", play.project, "Project root: the character table in Assets/")->capture_default_str();
 
   CLI::App* eventsCmd = cli.add_subcommand("events", "The story's switch and property events.");
   eventsCmd->require_subcommand(1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
-#include "game/sys/scene_script.h"
+#include "game/model/scene_script.h"
 #include "game/sys/write_plot_data_xml_sys.h"
 #include "tools/nolt-plot/story_file.h"
 
@@ -81,7 +81,7 @@ class EventIndex {
 
   /// The scene script's "pro" commands, which add to properties.
   void ScriptSets(const PlotItem& item) {
-    namespace SceneScript = GameData::Scripts::Sys::SceneScript;
+    namespace SceneScript = GameData::Scripts::Model::SceneScript;
     for (const SceneScript::Command& command : SceneScript::Parse(item.Script)) {
       if (command.kind != SceneScript::Kind::Pro) continue;
       for (const std::string& text : SceneScript::Items(command.argument)) {

@@ -1,10 +1,6 @@
 #include "tools/nolt-plot/story_play.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,49 +13,43 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/driver_hooks.h"
-#include "app/game_components.h"
-#include "app/story_view.h"
-#include "engine/core/clock.h"
 #include "engine/core/log.h"
-#include "engine/core/scene_object.h"
-#include "engine/core/world.h"
-#include "engine/headless/headless_app.h"
-#include "engine/headless/script_driver.h"
 #include "engine/platform/platform.h"
-#include "engine/scene/scene_file.h"
-#include "framework/ui/ui_manager.h"
-#include "framework/util/math_util.h"
+#include "engine/runtime/runtime.h"
+#include "framework/util/nolt_log.h"
+#include "framework/resource/serialize_opt.h"
+#include "game/model/stage.h"
+#include "game/model/story.h"
+#include "game/model/story_player.h"
 #include "game/model/text_util.h"
-#include "game/service/audio_svc.h"
-#include "game/sys/player_data.h"
-#include "engine/audio/audio_source.h"
-#include "game/controller/bullet_ctro.h"
-#include "game/controller/effect_ctro.h"
-#include "game/sys/plot_sys.h"
-#include "game/sys/save_and_load_sys.h"
-#include "game/sys/script_sys.h"
-#include "game/ui/plot_wnd.h"
 #include "tools/nolt-plot/story_file.h"
 
 namespace NoltTools {
 namespace {
 
-namespace fs = std::filesystem;
-using GameData::Scripts::ReadStoryView;
-using GameData::Scripts::ScreenWatch;
-using GameData::Scripts::StoryAction;
-using GameData::Scripts::StoryView;
-using GameData::Scripts::Model::PlayerData;
+using GameData::Scripts::Model::Beats;
+using GameData::Scripts::Model::Characters;
+using GameData::Scripts::Model::Offer;
 using GameData::Scripts::Model::PlotData;
-using GameData::Scripts::Sys::PlotSys;
+using GameData::Scripts::Model::PlotItem;
+using GameData::Scripts::Model::PlotType;
+using GameData::Scripts::Model::Story;
+using GameData::Scripts::Model::StoryState;
+using GameData::Scripts::Model::Waiting;
+namespace beat = GameData::Scripts::Model::beat;
 using Json = nlohmann::ordered_json;
 
-/// Game seconds a run may wait with nothing to do before it counts as stuck.
+/// Story seconds a run may wait with nothing to do before it counts as stuck.
 constexpr double kStallSeconds = 120;
-/// Game seconds one run may last at most.
+/// Story seconds one run may last at most.
 constexpr double kRunSeconds = 3 * 3600;
-constexpr const char* kScene = "Assets/GameData/Scenes/Game.scene";
+/// The moment between a move of the player's and the next: the screen settles over a few frames.
+constexpr float kSettleSeconds = 0.05f;
+/// Seconds a date card and a book page take to type (a character each), as the intro types them.
+constexpr double kCardCharSeconds = 0.08, kCardHandOver = 1.8;
+constexpr double kBookCharSeconds = 0.01, kBookTitleFade = 2;
+/// Where the game's character table is in the project.
+constexpr const char* kCharacters = "Assets/GameData/Data/Xml/Characters.xml";
 
 /// The message of a log line without the time stamp the game's log puts before it.
 std::string Message(const std::string& line) {
@@ -72,22 +62,21 @@ std::string Message(const std::string& line) {
 }
 
 /// How a decision is named in a run's path.
-std::string Label(const StoryAction& action) {
-  switch (action.kind) {
-    case StoryAction::Kind::Choose: {
+std::string Label(const Offer& offer) {
+  switch (offer.kind) {
+    case Offer::Kind::Choose: {
       constexpr size_t kUnits = 8;
-      if (NoltFramework::Util::TextUtil::Utf16Length(action.label) <= kUnits) return action.label;
-      return NoltFramework::Util::TextUtil::Utf16Substring(action.label, 0, kUnits) + "…";
+      if (NoltFramework::Util::TextUtil::Utf16Length(offer.label) <= kUnits) return offer.label;
+      return NoltFramework::Util::TextUtil::Utf16Substring(offer.label, 0, kUnits) + "…";
     }
-    case StoryAction::Kind::PressTarget: return "press " + action.label;
-    case StoryAction::Kind::Drag: return "drag " + action.label;
-    case StoryAction::Kind::Tap: return action.command.empty() ? action.label : "tap on";
-    case StoryAction::Kind::Draw: return "ink around " + action.label;
-    case StoryAction::Kind::MuteSound: return "sound off";
-    case StoryAction::Kind::Start:
-    case StoryAction::Kind::OpenSaves: break;
+    case Offer::Kind::Press: return "press " + offer.label;
+    case Offer::Kind::Drag: return "drag " + offer.label;
+    case Offer::Kind::Tap: return "tap on";
+    case Offer::Kind::Ink: return "ink around " + offer.label;
+    case Offer::Kind::NoInk: return "no ink";
+    case Offer::Kind::MuteSound: return "sound off";
   }
-  return action.command;
+  return "";
 }
 
 /// For each chapter (from 1), the switches and properties that some gate of that chapter or a
@@ -109,38 +98,23 @@ std::vector<std::set<std::string>> TestedFromChapter(const PlotData& data) {
   return tested;
 }
 
-/// The story's state where a decision is made: position, the tested switches and properties, the
-/// objects standing in the scene (not shots in flight, effects or the ink line, which come and go
-/// by the frame).
-std::string StateKey(const std::vector<std::set<std::string>>& testedFrom) {
+/// The story's state where a decision is made: position, the sound setting, the tested switches
+/// and properties, the actors on the stage (not the ink line, which every barrage puts down).
+std::string StateKey(const Story& story, const std::vector<std::set<std::string>>& testedFrom) {
   std::ostringstream key;
-  const PlotSys* plot = PlotSys::Instance();
-  if (!plot) return key.str();
-  key << plot->currentChapterId << "/" << plot->currentPlotId;
-  const size_t chapter = static_cast<size_t>(std::max(plot->GetChapterNum(), 1)) - 1;
+  const StoryState& state = story.State();
+  key << state.chapterId << "/" << state.plotId << (story.EffectsMuted() ? "|muted" : "");
+  const size_t chapter =
+      static_cast<size_t>(std::max(Story::ChapterNumOf(state.chapterId).value_or(1), 1)) - 1;
   const std::set<std::string>& tested = testedFrom[std::min(chapter, testedFrom.size() - 1)];
-  PlayerData* player = PlayerData::Instance();
-  if (const auto* switches = player->SwitchEventDic()) {
-    for (const auto& [id, value] : *switches) {
-      if (tested.contains(id)) key << "|s:" << id << "=" << value;
-    }
+  for (const auto& [id, value] : state.switches) {
+    if (tested.contains(id)) key << "|s:" << id << "=" << value;
   }
-  if (const auto* properties = player->PropertyEventDic()) {
-    for (const auto& [id, value] : *properties) {
-      if (tested.contains(id)) key << "|p:" << id << "=" << value;
-    }
+  for (const auto& [id, value] : state.properties) {
+    if (tested.contains(id)) key << "|p:" << id << "=" << value;
   }
-  const auto* wnd = dynamic_cast<GameData::Scripts::UIWnd::PlotWnd*>(
-      NoltFramework::UIFram::UIManager::Instance()->FindWnd(NoltFramework::UIFram::UIWndType::PlotWnd));
-  if (const engine::SceneObject* scene = wnd ? wnd->SceneTrs() : nullptr) {
-    for (const engine::SceneObject* child : scene->Children()) {
-      if (child->GetComponent<GameData::Scripts::Controller::BulletCtro>() ||
-          child->GetComponent<GameData::Scripts::Controller::EffectCtro>() ||
-          child->Name() == GameData::Scripts::Sys::ScriptSys::LINE_RENDER) {
-        continue;
-      }
-      key << "|o:" << child->Name();
-    }
+  for (const auto& actor : state.stage) {
+    if (actor.name != GameData::Scripts::Model::Stage::kLineRender) key << "|o:" << actor.name;
   }
   return key.str();
 }
@@ -153,276 +127,152 @@ class Recorder {
   std::vector<std::string> path;                        ///< the current run's decisions
 
   void BeginRun() {
-    std::lock_guard lock(mutex_);
     path.clear();
     loggedThisRun_.clear();
-    chapter_.clear();
-    plotId_.clear();
+    state_ = nullptr;
   }
 
-  /// The position of the story, as of the last frame (for lines of other threads).
-  void SetPosition(const std::string& chapter, const std::string& plotId) {
-    std::lock_guard lock(mutex_);
-    chapter_ = chapter;
-    plotId_ = plotId;
-  }
+  /// The state whose position the log lines of this thread are attributed to.
+  void Follow(const StoryState* state) { state_ = state; }
 
-  void Shown(const std::string& chapter, const std::string& plotId) {
-    std::lock_guard lock(mutex_);
-    shown[chapter].insert(plotId);
-  }
+  void Shown(const std::string& chapter, const std::string& plotId) { shown[chapter].insert(plotId); }
 
   void Line(const engine::LogLine& line) {
-    if (line.severity == engine::LogSeverity::Info) return;
-    std::string chapter, plotId;
-    const PlotSys* plot = std::this_thread::get_id() == mainThread_ ? PlotSys::Instance() : nullptr;
-    std::lock_guard lock(mutex_);
-    chapter = plot ? plot->currentChapterId : chapter_;
-    plotId = plot ? plot->currentPlotId : plotId_;
-    Record(line.severity == engine::LogSeverity::Error, chapter, plotId, Message(line.text));
+    if (line.severity == engine::LogSeverity::Info || std::this_thread::get_id() != mainThread_) return;
+    Record(line.severity == engine::LogSeverity::Error, Message(line.text));
   }
 
-  /// A finding of the play itself (a driver line that failed).
-  void Problem(const std::string& message) {
-    std::lock_guard lock(mutex_);
-    Record(true, chapter_, plotId_, message);
-  }
+  /// A finding of the play itself.
+  void Problem(const std::string& message) { Record(true, message); }
 
  private:
-  void Record(bool error, const std::string& chapter, const std::string& plotId, const std::string& message) {
+  void Record(bool error, const std::string& message) {
+    const std::string chapter = state_ && state_->started ? state_->chapterId : "";
+    const std::string plotId = state_ ? state_->plotId : "";
     std::string key = (error ? "E|" : "W|") + chapter + "|" + plotId + "|" + message;
     auto [at, added] = index_.try_emplace(key, findings.size());
     if (added) findings.push_back({error, chapter, plotId, message, 0, path});
     if (loggedThisRun_.insert(key).second) ++findings[at->second].runs;
   }
 
-  std::mutex mutex_;
   std::thread::id mainThread_ = std::this_thread::get_id();
   std::unordered_map<std::string, size_t> index_;
   std::unordered_set<std::string> loggedThisRun_;
-  std::string chapter_;
-  std::string plotId_;
+  const StoryState* state_ = nullptr;
 };
 
-enum class RunEnd { StartMenu, Merged, Stuck, Diverged, TooLong, NoGame };
+enum class RunEnd { StartMenu, Merged, Stuck, Diverged, TooLong };
 
 /// Picks one of the alternatives at a decision point (state: StateKey()); nothing stops the run.
-using Chooser = std::function<std::optional<size_t>(const std::vector<StoryAction>& alternatives,
-                                                    const std::string& state)>;
+using Chooser = std::function<std::optional<size_t>(const std::vector<Offer>& alternatives, const std::string& state)>;
 
-/// The game the runs play, booted once and started again from its start menu for each run, as a
-/// player starts a new game (so what one game leaves behind for the next is played too). A run
-/// that stops short of the menu ends the boot; the next run boots afresh.
-class Player {
+/// One run of the story: from a new game to the start menu.
+class Run {
  public:
-  Player(const PlotData& data, const PlayOptions& options, const std::string& saves, Recorder& recorder)
-      : data_(data), options_(options), saves_(saves), recorder_(recorder), tested_(TestedFromChapter(data)) {}
-  ~Player() { Shutdown(); }
-  Player(const Player&) = delete;
-  Player& operator=(const Player&) = delete;
-
-  /// One run: from the start menu, a new game, to the start menu again.
-  RunEnd Play(uint32_t seed, const Chooser& choose, std::string* where) {
-    if (!game_ && !Boot()) return RunEnd::NoGame;
-    NoltFramework::Framework::Util::MathUtil::SeedShared(seed);
-    RunEnd end = PlayToTheMenu(choose, where);
-    // Only a game that came back to its menu by itself, with its settings as they were, is played
-    // on: one given up half-way (where another run had been, or gone wrong) would leave its
-    // timers and shots running into the next, and a changed setting would carry over to it.
-    if (end != RunEnd::StartMenu || SoundVolume() != bootVolume_) Shutdown();
-    return end;
+  Run(const PlotData& data, const Characters* table, Recorder& recorder,
+      const std::vector<std::set<std::string>>& tested)
+      : story_(state_), table_(table), recorder_(recorder), tested_(tested) {
+    story_.SetPlotData(std::shared_ptr<const PlotData>(std::shared_ptr<const PlotData>(), &data));
+    recorder_.Follow(&state_);
   }
+  ~Run() { recorder_.Follow(nullptr); }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
- private:
-  /// A booted game and the driver that plays it.
-  struct Game {
-    engine::HeadlessApp app;
-    std::ostringstream driverOut, driverErr;
-    engine::ScriptDriver driver{app, driverOut, driverErr};
-    int listener = -1;
-  };
-
-  bool Boot() {
-    game_ = std::make_unique<Game>();
-    engine::Platform& platform = game_->app.GetRuntime().GetPlatform();
-    const fs::path project = fs::absolute(options_.project);
-    platform.SetDataPath((project / "Assets").string());
-    platform.SetPackagedDataPath(
-        fs::absolute(options_.packaged.empty() ? project / "build/StreamingAssets" : fs::path(options_.packaged))
-            .string());
-    platform.SetPersistentDataPath(saves_);
-    GameData::Scripts::InstallDriverHooks(game_->driver);
-    game_->listener = engine::Log::AddListener([this](const engine::LogLine& line) { recorder_.Line(line); });
-    if (!engine::LoadSceneFile(game_->app.GetRuntime().GetWorld(), (project / kScene).string())) {
-      recorder_.Problem("the scene " + (project / kScene).string() + " could not be loaded");
-      Shutdown();
-      return false;
-    }
-    game_->app.Step();
-    PlotSys* plot = PlotSys::Instance();
-    if (!plot) {
-      recorder_.Problem("the scene has no PlotSys; there is no story to play");
-      Shutdown();
-      return false;
-    }
-    bootVolume_ = SoundVolume();
-    PlayerData::Instance()->plotData = std::make_shared<PlotData>(data_);
-    // The autosave of every tap goes to a scratch folder: no need to wait for the disk.
-    if (auto* saves = GameData::Scripts::Sys::SaveAndLoadSys::Instance()) saves->SetDurability(engine::Durability::NoFlush);
-    plot->onPlotShown = [this, plot](const std::string& plotId) { recorder_.Shown(plot->currentChapterId, plotId); };
-    return true;
-  }
-
-  /// The interface sound channel's volume (-1 without one).
-  static float SoundVolume() {
-    const auto* audio = GameData::Scripts::Service::AudioSvc::Instance();
-    const engine::AudioSource* ui = audio ? audio->uiAudio.Get() : nullptr;
-    return ui ? ui->Volume() : -1;
-  }
-
-  void Shutdown() {
-    if (!game_) return;
-    engine::Log::RemoveListener(game_->listener);
-    game_.reset();
-  }
-
-  RunEnd PlayToTheMenu(const Chooser& choose, std::string* where) {
-    engine::HeadlessApp& app = game_->app;
-    PlotSys* plot = PlotSys::Instance();
-    ScreenWatch watch;
-    bool started = false;
-    inkDecided_ = false;
-    const engine::Clock& clock = app.GetRuntime().GetClock();
-    const double start = clock.Time();
-    double lastWaiting = start;
-    while (clock.Time() - start < kRunSeconds) {
-      app.Step();
-      recorder_.SetPosition(plot->currentChapterId, plot->currentPlotId);
-      const StoryView view = ReadStoryView();
-      if (!watch.Waits(view)) {
-        if (clock.Time() - lastWaiting > kStallSeconds) {
-          *where = plot->currentPlotId;
+  RunEnd Play(const Chooser& choose, std::string* where) {
+    Absorb(story_.NewGame(table_, 1));
+    double lastMove = time_;
+    while (time_ < kRunSeconds) {
+      if (menu_) return RunEnd::StartMenu;
+      std::vector<Offer> alternatives = Alternatives();
+      if (alternatives.empty()) {
+        // Nothing to do but wait: a blocked box, a set piece running out.
+        Pass(1);
+        if (time_ - lastMove > kStallSeconds) {
+          *where = state_.plotId;
           return RunEnd::Stuck;
         }
         continue;
       }
-      lastWaiting = clock.Time();
-      watch.Reset();
-      CountChoices(view, *plot);
-      if (view.startMenu) {
-        if (started) return RunEnd::StartMenu;
-        started = true;
-        Do(view.actions.front());
-        continue;
-      }
-      std::vector<StoryAction> alternatives = Alternatives(view, *plot);
-      if (alternatives.empty()) continue;
+      lastMove = time_;
+      CountChoices();
       size_t pick = 0;
       if (alternatives.size() > 1) {
-        std::optional<size_t> chosen = choose(alternatives, StateKey(tested_));
+        std::optional<size_t> chosen = choose(alternatives, StateKey(story_, tested_));
         if (!chosen) return RunEnd::Merged;
         if (*chosen >= alternatives.size()) return RunEnd::Diverged;
         pick = *chosen;
         recorder_.path.push_back(Label(alternatives[pick]));
       }
-      if (alternatives[pick].kind == StoryAction::Kind::Draw || alternatives[pick].command.empty()) {
-        inkDecided_ = true;
-      }
-      Do(alternatives[pick]);
+      const Offer& offer = alternatives[pick];
+      if (offer.kind == Offer::Kind::Ink || offer.kind == Offer::Kind::NoInk) inkDecided_ = true;
+      Absorb(GameData::Scripts::Model::Take(story_, offer));
+      Pass(kSettleSeconds);
     }
-    *where = plot->currentPlotId;
+    *where = state_.plotId;
     return RunEnd::TooLong;
   }
 
-  /// The ways the player may go on from here. The sound setting is a way only at the last stop
-  /// before a set piece (the set pieces read it); a ring of ink, or none (waiting on), is decided
-  /// once a barrage.
-  std::vector<StoryAction> Alternatives(const StoryView& view, const PlotSys& plot) {
-    const bool barrage = std::any_of(view.actions.begin(), view.actions.end(),
-                                     [](const StoryAction& a) { return a.kind == StoryAction::Kind::Draw; });
-    if (!barrage) inkDecided_ = false;
-    const GameData::Scripts::Model::PlotItem* item = plot.CurrentPlot();
-    const GameData::Scripts::Model::PlotItem* next = item ? plot.FindPlot(item->NextPlotId) : nullptr;
-    const bool beforeSetPiece = next && !next->ScriptId.empty();
-    std::vector<StoryAction> ways;
-    bool ink = false;
-    for (const StoryAction& a : view.actions) {
-      switch (a.kind) {
-        case StoryAction::Kind::Start:
-        case StoryAction::Kind::OpenSaves: continue;
-        case StoryAction::Kind::MuteSound:
-          if (!beforeSetPiece) continue;
-          break;
-        case StoryAction::Kind::Draw:
-          if (inkDecided_) continue;
-          ink = true;
-          break;
-        default: break;
-      }
-      ways.push_back(a);
+ private:
+  /// The model's offers, with the ink decided once a barrage.
+  std::vector<Offer> Alternatives() {
+    std::vector<Offer> offers = GameData::Scripts::Model::Offers(story_);
+    if (!state_.barrage) inkDecided_ = false;
+    if (inkDecided_) {
+      std::erase_if(offers, [](const Offer& o) { return o.kind == Offer::Kind::Ink || o.kind == Offer::Kind::NoInk; });
     }
-    if (ink) ways.push_back({StoryAction::Kind::Tap, "no ink", ""});
-    // Muting alone leads nowhere: it goes with the tap on, and without one it is no way.
-    const auto tap = std::find_if(ways.begin(), ways.end(), [](const StoryAction& a) {
-      return a.kind == StoryAction::Kind::Tap && !a.command.empty();
-    });
-    const std::string tapCommand = tap == ways.end() ? "" : tap->command;
-    std::erase_if(ways, [&](StoryAction& way) {
-      if (way.kind != StoryAction::Kind::MuteSound) return false;
-      way.command += "\n" + tapCommand;
-      return tapCommand.empty();
-    });
-    return ways;
+    return offers;
+  }
+
+  /// Takes a step's beats as the screen would: the shown items are counted, and the model's time
+  /// passes for as long as a fade, a date card or a book holds the screen.
+  void Absorb(const Beats& beats) {
+    for (const auto& b : beats) {
+      if (const auto* shown = std::get_if<beat::Shown>(&b)) recorder_.Shown(shown->chapterId, shown->plotId);
+      if (std::holds_alternative<beat::Menu>(b)) menu_ = true;
+      if (const auto* fade = std::get_if<beat::FadeOut>(&b)) held_ += fade->seconds;
+      if (const auto* card = std::get_if<beat::DateCard>(&b)) {
+        held_ += NoltFramework::Util::TextUtil::Utf16Length(card->text) * kCardCharSeconds + kCardHandOver;
+      }
+      if (const auto* book = std::get_if<beat::Book>(&b)) {
+        held_ += NoltFramework::Util::TextUtil::Utf16Length(book->item->Book->Content()) * kBookCharSeconds +
+                 kBookTitleFade;
+      }
+    }
+    if (held_ > 0) {
+      const double seconds = held_;
+      held_ = 0;
+      Pass(seconds);
+    }
+  }
+
+  void Pass(double seconds) {
+    time_ += seconds;
+    Absorb(story_.Update(static_cast<float>(seconds)));
   }
 
   /// An option that offers fewer than two choices on the run's path leaves the player nothing to
   /// decide there (and with none, only a hidden target goes on): a fault of the story.
-  void CountChoices(const StoryView& view, const PlotSys& plot) {
-    const GameData::Scripts::Model::PlotItem* item = plot.CurrentPlot();
-    if (!view.story || !item || item->PlotType != GameData::Scripts::Model::PlotType::Option) return;
-    if (view.choices.size() >= 2) return;
+  void CountChoices() {
+    const PlotItem* item = story_.Current();
+    if (!item || item->PlotType != PlotType::Option) return;
+    const auto offered = story_.OfferedChoices();
+    if (offered.size() >= 2) return;
     recorder_.Problem("the option " + item->PlotId + " offers " +
-                      (view.choices.empty() ? std::string("no choice") : "only \"" + view.choices.front() + "\"") +
+                      (offered.empty() ? std::string("no choice") : "only \"" + offered.front().text + "\"") +
                       " on this path; offer at least two choices on every path, or write it as a line");
   }
 
-  /// Runs the action's driver lines ("" does nothing: waiting on).
-  void Do(const StoryAction& action) {
-    if (!GameData::Scripts::RunAction(game_->driver, action)) {
-      recorder_.Problem("the driver could not carry out \"" + action.command + "\"");
-    }
-  }
-
-  const PlotData& data_;
-  const PlayOptions& options_;
-  const std::string& saves_;
+  StoryState state_;
+  Story story_;
+  const Characters* table_;
   Recorder& recorder_;
-  std::vector<std::set<std::string>> tested_;
-  std::unique_ptr<Game> game_;
-  float bootVolume_ = -1;
+  const std::vector<std::set<std::string>>& tested_;
+  double time_ = 0;
+  double held_ = 0;
+  bool menu_ = false;
   /// Whether this run decided on a ring of ink (or none) for the barrage that fires now.
   bool inkDecided_ = false;
-};
-
-/// A folder of the play's own for the game's saves (every tap autosaves), removed with it: the
-/// player's saves are never touched.
-class SaveFolder {
- public:
-  SaveFolder() {
-    std::string pattern = (fs::temp_directory_path() / "nolt-play-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~SaveFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  SaveFolder(const SaveFolder&) = delete;
-  SaveFolder& operator=(const SaveFolder&) = delete;
-  /// The folder, or "" when none could be made.
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
 };
 
 std::string JoinPath(const std::vector<std::string>& path) {
@@ -432,10 +282,11 @@ std::string JoinPath(const std::vector<std::string>& path) {
 }
 
 /// Plays one run and books how it ended.
-void PlayOne(Player& player, Recorder& recorder, uint32_t seed, const Chooser& choose, PlayReport& report) {
+void PlayOne(const PlotData& data, const Characters* table, Recorder& recorder,
+             const std::vector<std::set<std::string>>& tested, const Chooser& choose, PlayReport& report) {
   recorder.BeginRun();
   std::string where;
-  RunEnd end = player.Play(seed, choose, &where);
+  RunEnd end = Run(data, table, recorder, tested).Play(choose, &where);
   ++report.runs;
   if (end == RunEnd::Merged) ++report.merged;
   if (end == RunEnd::Stuck) {
@@ -463,29 +314,27 @@ bool PlayReport::Ok() const {
   return stuck.empty();
 }
 
-PlayReport PlayStory(const PlotData& data, const PlayOptions& options) {
+PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOptions& options) {
   // The lines go into the report; echoed as well they would bury it.
   engine::Log::SetStderrEnabled(false);
-  struct Echo {
-    ~Echo() { engine::Log::SetStderrEnabled(true); }
-  } echo;
-  GameData::Scripts::RegisterGameComponents();
+  Recorder recorder;
+  const int listener = engine::Log::AddListener([&recorder](const engine::LogLine& line) { recorder.Line(line); });
+  struct Restore {
+    int listener;
+    ~Restore() {
+      engine::Log::RemoveListener(listener);
+      engine::Log::SetStderrEnabled(true);
+    }
+  } restore{listener};
   PlayReport report;
   report.input = options.input;
   report.seed = options.seed;
-  Recorder recorder;
-  const SaveFolder saves;
-  if (saves.Path().empty()) {
-    recorder.Problem("no temporary folder for the game's saves could be made; nothing was played");
-    report.findings = std::move(recorder.findings);
-    return report;
-  }
-  Player player(data, options, saves.Path(), recorder);
+  const std::vector<std::set<std::string>> tested = TestedFromChapter(data);
   if (options.seed) {
     std::mt19937 generator(*options.seed);
     for (int run = 0; run < options.runs; ++run) {
-      PlayOne(player, recorder, *options.seed + static_cast<uint32_t>(run),
-              [&](const std::vector<StoryAction>& alternatives, const std::string&) -> std::optional<size_t> {
+      PlayOne(data, table, recorder, tested,
+              [&](const std::vector<Offer>& alternatives, const std::string&) -> std::optional<size_t> {
                 return std::uniform_int_distribution<size_t>(0, alternatives.size() - 1)(generator);
               },
               report);
@@ -503,8 +352,8 @@ PlayReport PlayStory(const PlotData& data, const PlayOptions& options) {
       const std::vector<size_t> prefix = std::move(ways.back());
       ways.pop_back();
       std::vector<size_t> taken;
-      PlayOne(player, recorder, 0,
-              [&](const std::vector<StoryAction>& alternatives, const std::string& state) -> std::optional<size_t> {
+      PlayOne(data, table, recorder, tested,
+              [&](const std::vector<Offer>& alternatives, const std::string& state) -> std::optional<size_t> {
                 if (taken.size() < prefix.size()) {
                   taken.push_back(prefix[taken.size()]);
                   return taken.back();
@@ -603,9 +452,16 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
 }
 
 int RunPlay(const PlayOptions& options, std::ostream& out) {
+  // The story logs through the game's log, whose lines carry the engine clock's time.
+  engine::Runtime runtime;
+  NoltFramework::Util::NoltLog::InitEngine();
   std::optional<PlotData> data = ReadStoryOrSay(options.input, out);
   if (!data) return 1;
-  PlayReport report = PlayStory(*data, options);
+  const std::string cast = engine::ProjectFilePath(options.project, kCharacters);
+  std::unique_ptr<Characters> table =
+      NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Characters>(cast);
+  if (!table) out << "nolt-plot: warning: no character table at " << cast << "; a new game starts without properties\n";
+  PlayReport report = PlayStory(*data, table.get(), options);
   PrintPlayReport(report, options.json, out);
   return report.Ok() ? 0 : 1;
 }

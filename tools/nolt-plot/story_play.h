@@ -1,32 +1,33 @@
 #pragma once
-// The machine play-through: plays a story in the headless engine, without a window, as a player
-// would — from a new game on the start menu back to the start menu — and reports, per chapter,
-// the items shown and never shown, and every step that logged an error or a warning.
+// The machine play-through: plays a story on the story model, with no scene and no window, as a
+// player would — from a new game back to the start menu — and reports, per chapter, the items
+// shown and never shown, and every step that logged an error or a warning.
 //
-// The player is the story view of the terminal front end (app/story_view.h): at each point where
-// the screen waits, it taps on when that is all there is to do, and otherwise takes one of the
-// things offered — a choice, a press on a tap target (hidden events, hidden choices, tappable
-// characters), a set piece's drag — or taps past them. Every-branch play replays the story from a
-// new game once for each way not yet taken, and stops a run early where it stands in a state
-// another run has reached (the item, the scene's objects, and the switches and properties that
-// some gate tests: the rest cannot make the story go on differently); random play makes the same
-// decisions with a seeded generator. The game runs in release mode on the story given,
-// which replaces the one in the bundles once the game has booted; its saves (every tap
-// autosaves) go to a temporary folder, never to the player's.
+// At each point where the story waits, the player taps on when that is all there is to do, and
+// otherwise takes one of the things the model offers (Model::Offers) — a choice, a press on a tap
+// target (hidden events, hidden choices, tappable characters), a set piece's drag, a ring of ink
+// (or none) around the barrage's targets, the sound turned off before a set piece — or taps past
+// them. The model's time passes as the player's would: the fades, the date cards and the books
+// as long as the screen shows them, a moment after each move, seconds while there is nothing to
+// do. Every-branch play replays the story from a new game once for each way not yet taken, and
+// stops a run early where it stands in a state another run has reached (the item, the stage's
+// actors, the sound setting, and the switches and properties that some gate tests: the rest
+// cannot make the story go on differently); random play makes the same decisions with a seeded
+// generator. The cast's properties come from the project's character table.
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "game/model/characters.h"
 #include "game/model/plot_data.h"
 
 namespace NoltTools {
 
 struct PlayOptions {
   std::string input = "Assets/GameData/Data/Xml/PlotData.xml";  ///< PlotData XML or binary table
-  std::string project = ".";            ///< project root: the scene file and Assets/ are read from here
-  std::string packaged;                 ///< the built bundles ("": build/StreamingAssets under the project)
+  std::string project = ".";            ///< project root: the character table is read from here
   std::optional<uint32_t> seed;         ///< random play with this seed (else every branch)
   int runs = 20;                        ///< runs of random play
   int maxRuns = 1000;                   ///< every-branch play stops after this many runs
@@ -64,14 +65,15 @@ struct PlayReport {
   bool Ok() const;
 };
 
-/// Plays the story; see the file comment (it registers the game's components).
-PlayReport PlayStory(const GameData::Scripts::Model::PlotData& data, const PlayOptions& options);
+/// Plays the story; see the file comment. table: the cast (null: no properties at a new game).
+PlayReport PlayStory(const GameData::Scripts::Model::PlotData& data, const GameData::Scripts::Model::Characters* table,
+                     const PlayOptions& options);
 
 /// The report for people, or as JSON.
 void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out);
 
-/// Reads the story, plays it and prints the report: 0 when it is Ok, 1 when not or when the story
-/// cannot be read.
+/// Reads the story, plays it (on a runtime of its own, for the game's log) and prints the report:
+/// 0 when it is Ok, 1 when not or when the story cannot be read.
 int RunPlay(const PlayOptions& options, std::ostream& out);
 
 }  // namespace NoltTools

@@ -1,5 +1,6 @@
 #include "engine/asset/asset_bundle.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

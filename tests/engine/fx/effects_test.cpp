@@ -1,5 +1,6 @@
 // Lines, trails and particle emitters: their geometry, their life on the engine clock, and the
 // fields template files give them.
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "engine/headless/script_driver.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

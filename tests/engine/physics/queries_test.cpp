@@ -1,4 +1,5 @@
 // Ray and point tests by layer; colliders that follow their objects' placement; dynamic bodies.
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>

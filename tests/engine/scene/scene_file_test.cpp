@@ -1,5 +1,6 @@
 #include "engine/scene/scene_file.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "framework/ui/ui_manager.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

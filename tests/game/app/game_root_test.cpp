@@ -12,7 +12,7 @@
 #include "framework/util/crc32.h"
 #include "game/app/game_fixture.h"
 #include "game/service/audio_svc.h"
-#include "game/sys/game_shell.h"
+#include "game/service/game_shell.h"
 #include "game/sys/player_data.h"
 
 namespace GameData::Scripts::testing {

@@ -1,6 +1,6 @@
-// The terminal front end played as a new player would, through a pipe: the start menu, the typed
-// book and date card, the lines of chapter 1 up to its first choice, the choice, the lines it
-// leads to, a save into slot 1 and its load.
+// The terminal front end played as a new player would, through a pipe, on the story model: the
+// start menu, the book and the date card, the lines of chapter 1 up to its first choice, the
+// choice, the lines it leads to, a save into slot 1 and its load.
 #include "app/terminal_play.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ class TerminalPlayTest : public GameFixture {
     EXPECT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     close(fds[1]);
     std::ostringstream out;
-    *result = RunTerminal(app, driver, fds[0], out, {.realTime = false, .colour = false});
+    *result = RunTerminal(runtime, fds[0], out, {.realTime = false, .colour = false});
     close(fds[0]);
     return out.str();
   }
@@ -38,7 +38,6 @@ class TerminalPlayTest : public GameFixture {
 };
 
 TEST_F(TerminalPlayTest, PlaysChapterOneToItsFirstChoiceAndOn) {
-  Boot(kReleaseScene);
   int result = -1;
   // Start, the book, then one Enter per line up to the option; "3" is no choice there; then 照实说.
   std::string input = "1\n";
@@ -56,10 +55,10 @@ TEST_F(TerminalPlayTest, PlaysChapterOneToItsFirstChoiceAndOn) {
                         "林栖：（他说“别碰”的时候"});
   EXPECT_EQ(shown.find("危澜：到了。", shown.find("危澜：到了。") + 1), std::string::npos) << "each line once";
   EXPECT_EQ(shown.find("\x1b["), std::string::npos) << "no colour escapes when colour is off";
+  EXPECT_EQ(world.Roots().size(), 0u) << "no scene was loaded";
 }
 
 TEST_F(TerminalPlayTest, TheEndOfInputEndsThePlay) {
-  Boot(kReleaseScene);
   int result = -1;
   const std::string shown = Play("", &result);
   EXPECT_EQ(result, 0);

@@ -51,6 +51,13 @@ class ControllersTest : public StoryFixture {
     return shot;
   }
   bool InFlight(SceneObject* shot) { return shot->Parent() == Scripts().sceneTrs.Get(); }
+  /// The stage's actor of that name becomes a barrage target, as the barrage tags it.
+  void TagTarget(const std::string& name) {
+    for (Model::StageActor& actor : State().stage) {
+      if (actor.name == name) actor.tag = "Target";
+    }
+    Scripts().SyncStage(State());
+  }
   Controller::LineRenderController* Ink() {
     SceneObject* line = Go("LineRender");
     return line ? line->GetComponent<Controller::LineRenderController>() : nullptr;
@@ -76,7 +83,7 @@ class ControllersTest : public StoryFixture {
 
 TEST_F(ControllersTest, AShotOnBingSetsTheSwitchOnceAndShakesTheCamera) {
   Scripts().Script("ins:兵,400,0");
-  Scripts().AddTargetTag("兵");
+  TagTarget("兵");
   SceneObject* shot = Shoot({-400, 0}, "兵");
   Wait(0.3f);
   EXPECT_TRUE(InFlight(shot));
@@ -97,7 +104,7 @@ TEST_F(ControllersTest, AShotOnBingSetsTheSwitchOnceAndShakesTheCamera) {
 
 TEST_F(ControllersTest, AShotFliesOnPastOtherTagsAndIgnoresEverythingWhenNamedRecycle) {
   Scripts().Script("ins:营,0,0|巡,400,0");
-  Scripts().AddTargetTag("巡");
+  TagTarget("巡");
   SceneObject* shot = Shoot({-400, 0}, "巡");
   Wait(1.0f);
   EXPECT_TRUE(InFlight(shot)) << "营 is no target";
@@ -113,7 +120,7 @@ TEST_F(ControllersTest, AShotFliesOnPastOtherTagsAndIgnoresEverythingWhenNamedRe
 
 TEST_F(ControllersTest, AShotIsStoppedByADrawnLine) {
   Scripts().Script("ins:兵,400,0;ins:LineRender,0,0");
-  Scripts().AddTargetTag("兵");
+  TagTarget("兵");
   Run("draw 100 300 100 150 100 0 100 -150 100 -300");
   ASSERT_EQ(Ink()->pointList.size(), 5u);
   SceneObject* shot = Shoot({-400, 0}, "兵");
@@ -157,7 +164,7 @@ TEST_F(ControllersTest, TheLineTakesPointsOnlyOnItsPlotItemAndStartsAfreshWhenRe
   Run("draw -300 200 -200 200");
   EXPECT_EQ(Ink()->pointList.size(), 2u);
   EXPECT_FALSE(Ink()->canDraw) << "the lift of a stroke that spent ink ends the drawing";
-  Plot().currentPlotId = "c1-b";
+  Plot().StandAt("c1-b");
   Ink()->canDraw = true;
   Run("draw -300 100 -200 100");
   EXPECT_EQ(Ink()->pointList.size(), 2u) << "another plot item: no points";

@@ -95,12 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Story, PlaythroughTest,
                            return name;
                          });
 
-/// The machine play-through of a plot data file, on the project's scene and bundles.
+/// The machine play-through of a plot data file, with the project's cast.
 NoltTools::PlayOptions PlayOf(const char* plotData) {
   NoltTools::PlayOptions options;
   options.input = plotData;
   options.project = NOLT_SOURCE_DIR;
-  options.packaged = ProjectBundles();
   return options;
 }
 
@@ -112,7 +111,7 @@ TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
   EXPECT_EQ(NoltTools::RunPlay(options, out), 1);
   const std::string text = out.str();
   EXPECT_NE(text.find("c1 断线: 4 of 5 items reached\n  never reached: c1-p9\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("c1 c1-失踪 (1 run; first 右边): PlotWnd: the plot id \"c1-失踪\" names no item of c1"),
+  EXPECT_NE(text.find("c1 c1-失踪 (1 run; first 右边): Story: the plot id \"c1-失踪\" names no item of c1"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("nolt-plot play: 1 item never reached, 1 error, 0 stuck"), std::string::npos) << text;

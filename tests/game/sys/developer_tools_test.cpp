@@ -163,7 +163,7 @@ class LiveReloadTest : public DeveloperToolsTest {
                              "tap PlotWnd/btnDialogue"}) {
       Run(line);
     }
-    ASSERT_EQ(Sys::PlotSys::Instance()->currentPlotId, "c1-p6");
+    ASSERT_EQ(Sys::PlotSys::Instance()->CurrentPlotId(), "c1-p6");
   }
   /// The project's PlotData.xml with edit applied, written over the file.
   void EditPlotData(const std::function<void(Model::PlotData&)>& edit) {
@@ -205,7 +205,7 @@ TEST_F(LiveReloadTest, AnEditedPlotDataReloadsAtTheNearestEarlierItemWhenTheCurr
   EXPECT_EQ(after["switches"], before["switches"]);
   EXPECT_EQ(after["properties"], before["properties"]);
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(Sys::PlotSys::Instance()->currentPlotId, "c1-p7") << "the story goes on in the new data";
+  EXPECT_EQ(Sys::PlotSys::Instance()->CurrentPlotId(), "c1-p7") << "the story goes on in the new data";
 }
 
 TEST_F(LiveReloadTest, ABrokenEditShowsItsFirstErrorAndKeepsTheOldStory) {
@@ -221,7 +221,7 @@ TEST_F(LiveReloadTest, ABrokenEditShowsItsFirstErrorAndKeepsTheOldStory) {
                  "\"end\" or \"next-...\")");
   EXPECT_EQ(DialogueText(), shown);
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(Sys::PlotSys::Instance()->currentPlotId, "c1-p7") << "the old story runs on";
+  EXPECT_EQ(Sys::PlotSys::Instance()->CurrentPlotId(), "c1-p7") << "the old story runs on";
 
   // An authoring file that does not parse: its reader's complaint, and PlotData.xml is left alone.
   log.Clear();

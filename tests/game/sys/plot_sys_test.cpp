@@ -36,10 +36,10 @@ TEST_F(PlotSysTest, ChapterNumbersAreTheDecimalAfterTheLastC) {
     int32_t number;
   } cases[] = {{"c3", 3}, {"3", 3}, {"c12", 12}, {"c10", 10}, {"cc2", 2}};
   for (const auto& c : cases) {
-    Plot().currentChapterId = c.id;
+    Model::PlayerData::Instance()->story.chapterId = c.id;
     EXPECT_EQ(Plot().GetChapterNum(), c.number) << c.id;
   }
-  Plot().currentChapterId = "c";
+  Model::PlayerData::Instance()->story.chapterId = "c";
   EXPECT_EQ(Plot().GetChapterNum(), 0);
   EXPECT_TRUE(log.Contains("the chapter id \"c\" does not end in a chapter number", LogSeverity::Error));
 }
@@ -47,18 +47,18 @@ TEST_F(PlotSysTest, ChapterNumbersAreTheDecimalAfterTheLastC) {
 TEST_F(PlotSysTest, EnteringAChapterNormalisesItsIdAndIndexesItsItemsKeepingTheFirstOfARepeatedId) {
   SetStory({{Line("c1-a", "end", "一")},
             {Line("c2-a", "c2-b", "二"), Line("c2-b", "end", "乙"), Line("c2-a", "end", "重")}});
-  Plot().currentChapterId = "2";
+  Model::PlayerData::Instance()->story.chapterId = "2";
   EXPECT_TRUE(Plot().LoadChapterData());
-  EXPECT_EQ(Plot().currentChapterId, "c2");
-  EXPECT_EQ(Plot().plotsDic.size(), 2u);
+  EXPECT_EQ(Plot().CurrentChapterId(), "c2");
+  EXPECT_EQ(Plot().Story().Chapter().size(), 2u);
   ASSERT_NE(Plot().FindPlot("c2-a"), nullptr);
   EXPECT_EQ(Plot().FindPlot("c2-a")->NextPlotId, "c2-b");
   EXPECT_TRUE(log.Contains("chapter 2 repeats the plot id c2-a; its first item is kept", LogSeverity::Error));
-  const Sys::PlotSys::PlotsDic chapter2 = Plot().plotsDic;
+  const Model::ChapterIndex chapter2 = Plot().Story().Chapter();
 
-  Plot().currentChapterId = "c7";
+  Model::PlayerData::Instance()->story.chapterId = "c7";
   EXPECT_FALSE(Plot().LoadChapterData());
-  EXPECT_TRUE(Plot().plotsDic.empty());
+  EXPECT_TRUE(Plot().Story().Chapter().empty());
   EXPECT_TRUE(log.Contains("the plot data has no chapter 7 (it has 2)", LogSeverity::Error));
 
   // An index holds the plot data it points into: replacing the story leaves its items readable.
@@ -73,10 +73,10 @@ TEST_F(PlotSysTest, DeveloperModeStartsAtTheScenesChapterAndANewGameForgetsTheLa
   Model::PlayerData::Instance()->InitPlayerData();
   Model::PlayerData::Instance()->SetSwitchEvent("旧", "true");
   GameRoot::Instance()->isEditorTest = true;
-  Plot().currentChapterId = "3";
+  Plot().startChapterId = "3";
   Plot().StartGame();
-  EXPECT_EQ(Plot().currentChapterId, "c3");
-  EXPECT_EQ(Plot().currentPlotId, "c3-p1");
+  EXPECT_EQ(Plot().CurrentChapterId(), "c3");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c3-p1");
   EXPECT_EQ(Switch("旧"), "<unset>");
   EXPECT_EQ(Property("勇气"), 0);
   EXPECT_TRUE(Shown(UIWndType::TypeWritingWnd));
@@ -86,13 +86,13 @@ TEST_F(PlotSysTest, TheNextChapterKeepsTheSwitchesAndAfterTheLastChapterTheStory
   SetStory({{Page("c1-p1", "end", "一", "一")},
             {Page("c2-p1", "end", "二", "二")},
             {Page("c3-p1", "end", "三", "三"), Line("c3-a", "end", "三")}});
-  Plot().currentChapterId = "c2";
+  Model::PlayerData::Instance()->story.chapterId = "c2";
   Model::PlayerData::Instance()->InitPlayerData();
   Model::PlayerData::Instance()->SetSwitchEvent("c2-门", "开");
   Plot().LoadNextChapter();
-  EXPECT_EQ(Plot().currentChapterId, "c3");
-  EXPECT_EQ(Plot().plotsDic.size(), 2u);
-  EXPECT_EQ(Plot().currentPlotId, "c3-p1");
+  EXPECT_EQ(Plot().CurrentChapterId(), "c3");
+  EXPECT_EQ(Plot().Story().Chapter().size(), 2u);
+  EXPECT_EQ(Plot().CurrentPlotId(), "c3-p1");
   EXPECT_TRUE(Shown(UIWndType::TypeWritingWnd));
   EXPECT_EQ(Switch("c2-门"), "开");
 
@@ -115,7 +115,7 @@ TEST_F(PlotSysTest, BootRegistersTheStoryWindowsAndReadsTheBinaryPlotDataInTheBa
   ASSERT_NE(data, nullptr);
   ASSERT_GE(data->ChapterList.size(), 2u);
   EXPECT_EQ(data->ChapterList[0].PlotItemList[0].PlotId, "c1-p1");
-  EXPECT_EQ(Plot().currentChapterId, "1") << "the scene's value, until a chapter is entered";
+  EXPECT_EQ(Plot().startChapterId, "1") << "the scene's value";
 }
 
 TEST_F(PlotSysTest, DeveloperModeReadsTheXmlFileAndWithoutOneANewGameGoesBackToTheMenu) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,6 @@
 #include "engine/record/json_codec.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/local_time_guard.h"
-#include "game/controller/bullet_ctro.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
@@ -50,7 +50,6 @@ class SaveAndLoadSysTest : public StoryFixture {
     text << in.rdbuf();
     return text.str();
   }
-  std::string DialogueText() { return TextAt("PlotWnd/btnDialogue/dialog/textDialog"); }
   /// Whether the tip shows the text within five seconds of frames.
   bool TipComes(const std::string& text) {
     for (int frame = 0; frame < 300; ++frame, app.Step()) {
@@ -60,12 +59,6 @@ class SaveAndLoadSysTest : public StoryFixture {
   }
   engine::AudioSource& Music() { return *Service::AudioSvc::Instance()->bgAudio.Get(); }
   engine::AudioSource& Sounds() { return *Service::AudioSvc::Instance()->uiAudio.Get(); }
-  /// A scripted object under the story window's scene node at (x, y).
-  engine::SceneObject* Stand(const std::string& name, float x, float y) {
-    engine::SceneObject* so = world.CreateObject(name, Wnd()->SceneTrs());
-    so->AddLayout().anchoredPosition = {x, y};
-    return so;
-  }
   /// A small story: a scene, two lines, an option under the second, and where its choices lead.
   void PlayableStory() {
     PlotItem option = Choices("c1-o", {Choice("东门", "c1-e"), Choice("西门", "c1-w")});
@@ -79,7 +72,7 @@ class SaveAndLoadSysTest : public StoryFixture {
   void OpenAtTheScene() {
     OpenAt("c1-s");
     Wait(4);
-    ASSERT_EQ(Plot().currentPlotId, "c1-a");
+    ASSERT_EQ(Plot().CurrentPlotId(), "c1-a");
     ASSERT_NE(DialogueText().find("先歇一晚。"), std::string::npos);
   }
 };
@@ -95,8 +88,12 @@ TEST_F(SaveAndLoadSysTest, TheFirstSaveMakesTheFileWithOneArchive) {
   EXPECT_EQ(data.ArchiveList[0].Id, 0);
   EXPECT_EQ(data.ArchiveList[0].CurrentPlot.PlotId, "c1-a");
   EXPECT_EQ(persistent.Names(), std::vector<std::string>{"SAVE DATA"});
-  EXPECT_EQ(std::filesystem::directory_iterator(persistent / "SAVE DATA")->path().filename(), "SaveData.json")
-      << "no temporary file is left behind";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(persistent / "SAVE DATA")) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"SaveData.json", "StoryState.json"})) << "no temporary file is left behind";
 }
 
 TEST_F(SaveAndLoadSysTest, SlotsAreReplacedByPositionAndGapsTakeTheSameSave) {
@@ -134,41 +131,17 @@ TEST_F(SaveAndLoadSysTest, NoSaveWithoutAStoryOnScreenOrForASlotThatDoesNotExist
   EXPECT_FALSE(std::filesystem::exists(SaveFile()));
 }
 
-TEST_F(SaveAndLoadSysTest, SceneObjectsAreWrittenAsASceneScriptFromTheLastToTheFirst) {
+TEST_F(SaveAndLoadSysTest, ALoopOnAChannelWithoutAClipIsNotSaved) {
   PlayableStory();
   OpenAt("c1-a");
-  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "");
-  Stand("LineRender", 0, 0);
-  Stand("EF_Spark", 5, 5);
-  Stand("Bullet", 7, 7)->AddComponent<Controller::BulletCtro>();
-  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "") << "the line drawing, effects and shots are not saved";
-
-  Stand("A", -150, 40);
-  engine::SceneObject* b = Stand("B", 100.7f, -35.5f);
-  world.CreateObject("Around", b);
-  engine::SceneObject* c = Stand("C", 0.25f, 0);
-  world.CreateObject("Around", c)->SetActive(false);
-  engine::SceneObject* target = Stand("PointTarget", 10, -200);
-  target->Layout().sizeDelta = {300, 120};
-  engine::SceneObject* ringed = Stand("PointTarget", 1, 2);
-  ringed->Layout().sizeDelta = {50, 50};
-  world.CreateObject("Around", ringed);
-  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()),
-            "ins:PointTarget+,1,2|PointTarget,10,-200,300,120|C,0.25,0|B+,100.7,-35.5|A,-150,40");
-}
-
-TEST_F(SaveAndLoadSysTest, ChannelsWithoutAClipSaveNoSound) {
-  PlayableStory();
-  OpenAt("c1-a");
-  Saves().loopUi = "UI/Rain.mp3";
+  State().scene.loopUi = "UI/Rain.mp3";
   Sounds().SetClip(nullptr);
-  Music().SetClip(nullptr);
   ASSERT_TRUE(Saves().Save(0));
   Archive saved = Saved().ArchiveList.at(0);
-  EXPECT_EQ(saved.SystemSet.LoopUi, std::nullopt) << "even though loopUi holds a path";
-  EXPECT_EQ(saved.CurrentPlot.Bgm, "");
+  EXPECT_EQ(saved.SystemSet.LoopUi, std::nullopt) << "even though the story loops a sound";
+  EXPECT_EQ(saved.CurrentPlot.Bgm, "") << "no music item has played";
   Service::AudioSvc::Instance()->PlayUIAudio("UI/Rain.mp3", true);
-  Service::AudioSvc::Instance()->PlayBgmMusic("Chase.mp3", true);
+  State().scene.bgm = "Chase.mp3";
   ASSERT_TRUE(Saves().Save(0));
   saved = Saved().ArchiveList.at(0);
   EXPECT_EQ(saved.SystemSet.LoopUi, std::optional<std::string>("UI/Rain.mp3"));
@@ -187,17 +160,15 @@ TEST_F(SaveAndLoadSysTest, ASavedFileIsTheExpectedTextByteForByte) {
   player->SetSwitchEvent("路线", "东门");
   player->AddProperty("勇气", "2");
   player->AddProperty("细心", "-1");
-  Service::AudioSvc::Instance()->PlayBgmMusic("ChapterCalm.mp3", true);
+  State().scene.bgm = "ChapterCalm.mp3";
   Music().SetVolume(0.35f);
   Sounds().SetVolume(1.0f);
   ASSERT_TRUE(Saves().Save(1));  // slots 0 and 1: no looping sound, no scene objects
-  Saves().loopUi = "UI/Rain.mp3";
+  State().scene.loopUi = "UI/Rain.mp3";
   Service::AudioSvc::Instance()->PlayUIAudio("UI/Rain.mp3", true);
   Sounds().SetVolume(0.1f);
-  Stand("危", -150, 40);
-  world.CreateObject("Around", Stand("EF_Spark", 0, 0));
-  Stand("PointTarget", 10, -200)->Layout().sizeDelta = {300, 120};
-  Run("tap PlotWnd/btnDialogue");  // slot 0: the autosave of c1-a, then c1-b is shown
+  Sys::ScriptSys::Instance()->Script("ins:危,-150,40|PointTarget,10,-200,300,120;ef:Spark");
+  Run("tap PlotWnd/btnDialogue");  // slot 0: the autosave of c1-a, then the target goes and c1-b shows
   ASSERT_TRUE(Saves().Save(2));
 
   std::ifstream fixture(std::string(NOLT_SOURCE_DIR) + "/tests/game/sys/SaveData.expected.json", std::ios::binary);
@@ -217,40 +188,40 @@ TEST_F(SaveAndLoadSysTest, ALoadRestoresTheWholeStoryState) {
   player->AddProperty("细心", "3");
   player->AddProperty("勇气", "2");
   Service::AudioSvc* audio = Service::AudioSvc::Instance();
-  audio->PlayBgmMusic("ChapterTense.mp3", true);
+  State().scene.bgm = "ChapterTense.mp3";
   Music().SetVolume(0.35f);
   Sounds().SetVolume(0.75f);
-  Saves().loopUi = "UI/Rain.mp3";
+  State().scene.loopUi = "UI/Rain.mp3";
   audio->PlayUIAudio("UI/Rain.mp3", true);
   Sys::ScriptSys* scripts = Sys::ScriptSys::Instance();
   scripts->Script("ins:危+,-150,40|PointTarget,10,-200,300,120");
-  ASSERT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "ins:PointTarget,10,-200,300,120|危+,-150,40");
+  ASSERT_EQ(SceneObjects(), (std::vector<std::string>{"危+", "PointTarget"}));
   ASSERT_TRUE(Saves().Save(1));  // on c1-a, a dialogue
   Run("tap PlotWnd/btnDialogue");
   Run("tap PlotWnd/btnDialogue");  // the option c1-o under c1-b; slot 0 holds c1-b
   ASSERT_TRUE(Saves().Save(2));
 
   // Everything changes: another chapter's line, other volumes, sound, switches and properties.
-  Plot().currentChapterId = "c2";
+  Model::PlayerData::Instance()->story.chapterId = "c2";
   ASSERT_TRUE(Plot().LoadChapterData());
   player->InitPlayerData();
   player->SetSwitchEvent("别的", "x");
   Music().SetVolume(0.9f);
   Sounds().SetVolume(0.1f);
-  Saves().loopUi.clear();
+  State().scene.loopUi.clear();
   audio->PlayUIAudio("UI/Bell.mp3", false);
   OpenAt("c2-p1");
   scripts->Script("rel:危|PointTarget;ins:兵,5,5");
 
   ASSERT_TRUE(Saves().Load(2));
-  EXPECT_EQ(Plot().currentChapterId, "c1");
-  EXPECT_EQ(Plot().currentPlotId, "c1-o");
-  EXPECT_EQ(Plot().lastDialoguePlotId, "c1-b") << "the running value stays until the next tap";
+  EXPECT_EQ(Plot().CurrentChapterId(), "c1");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-o");
+  EXPECT_EQ(Plot().LastDialoguePlotId(), "c1-b") << "the running value stays until the next tap";
   EXPECT_NE(DialogueText().find("明早走哪边？"), std::string::npos) << "the saved dialogue under the choices";
   EXPECT_EQ(Dump()["story"]["choices"].size(), 2u);
   EXPECT_FLOAT_EQ(Music().Volume(), 0.35f);
   EXPECT_FLOAT_EQ(Sounds().Volume(), 0.75f);
-  EXPECT_EQ(Saves().loopUi, "UI/Rain.mp3");
+  EXPECT_EQ(Saves().LoopUi(), "UI/Rain.mp3");
   ASSERT_NE(Sounds().Clip(), nullptr);
   EXPECT_EQ(Sounds().Clip()->Name(), "Rain");
   EXPECT_TRUE(Sounds().IsPlaying() && Sounds().Loop());
@@ -263,23 +234,20 @@ TEST_F(SaveAndLoadSysTest, ALoadRestoresTheWholeStoryState) {
   EXPECT_EQ(properties, (std::vector<std::pair<std::string, int32_t>>{{"细心", 3}, {"勇气", 2}}));
   EXPECT_EQ(TextAt("PlotWnd/TopInfo/txtScenceName"), "营地");
   EXPECT_EQ(TextAt("PlotWnd/TopInfo/txtDate"), "霜降前三日");
-  EXPECT_EQ(Wnd()->currentSceneImgPath, "营地");
+  EXPECT_EQ(State().scene.bg, "营地");
   EXPECT_EQ(Saved().ArchiveList.at(2).CurrentPlot.SceneGo, "ins:危+,-150,40") << "the taps cleared the target";
-  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "ins:危+,-150,40") << "the saved objects stand again, alone";
+  EXPECT_EQ(SceneObjects(), std::vector<std::string>{"危+"}) << "the saved objects stand again, alone";
 
-  // A slot on a dialogue puts the choices away; one without a looping sound stops the channel.
-  Saves().loopUi.clear();
+  // A slot on a dialogue puts the choices away.
   ASSERT_TRUE(Saves().Load(1));
-  EXPECT_EQ(Plot().currentPlotId, "c1-a");
-  // "ins" stands its items in text order, so the saved last-to-first listing comes back in
-  // reverse sibling order.
-  EXPECT_EQ(SaveAndLoadSys::SceneGoOf(Wnd()->SceneTrs()), "ins:危+,-150,40|PointTarget,10,-200,300,120");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
+  EXPECT_EQ(SceneObjects(), (std::vector<std::string>{"危+", "PointTarget"})) << "in the order they stood";
   EXPECT_NE(DialogueText().find("先歇一晚。"), std::string::npos);
   EXPECT_EQ(Dump()["story"]["choices"], Json::object());
   EXPECT_EQ(Dump()["story"]["dialogueTakesTaps"], true);
   ASSERT_TRUE(Saves().Load(0));
-  EXPECT_EQ(Plot().currentPlotId, "c1-b");
-  EXPECT_EQ(Saves().loopUi, "UI/Rain.mp3");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
+  EXPECT_EQ(Saves().LoopUi(), "UI/Rain.mp3");
 }
 
 TEST_F(SaveAndLoadSysTest, ALoadFromTheStartMenuShowsTheStoryWindow) {
@@ -291,7 +259,7 @@ TEST_F(SaveAndLoadSysTest, ALoadFromTheStartMenuShowsTheStoryWindow) {
   ASSERT_EQ(Wnd(), nullptr);
   ASSERT_TRUE(Saves().Load(0));
   ASSERT_NE(Wnd(), nullptr);
-  EXPECT_EQ(Plot().plotWnd.Get(), Wnd());
+  EXPECT_EQ(Plot().plotWnd.Get(), static_cast<NoltFramework::UIFram::WndBase*>(Wnd()));
   EXPECT_NE(DialogueText().find("先歇一晚。"), std::string::npos);
   Json windows = Dump()["windows"];
   for (const Json& w : windows) EXPECT_EQ(w["shown"], w["kind"] == "PlotWnd") << w.dump();
@@ -307,21 +275,15 @@ TEST_F(SaveAndLoadSysTest, ARefusedLoadShowsTheTipAndChangesNothing) {
       {"no file", [] {}, 0},
       {"slot 1 of one", [this] { Saves().Save(0); }, 1},
       {"not JSON", [this] { persistent.Write("SAVE DATA/SaveData.json", "{\"ArchiveList\": ["); }, 0},
-      {"the plot id left the story",
-       [this] {
-         Plot().currentPlotId = "c1-gone";
-         Saves().Save(0);
-       },
-       0},
       {"no such chapter",
        [this] {
-         Plot().currentPlotId = "c9-p1";
+         Plot().StandAt("c9-p1");
          Saves().Save(0);
        },
        0},
       {"no chapter number",
        [this] {
-         Plot().currentPlotId = "";
+         Plot().StandAt("");
          Saves().Save(0);
        },
        0},
@@ -331,7 +293,7 @@ TEST_F(SaveAndLoadSysTest, ARefusedLoadShowsTheTipAndChangesNothing) {
     std::filesystem::remove(SaveFile());
     OpenAt("c1-a");
     c.prepare();
-    Plot().currentPlotId = "c1-b";
+    Plot().StandAt("c1-b");
     OpenAt("c1-b");
     Music().SetVolume(0.6f);
     int fired = 0;
@@ -341,8 +303,8 @@ TEST_F(SaveAndLoadSysTest, ARefusedLoadShowsTheTipAndChangesNothing) {
     EXPECT_FALSE(Saves().Load(c.slot));
     EXPECT_TRUE(log.Contains("SaveAndLoadSys: nothing was loaded", engine::LogSeverity::Error));
     EXPECT_EQ(TextAt("TipWnd/txtTip"), "读取 SaveData 失败...");
-    EXPECT_EQ(Plot().currentPlotId, "c1-b");
-    EXPECT_EQ(Plot().currentChapterId, "c1");
+    EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
+    EXPECT_EQ(Plot().CurrentChapterId(), "c1");
     EXPECT_NE(DialogueText().find("明早走哪边？"), std::string::npos);
     EXPECT_FLOAT_EQ(Music().Volume(), 0.6f);
     Wait(0.5f);
@@ -395,7 +357,7 @@ TEST_F(SaveAndLoadSysTest, AnAutosaveThatCannotBeWrittenIsToldAndTheStoryGoesOn)
     Run("tap PlotWnd/btnDialogue");
     app.Step();
   }
-  EXPECT_EQ(Plot().currentPlotId, "c1-b");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
   EXPECT_EQ(TextAt("TipWnd/txtTip"), "自动存档失败：存档文件写不进去");
   EXPECT_TRUE(log.Contains("SaveStore: an autosave was not written", engine::LogSeverity::Error));
   EXPECT_EQ(FileText(), before) << "the old file stands";

@@ -93,15 +93,18 @@ TEST_F(SaveCrashTest, AKilledSaverLeavesTheOldFileOrTheNewOneNeverATornOne) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   int leftovers = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename() != "SaveData.json") ++leftovers;
+    const std::string name = entry.path().filename().string();
+    if (name != "SaveData.json" && name != Service::SaveStore::kStoryStateFileName) ++leftovers;
   }
   std::cout << "[ crash    ] " << kills << " kills in " << seconds << " s (a save takes " << saveMicroseconds
             << " us); " << leftovers << " kills stopped a save in the middle of its write\n";
   RecordProperty("kills", kills);
   EXPECT_EQ(kills, kKills);
   // The next start of the game clears what the killed saves left behind.
-  EXPECT_EQ(engine::RemoveStaleTemporaries(folder + "/SaveData.json"), leftovers);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(engine::RemoveStaleTemporaries(folder + "/SaveData.json") +
+                engine::RemoveStaleTemporaries(folder + "/" + Service::SaveStore::kStoryStateFileName),
+            leftovers);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
 }
 
 /// nolt-game playing the game's own story headless by a play-through script (every dialogue tap

@@ -12,6 +12,7 @@
 #include "game/service/timer_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/script_sys.h"
+#include "game/sys/save_and_load_sys.h"
 #include "game/ui/story_fixture.h"
 
 namespace GameData::Scripts::testing {
@@ -29,7 +30,7 @@ class SetPieceTest : public StoryFixture {
     hidden.SetEvents = Sets({SetSwitch("c3-门", "true")}, EventType::SpecialHide);
     SetStory({{Line("c1-a", "end", "一")}, {Line("c2-a", "end", "二")}, {hidden, Line("c3-b", "end", "门顶住了")}});
     NewGame();
-    Plot().currentChapterId = "c3";
+    Model::PlayerData::Instance()->story.chapterId = "c3";
     EXPECT_TRUE(Plot().LoadChapterData());
     OpenAt("c3-a");
   }
@@ -65,7 +66,7 @@ TEST_F(SetPieceTest, DoorDropInsideFiresTheHiddenEventAndOutsideSnapsBack) {
   EXPECT_EQ(At("危"), Vec3(509, 56, 0));
   EXPECT_EQ(Go("PointTarget"), nullptr);
   EXPECT_EQ(Switch("c3-门"), "true");
-  EXPECT_EQ(Plot().currentPlotId, "c3-b");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c3-b");
   Run("drag 危 0 0");
   EXPECT_EQ(At("危"), Vec3(509, 56, 0)) << "a placed 危 no longer takes the pointer";
 }
@@ -101,20 +102,26 @@ TEST_F(SetPieceTest, TheBarrageFiresFiveShotsASecondAtEachOfItsFiveTargets) {
 TEST_F(SetPieceTest, TheBarrageBlocksTheDialogueForThreeSeconds) {
   Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-700,0|兵,300,0|危,300,200|巡,300,-200|逻,600,100|营,600,-100");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(Plot().currentPlotId, "c3-a");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c3-a");
   Wait(3.05f);
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(Plot().currentPlotId, "c3-b");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c3-b");
 }
 
-TEST_F(SetPieceTest, ALoadDuringTheBarragesBlockGivesTheDialogueItsTapsBack) {
+TEST_F(SetPieceTest, ALoadDuringTheBarragesBlockKeepsWhatWasLeftOfIt) {
   Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-700,0|兵,300,0|危,300,200|巡,300,-200|逻,600,100|营,600,-100");
-  Service::TimerSvc::Instance()->DelAllTimeTask();  // what a load does first
-  Plot().currentPlotId = "c3-b";
-  Wnd()->LoadPlotByLoadGame(*Plot().CurrentPlot(), std::nullopt);
+  Wait(1);
+  ASSERT_TRUE(Sys::SaveAndLoadSys::Instance()->Save(1));
+  Wait(3);
+  ASSERT_TRUE(Sys::SaveAndLoadSys::Instance()->Load(1));
+  EXPECT_FALSE(Wnd()->DialogueTakesTaps());
+  EXPECT_EQ(Scripts().tidList.size(), 5u) << "the barrage fires again";
+  Wait(1.9f);
+  EXPECT_FALSE(Wnd()->DialogueTakesTaps());
+  Wait(0.2f);
   EXPECT_TRUE(Wnd()->DialogueTakesTaps());
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(Plot().currentPlotId, "end");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c3-b");
 }
 
 TEST_F(SetPieceTest, ASetPieceWithoutItsCharactersWarnsAndDoesNothing) {

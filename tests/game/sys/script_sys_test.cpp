@@ -17,7 +17,7 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/crc32.h"
 #include "game/service/timer_svc.h"
-#include "game/sys/scene_script.h"
+#include "game/model/scene_script.h"
 #include "game/ui/story_fixture.h"
 
 namespace GameData::Scripts::testing {
@@ -117,7 +117,7 @@ TEST_F(ScriptSysTest, PointTargetsFireTheHiddenEventAndInsKeepsOne) {
   Run("tap PlotWnd/Scene/SceneTrs/PointTarget");
   EXPECT_EQ(Switch("c1-找到"), "true");
   EXPECT_EQ(Property("细心"), 1);
-  EXPECT_EQ(Plot().currentPlotId, "c1-b");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
   EXPECT_TRUE(log.Contains("触发隐藏事件...", LogSeverity::Warning));
   EXPECT_EQ(Count("PointTarget"), 1u) << "the pressed target is gone, the other stays";
   EXPECT_EQ(At("PointTarget"), Vec3(-300, 20, 0));
@@ -134,7 +134,7 @@ TEST_F(ScriptSysTest, InsUIListenerJumpsTheStoryAndRelUIListenerAloneRemovesEver
   EXPECT_TRUE(Listens("危"));
   EXPECT_TRUE(Listens("兵"));
   Run("tap PlotWnd/Scene/SceneTrs/危");
-  EXPECT_EQ(Plot().currentPlotId, "insUIListener-危");
+  EXPECT_EQ(Plot().CurrentPlotId(), "insUIListener-危");
   EXPECT_NE(TextAt("PlotWnd/btnDialogue/dialog/textDialog").find("点中了危澜"), std::string::npos);
   Wait(0.1f);
   EXPECT_FALSE(Listens("危")) << "the pressed object stops listening";
@@ -219,7 +219,7 @@ TEST_F(ScriptSysTest, ScriptMethodsAreFoundByExactNameOnly) {
 
 TEST_F(ScriptSysTest, AnObjectTakenFromThePoolIsFresh) {
   Script("ins:危+,0,0;move:危,500,0,10");
-  Scripts().OnDrag(Go("危"), [](engine::PointerEventData&) {});
+  Go("危")->GetOrAddComponent<NoltFramework::UIFram::UIListener>()->onDrag = [](engine::PointerEventData&) {};
   Go("危")->GetComponentInChildren<engine::Text>(true)->raycastTarget = false;
   Script("rel:危");
   Wait(0.1f);
@@ -253,9 +253,10 @@ TEST_F(ScriptSysTest, WithoutAStoryWindowNothingIsLeftActiveAtTheSceneRoot) {
   EXPECT_FALSE(wei->ActiveInHierarchy());
   EXPECT_EQ(wei->Parent(), world.Find("GameRoot/RecyclePoolTrs"));
 
-  log.Clear();
   Scripts().Script("ins:营,0,0");
-  EXPECT_TRUE(log.Contains("no story window holds the scene", LogSeverity::Warning));
+  EXPECT_EQ(Go("营"), nullptr) << "the stage has 营, and shows it when a story window opens";
+  ASSERT_FALSE(State().stage.empty());
+  EXPECT_EQ(State().stage.back().name, "营");
   auto* objects = NoltFramework::ResFram::Manager::ObjectManager::Instance();
   SceneObject* made = Scripts().resSvc->InstantiateObject("Assets/GameData/Prefabs/Npc/Npc.prefab");
   ASSERT_NE(made, nullptr);
@@ -266,7 +267,7 @@ TEST_F(ScriptSysTest, WithoutAStoryWindowNothingIsLeftActiveAtTheSceneRoot) {
 }
 
 TEST(SceneScriptTest, ReadsCommandsItemsAndNumbers) {
-  namespace S = Sys::SceneScript;
+  namespace S = Model::SceneScript;
   std::vector<S::Command> commands = S::Parse("ins:危,1,2 ; relUIListener;insUIListener-a:x:危|兵;");
   ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[1].kind, S::Kind::RelUIListener);

@@ -57,19 +57,16 @@ class PlotConverterTest : public ::testing::Test {
   fs::path folder{temp.Path()};
 };
 
-TEST_F(PlotConverterTest, IdAndKindRules) {
-  EXPECT_EQ(Sys::BuildPlotId("", "c3", 1), "c3-p1");
-  EXPECT_EQ(Sys::BuildPlotId("", "c3", 12), "c3-p12");
-  EXPECT_EQ(Sys::BuildPlotId("x", "c1", 2), "x");
-  EXPECT_EQ(Sys::BuildNextPlotId("", PlotTextType::L), "null");
-  EXPECT_EQ(Sys::BuildNextPlotId("c2-start", PlotTextType::N), "c2-start");
-  EXPECT_EQ(Sys::BuildNextPlotId("c2-start", PlotTextType::O), "o-null");
-  const std::pair<PlotTextType, PlotType> kinds[] = {
-      {PlotTextType::L, PlotType::Dialog},    {PlotTextType::R, PlotType::Dialog}, {PlotTextType::B, PlotType::Book},
-      {PlotTextType::S, PlotType::Scene},     {PlotTextType::N, PlotType::Narrator},
-      {PlotTextType::O, PlotType::Option},    {static_cast<PlotTextType>(9), PlotType::Dialog},
-  };
-  for (auto [text, plot] : kinds) EXPECT_EQ(Sys::BuildPlotType(text), plot);
+TEST_F(PlotConverterTest, EachLetterMakesItsKind) {
+  Model::PlotData data = Convert(R"(<Chapter Id="c1"><Plot PlotType="L">l</Plot><Plot PlotType="R">r</Plot>
+    <Plot PlotType="B">b</Plot><Plot PlotType="S" Name="s" /><Plot PlotType="N">n</Plot>
+    <Plot PlotType="O"><Option Id="o" /></Plot></Chapter>)");
+  ASSERT_EQ(data.ChapterList.size(), 1u);
+  std::vector<PlotType> kinds;
+  for (const PlotItem& item : data.ChapterList[0].PlotItemList) kinds.push_back(item.PlotType);
+  EXPECT_EQ(kinds, (std::vector<PlotType>{PlotType::Dialog, PlotType::Dialog, PlotType::Book, PlotType::Scene,
+                                          PlotType::Narrator, PlotType::Option}));
+  EXPECT_EQ(data.ChapterList[0].PlotItemList.back().NextPlotId, "o-null");
 }
 
 TEST_F(PlotConverterTest, NumbersAndChainsItemsPerChapter) {

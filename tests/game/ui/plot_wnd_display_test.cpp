@@ -52,7 +52,7 @@ TEST_F(PlotWndDisplayTest, DialogueTextKeepsRoomForPortraitsAndComingChoices) {
   } expected[] = {{"c1-a", 260, -320}, {"c1-b", 260, -50}, {"c1-r20", 300, -300}, {"c1-r21", 50, -300}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e.id);
-    Plot().currentPlotId = e.id;
+    Plot().StandAt(e.id);
     Wnd()->LoadDialog(*Plot().CurrentPlot(), false);
     auto [min, max] = DialogOffsets();
     EXPECT_FLOAT_EQ(min.x, e.left);
@@ -60,7 +60,7 @@ TEST_F(PlotWndDisplayTest, DialogueTextKeepsRoomForPortraitsAndComingChoices) {
     EXPECT_FLOAT_EQ(min.y, 0);
     EXPECT_FLOAT_EQ(max.y, 0);
   }
-  Plot().currentPlotId = "c1-b";
+  Plot().StandAt("c1-b");
   Wnd()->LoadDialog(*Plot().CurrentPlot(), true);
   EXPECT_FLOAT_EQ(DialogOffsets().second.x, -320) << "a line shown under choices";
 }
@@ -89,18 +89,18 @@ TEST_F(PlotWndDisplayTest, NarrationDropsItsSpacesAndATapLeavesIt) {
   OpenAt("c1-a");
   EXPECT_EQ(TextAt("PlotWnd/btnNarrator/narrator/txtNarrator"), "风起了");
   Run("tap PlotWnd/btnNarrator");
-  EXPECT_EQ(Plot().currentPlotId, "c1-b");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
   EXPECT_EQ(TextAt("PlotWnd/btnNarrator/narrator/txtNarrator"), "") << "the narration box is hidden";
-  EXPECT_EQ(Plot().lastDialoguePlotId, "") << "only dialogue taps record the last dialogue";
+  EXPECT_EQ(Plot().LastDialoguePlotId(), "") << "only dialogue taps record the last dialogue";
 }
 
 TEST_F(PlotWndDisplayTest, AnUndatedSceneShowsItselfAndMovesOnAtOnce) {
   SetStory({{Place("c1-s", "c1-a", "城门"), Line("c1-a", "end", "到了")}});
   NewGame();
   OpenAt("c1-s");
-  EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
   EXPECT_EQ(TextAt("PlotWnd/TopInfo/txtScenceName"), "城门");
-  EXPECT_EQ(Wnd()->currentSceneImgPath, "营地");
+  EXPECT_EQ(State().scene.bg, "营地");
   EXPECT_EQ(Story()["dialogueTakesTaps"], true);
 }
 
@@ -117,9 +117,10 @@ TEST_F(PlotWndDisplayTest, ADatedSceneShowsItsCardThenTheNextItemOnce) {
   EXPECT_FALSE(Intro()->IsBook());
   Wait(0.1f + 6 * UIWnd::TypeWritingWnd::kTitleCharSeconds);
   EXPECT_EQ(TextAt("TypeWritingWnd/txtPlot"), "霜降\n\n营地");
-  EXPECT_EQ(Property("勇气"), 0);
+  EXPECT_EQ(DialogueText(), "") << "the line waits for the card";
   Wait(0.8f);
-  EXPECT_EQ(Property("勇气"), 1);
+  EXPECT_NE(DialogueText().find("到了"), std::string::npos);
+  EXPECT_EQ(Property("勇气"), 1) << "applied once";
   EXPECT_EQ(TextAt("PlotWnd/TopInfo/txtDate"), "霜降");
   EXPECT_EQ(Dump()["mask"]["blocksInput"], true) << "the card's 1-second fade";
   Wait(2);
@@ -157,7 +158,7 @@ TEST_F(PlotWndDisplayTest, ChoicesShowWhatTheirGatesAllowAndHiddenOnesTakeNoButt
     EXPECT_EQ(log.Contains("属性值不够...", LogSeverity::Warning), c.courage < 2);
   }
   Run("tap PlotWnd/btnDialogue/Option/btnSelect1");
-  EXPECT_EQ(Plot().currentPlotId, "c1-b");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
   EXPECT_EQ(Switch("门图"), "交了");
   EXPECT_EQ(Property("勇气"), 3);
   Json story = Story();
@@ -194,7 +195,7 @@ TEST_F(PlotWndDisplayTest, OfferedChoicesStandTogetherAboveTheBoxAndKeepTheirBut
   EXPECT_NEAR(third.first, boxTop + 20, 0.01f) << "the last one stands just above the dialogue box";
   // Button 3 still takes choice 3.
   Run("tap PlotWnd/btnDialogue/Option/btnSelect3");
-  EXPECT_EQ(Plot().currentPlotId, "c1-ring");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-ring");
 }
 
 TEST_F(PlotWndDisplayTest, TheNpcButtonCopiesTheSceneLayoutAsAnInsScript) {

@@ -27,8 +27,6 @@ using Model::EventType;
 
 class PlotWndTest : public StoryFixture {
  protected:
-  /// The text of the dialogue box.
-  std::string DialogueText() { return TextAt("PlotWnd/btnDialogue/dialog/textDialog"); }
   /// The names of the scripted objects in the scene, in sibling order.
   std::vector<std::string> SceneNames() {
     std::vector<std::string> names;
@@ -47,7 +45,7 @@ TEST_F(PlotWndTest, RedirectsChainUntilAnItemPassesItsGate) {
   SetStory({{first, second, Line("c1-c", "end", "丙"), Line("c1-x", "end", "错")}});
   NewGame();
   OpenAt("c1-a");
-  EXPECT_EQ(Plot().currentPlotId, "c1-c");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-c");
   EXPECT_NE(DialogueText().find("丙"), std::string::npos);
   EXPECT_TRUE(log.Contains("钥匙 事件未触发", LogSeverity::Warning));
   EXPECT_TRUE(log.Contains("需要值: 5，当前值：0", LogSeverity::Warning));
@@ -65,7 +63,7 @@ TEST_F(PlotWndTest, SwitchesAreSetOnceAndPropertiesAddUp) {
   OpenAt("c1-a");
   Run("tap PlotWnd/btnDialogue");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(Plot().currentPlotId, "c1-c");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-c");
   EXPECT_EQ(Switch("s"), "true");
   EXPECT_EQ(Property("勇气"), -1);
   EXPECT_TRUE(log.Contains("属性事件：勇气 => 2", LogSeverity::Info));
@@ -96,10 +94,10 @@ TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsUntilAnItemStopsIt) {
   Run("tap PlotWnd/btnDialogue");
   Wait(1);
   EXPECT_EQ(playing(), "Rain loop") << "the loop goes on through later items";
-  EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->loopUi, "UI/Rain.mp3");
+  EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->LoopUi(), "UI/Rain.mp3");
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(playing(), "silent");
-  EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->loopUi, "");
+  EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->LoopUi(), "");
 }
 
 TEST_F(PlotWndTest, AChoiceClicksWithoutCuttingTheLoopAndTheBoxesAdvanceSilently) {
@@ -137,7 +135,7 @@ TEST_F(PlotWndTest, ScriptsRunSceneScriptFirstAndAMissingMethodIsLoggedButTheIte
   unknown.ScriptId = "RepairTheRoof";
   SetStory({{Line("c1-a", "end", "一")}, {Line("c2-a", "end", "二")}, {door, unknown}});
   NewGame();
-  Plot().currentChapterId = "c3";
+  Model::PlayerData::Instance()->story.chapterId = "c3";
   ASSERT_TRUE(Plot().LoadChapterData());
   OpenAt("c3-a");
   const std::vector<std::string> scene = SceneNames();
@@ -164,9 +162,10 @@ TEST_F(PlotWndTest, ShowFadesTheMaskBackEvenForAnItemTheGateRejectsAndHideFadesB
   Wait(1.5f);
   EXPECT_EQ(Dump()["mask"]["alpha"], 0.0);
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(Plot().currentPlotId, "c1-a") << "the story waits for the fade to the mask";
+  EXPECT_NE(DialogueText().find("甲"), std::string::npos) << "the screen waits for the fade to the mask";
   Wait(1);
-  EXPECT_EQ(Plot().currentPlotId, "c1-c");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-c");
+  EXPECT_NE(DialogueText().find("丙"), std::string::npos);
   Json mask = Dump()["mask"];
   EXPECT_GT(mask["alpha"].get<float>(), 0.9f) << "the rejected item's fade has just begun";
   EXPECT_EQ(mask["blocksInput"], true);
@@ -192,13 +191,13 @@ TEST_F(PlotWndTest, AHiddenEventWaitsForItsTargetOnAnItemOrAChoice) {
   EXPECT_EQ(Story()["choices"], Json::parse(R"({"btnSelect1": "甲", "btnSelect2": "丙"})"));
 
   Wnd()->TriggerHideEvent();
-  EXPECT_EQ(Plot().currentPlotId, "c1-d") << "the hidden choice is taken";
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-d") << "the hidden choice is taken";
   EXPECT_EQ(Switch("画线"), "true");
   EXPECT_EQ(Story()["dialogueTakesTaps"], true);
   Run("tap PlotWnd/btnDialogue");
   log.Clear();
   Wnd()->TriggerHideEvent();
-  EXPECT_EQ(Plot().currentPlotId, "c1-e") << "an option whose last choice is ordinary ignores the target";
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-e") << "an option whose last choice is ordinary ignores the target";
   EXPECT_FALSE(log.Contains("触发隐藏事件..."));
 }
 
@@ -211,10 +210,10 @@ TEST_F(PlotWndTest, NextFadesOutForTwoSecondsIntoTheNextChaptersIntro) {
   Run("tap PlotWnd/btnDialogue");
   EXPECT_TRUE(log.Contains("此章节结束，加载下一章节", LogSeverity::Info));
   Wait(1.9f);
-  EXPECT_EQ(Plot().currentChapterId, "c1");
+  EXPECT_EQ(Intro(), nullptr) << "the intro waits for the fade";
   Wait(0.2f);
-  EXPECT_EQ(Plot().currentChapterId, "c2");
-  EXPECT_EQ(Plot().currentPlotId, "c2-p1");
+  EXPECT_EQ(Plot().CurrentChapterId(), "c2");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c2-p1");
   ASSERT_NE(Intro(), nullptr);
   EXPECT_TRUE(Intro()->IsBook());
   EXPECT_EQ(Switch("c1-走过"), "true") << "switches carry over between chapters";
@@ -267,10 +266,10 @@ TEST_F(PlotWndTest, ARightClickOfAPlayerSkipsNothing) {
   app.MovePointer({960, 700});
   Run("rclick");
   EXPECT_FALSE(log.Contains("跳过剧情...", LogSeverity::Warning));
-  EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
   EXPECT_EQ(TextAt("PlotWnd/btnNarrator/narrator/txtNarrator"), "雨下了起来");
   Run("tap PlotWnd/btnNarrator");
-  EXPECT_EQ(Plot().currentPlotId, "c1-b");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
   EXPECT_EQ(Switch("c1-见过守夜队"), "true");
   EXPECT_EQ(TextAt("PlotWnd/btnNarrator/narrator/txtNarrator"), "");
 }
@@ -289,24 +288,25 @@ TEST_F(PlotWndTest, DeveloperSkipWalksToTheLastItemBeforeAnOptionAndTheCKeyCopie
   app.MovePointer({960, 700});  // over no control: the secondary click reaches only the skip
   Run("rclick");
   EXPECT_TRUE(log.Contains("跳过剧情...", LogSeverity::Warning));
-  EXPECT_EQ(Plot().currentPlotId, "c1-d");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-d");
   EXPECT_NE(DialogueText().find("丁走了"), std::string::npos);
   EXPECT_EQ(Property("勇气"), 0) << "passed items are not applied";
   Run("key c");
   EXPECT_EQ(engine::Runtime::Get().GetPlatform().GetClipboardText(), "丁走了");
 }
 
-TEST_F(PlotWndTest, ALoadShowsTheSavedDialogueUnderItsChoicesOrHidesChoicesLeftOnScreen) {
+TEST_F(PlotWndTest, ARedrawShowsTheLastDialogueUnderItsChoicesOrHidesChoicesLeftOnScreen) {
   SetStory({{Line("c1-a", "c1-o", "要走哪边？"), Choices("c1-o", {Choice("左", "c1-b"), Choice("右", "c1-b")}),
              Line("c1-b", "end", "走了")}});
   NewGame();
   OpenAt("c1-b");
-  Plot().currentPlotId = "c1-o";
-  Wnd()->LoadPlotByLoadGame(*Plot().CurrentPlot(), std::string("c1-a"));
+  State().lastDialoguePlotId = "c1-a";
+  Plot().StandAt("c1-o");
+  Plot().RedrawPlot();
   EXPECT_NE(DialogueText().find("要走哪边？"), std::string::npos);
   EXPECT_EQ(Story()["choices"].size(), 2u);
-  Plot().currentPlotId = "c1-b";
-  Wnd()->LoadPlotByLoadGame(*Plot().CurrentPlot(), std::nullopt);
+  Plot().StandAt("c1-b");
+  Plot().RedrawPlot();
   EXPECT_EQ(Story()["choices"], Json::object());
   EXPECT_EQ(Story()["dialogueTakesTaps"], true);
 }
@@ -322,13 +322,13 @@ TEST_F(PlotWndTest, TapsOnTheBoxWhileChoicesShowOnlyAutosave) {
   EXPECT_EQ(slot0(), "<none>");
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(slot0(), "c1-o");
-  EXPECT_EQ(Plot().currentPlotId, "c1-o");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-o");
   EXPECT_EQ(Story()["dialogueTakesTaps"], false);
   Run("tap PlotWnd/btnDialogue/Option/btnSelect1");
-  EXPECT_EQ(Plot().currentPlotId, "c1-b");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(slot0(), "c1-b") << "the autosave comes before the tap moves the story on";
-  EXPECT_EQ(Plot().currentPlotId, "end");
+  EXPECT_EQ(Plot().CurrentPlotId(), "end");
 }
 
 }  // namespace

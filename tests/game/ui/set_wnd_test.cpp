@@ -103,7 +103,7 @@ TEST_F(SetWndTest, TheBackdropAndTheCloseLabelCloseItButThePanelDoesNot) {
   EXPECT_TRUE(Shown());
   PressAt({40, 40});  // the backdrop, outside the panel
   EXPECT_FALSE(Shown());
-  EXPECT_EQ(Plot().currentPlotId, "c1-a") << "the press did not reach the story";
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a") << "the press did not reach the story";
   Run("tap PlotWnd/TopInfo/txtSet");
   ASSERT_TRUE(Shown());
   Run("tap SetWnd/WndBg/txtClose");
@@ -136,18 +136,18 @@ TEST_F(SetWndTest, ALoadFromTheWindowBringsTheSlotBackAndHidesTheWindow) {
   Run("tap SetWnd/WndBg/Archive/1/btnSave");
   Run("tap SetWnd/WndBg/txtClose");
   Run("tap PlotWnd/btnDialogue");
-  ASSERT_EQ(Plot().currentPlotId, "c1-b");
+  ASSERT_EQ(Plot().CurrentPlotId(), "c1-b");
   Run("tap PlotWnd/TopInfo/txtSet");
   Run("tap SetWnd/WndBg/Archive/1/btnLoad");
   EXPECT_FALSE(Shown());
-  EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
   EXPECT_NE(TextAt("PlotWnd/btnDialogue/dialog/textDialog").find("先歇一晚。"), std::string::npos);
 
   Run("tap PlotWnd/TopInfo/txtSet");
   Run("tap SetWnd/WndBg/Archive/2/btnLoad");
   EXPECT_FALSE(Shown()) << "hidden whether or not the load succeeded";
   EXPECT_EQ(TextAt("TipWnd/txtTip"), "读取 SaveData 失败...");
-  EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
 }
 
 TEST_F(SetWndTest, FromTheStartMenuSavesAreNotOfferedAndALoadStartsTheStory) {
@@ -172,7 +172,7 @@ TEST_F(SetWndTest, FromTheStartMenuSavesAreNotOfferedAndALoadStartsTheStory) {
   EXPECT_FALSE(Shown());
   ASSERT_NE(Wnd(), nullptr);
   EXPECT_TRUE(Wnd()->GetSceneObject()->ActiveInHierarchy());
-  EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
   EXPECT_NE(TextAt("PlotWnd/btnDialogue/dialog/textDialog").find("先歇一晚。"), std::string::npos);
   EXPECT_EQ(TextAt("PlotWnd/TopInfo/txtScenceName"), "营地");
 

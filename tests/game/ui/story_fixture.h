@@ -1,44 +1,21 @@
 #pragma once
 // The game booted on the release scene with a small plot of the test's own in place of the
-// story, and builders for its items. The story window is opened straight on an item, or a new
+// story (its items made with the builders of plot_builders.h). The story window is opened straight on an item, or a new
 // game runs from the chapter intro.
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "game/app/game_fixture.h"
-#include "game/model/plot_data.h"
+#include "game/model/plot_builders.h"
+#include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/plot_wnd.h"
 #include "game/ui/type_writing_wnd.h"
 
 namespace GameData::Scripts::testing {
 
-namespace story {
 
-using Model::EventType;
-using Model::PlotItem;
-
-/// A dialogue line; Left side unless right.
-PlotItem Line(const std::string& id, const std::string& next, const std::string& content, bool right = false,
-              Model::DialogType type = Model::DialogType::Dialogue, const std::string& name = "危澜");
-PlotItem Narration(const std::string& id, const std::string& next, const std::string& content);
-PlotItem Place(const std::string& id, const std::string& next, const std::string& name, const std::string& date = "");
-PlotItem Page(const std::string& id, const std::string& next, const std::string& name, const std::string& content);
-
-/// One choice; hidden for SpecialHide.
-Model::Select Choice(const std::string& content, const std::string& next, EventType type = EventType::SwitchBool);
-PlotItem Choices(const std::string& id, std::vector<Model::Select> choices);
-
-/// A gate of one event.
-Model::GetEvents Gate(EventType type, const std::string& id, const std::string& value, const std::string& noMatch = "",
-                      const std::string& des = "");
-/// A set-event list.
-Model::SetEvents Sets(std::initializer_list<Model::SetEvent> events, EventType type = EventType::SwitchBool);
-Model::SetEvent SetSwitch(const std::string& id, const std::string& value);
-Model::SetEvent AddTo(const std::string& id, const std::string& amount);
-
-}  // namespace story
 
 class StoryFixture : public GameFixture {
  protected:
@@ -49,7 +26,7 @@ class StoryFixture : public GameFixture {
   void SetStory(std::vector<std::vector<Model::PlotItem>> chapters);
   /// A new game's state in chapter 1: switches and properties reset, the chapter indexed.
   void NewGame();
-  /// The story window shown on plotId (and kept as PlotSys.plotWnd), as the chapter intro shows it.
+  /// The story window shown, the story arriving at plotId (its gate, effects and scripts run).
   void OpenAt(const std::string& plotId);
 
   Sys::PlotSys& Plot() { return *Sys::PlotSys::Instance(); }
@@ -63,6 +40,13 @@ class StoryFixture : public GameFixture {
   std::string Switch(const std::string& id);
   /// The text of an active control by its window path ("" when none is shown there).
   std::string TextAt(const std::string& path);
+  /// The text of the dialogue box ("" when it does not show).
+  std::string DialogueText() { return TextAt("PlotWnd/btnDialogue/dialog/textDialog"); }
+  /// The objects standing under the story window's scene node, in sibling order, each as its
+  /// name with "+" when its orbit ring shows.
+  std::vector<std::string> SceneObjects();
+  /// The story's state.
+  Model::StoryState& State() { return Model::PlayerData::Instance()->story; }
 };
 
 }  // namespace GameData::Scripts::testing

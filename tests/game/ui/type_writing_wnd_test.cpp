@@ -43,12 +43,12 @@ class TypeWritingWndTest : public StoryFixture {
 TEST_F(TypeWritingWndTest, BookModeTypesOneCharacterPerFrameWithTheTypingSoundThenFadesInTheTitle) {
   ASSERT_EQ(TextUtil::Utf16Length(kTyped), 40u);
   SetStory({{Page("c1-p1", "c1-a", "手记", kBook), Line("c1-a", "end", "开始")}});
-  Plot().currentChapterId = "c3";
+  Plot().startChapterId = "c3";
   Plot().StartGame();
   ASSERT_NE(Intro(), nullptr);
   EXPECT_TRUE(Intro()->IsBook());
-  EXPECT_EQ(Plot().currentChapterId, "c1") << "release mode always starts at chapter 1";
-  EXPECT_EQ(Plot().currentPlotId, "c1-p1");
+  EXPECT_EQ(Plot().CurrentChapterId(), "c1") << "release mode always starts at chapter 1";
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-p1");
   EXPECT_EQ(Dump()["mask"], Json::parse(R"({"alpha": 1.0, "blocksInput": true})"));
 
   app.Step(5);
@@ -86,7 +86,7 @@ TEST_F(TypeWritingWndTest, SkipShowsTheWholeTextAndOpensTheStoryInTheSameFrame) 
   EXPECT_TRUE(click->IsPlaying() && click->Clip()->Name() == "Page") << "the page turns over to the story";
   EXPECT_FALSE(Shown(UIWndType::TypeWritingWnd));
   EXPECT_TRUE(Shown(UIWndType::PlotWnd));
-  EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
   EXPECT_EQ(Plot().plotWnd.Get(), Wnd());
   const int32_t pos = Intro()->CurrentPos();
   app.Step(3);
@@ -103,7 +103,7 @@ TEST_F(TypeWritingWndTest, APointerHeldFromBeforeTheEndAdvancesOnceTheTitleHasFa
   EXPECT_TRUE(Shown(UIWndType::TypeWritingWnd)) << "typing (~0.7 s) and the 2-second title fade are not over";
   Wait(0.3f);
   EXPECT_TRUE(Shown(UIWndType::PlotWnd));
-  EXPECT_EQ(Plot().currentPlotId, "c1-a");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
 }
 
 TEST_F(TypeWritingWndTest, ABookThatEndsTheStoryReturnsToTheStartMenuAfterTheTap) {
@@ -111,7 +111,7 @@ TEST_F(TypeWritingWndTest, ABookThatEndsTheStoryReturnsToTheStartMenuAfterTheTap
   Plot().StartGame();
   Wait(2.7f);
   Run("tap TypeWritingWnd/txtPlot");
-  EXPECT_EQ(Plot().currentPlotId, "end");
+  EXPECT_EQ(Plot().CurrentPlotId(), "end");
   EXPECT_TRUE(Shown(UIWndType::StartMenuWnd));
   EXPECT_FALSE(Shown(UIWndType::TypeWritingWnd));
   EXPECT_EQ(UIManager::Instance()->FindWnd(UIWndType::PlotWnd), nullptr);
@@ -121,7 +121,7 @@ TEST_F(TypeWritingWndTest, ABookThatEndsTheStoryReturnsToTheStartMenuAfterTheTap
 TEST_F(TypeWritingWndTest, TitleModeIsCentredWithoutTheBookControlsAndAnEmptyCardEndsAtItsFirstStep) {
   SetStory({{Line("c1-a", "end", "开始")}});
   NewGame();
-  Plot().currentPlotId = "c1-a";
+  Plot().StandAt("c1-a");
   Plot().LoadTypeWritingInfo("");
   ASSERT_NE(Intro(), nullptr);
   EXPECT_FALSE(Intro()->IsBook());

@@ -17,7 +17,7 @@
 
 #include "engine/core/math.h"
 
-namespace GameData::Scripts::Sys::SceneScript {
+namespace GameData::Scripts::Model::SceneScript {
 
 /// The command kinds. Every type is matched exactly except InsUIListener, which is any type that
 /// contains "insUIListener" (the type text becomes part of the plot id the tap jumps to).
@@ -97,4 +97,4 @@ std::string ObjectName(const std::string& name);
 /// a scene.
 std::vector<std::string> Check(std::string_view script);
 
-}  // namespace GameData::Scripts::Sys::SceneScript
+}  // namespace GameData::Scripts::Model::SceneScript

@@ -6,18 +6,20 @@
 //
 // One tip per fault, the first of a frame: later faults of the same frame follow from it (no
 // asset index, so no plot table and no start menu) and are only logged. Faults met before the
-// window manager is up are shown when the boot calls ShowPending. When the tip's own template does
-// not load, a plain tip built in code takes its place, so the player still learns what failed.
+// window manager is up are shown when the boot calls ShowPending. The tip is shown by the teller
+// the composition root installs (the tip window, which puts a plain tip built in code in place of
+// a template that does not load, so the player still learns what failed).
 // The faults belong to the runtime (a Singleton): each run, or test, starts with none. Main
 // thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/ui/ui_manager.h"
 #include "framework/util/singleton.h"
 
-namespace GameData::Scripts::Sys {
+namespace GameData::Scripts::Service {
 
 class ContentFaults : public NoltFramework::Util::Singleton<ContentFaults> {
  public:
@@ -27,6 +29,9 @@ class ContentFaults : public NoltFramework::Util::Singleton<ContentFaults> {
   static void ReportWindow(NoltFramework::UIFram::UIWndType type);
   /// Shows the fault that waits for the window manager, once it is up.
   static void ShowPending();
+  /// What shows a fault's tip to the player (installed by the root at boot).
+  using Teller = std::function<void(const std::string& tip)>;
+  static void SetTeller(Teller teller) { Instance()->teller_ = std::move(teller); }
 
   /// What is wrong with a content file, for a tip: "（找不到）" when there is no file at path,
   /// else "（内容无法读取）".
@@ -42,9 +47,10 @@ class ContentFaults : public NoltFramework::Util::Singleton<ContentFaults> {
   void TryShow();
 
   std::vector<std::string> faults_;
+  Teller teller_;
   std::string pending_;
   std::string shownText_;
   int64_t shownFrame_ = -1;
 };
 
-}  // namespace GameData::Scripts::Sys
+}  // namespace GameData::Scripts::Service

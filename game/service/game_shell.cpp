@@ -1,4 +1,4 @@
-#include "game/sys/game_shell.h"
+#include "game/service/game_shell.h"
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"

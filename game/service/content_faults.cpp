@@ -1,4 +1,4 @@
-#include "game/sys/content_faults.h"
+#include "game/service/content_faults.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,9 +6,8 @@
 #include "engine/core/clock.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
-#include "game/ui/tip_wnd.h"
 
-namespace GameData::Scripts::Sys {
+namespace GameData::Scripts::Service {
 
 using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
@@ -52,9 +51,9 @@ std::string ContentFaults::TableProblem(const std::string& loadError) {
 }
 
 void ContentFaults::TryShow() {
-  if (pending_.empty() || !UIManager::Instance()->WndRoot()) return;
-  UIWnd::TipWnd::ShowNotice(pending_);
+  if (pending_.empty() || !teller_ || !UIManager::Instance()->WndRoot()) return;
+  teller_(pending_);
   pending_.clear();
 }
 
-}  // namespace GameData::Scripts::Sys
+}  // namespace GameData::Scripts::Service

@@ -1,5 +1,5 @@
 // One table for the walk over a gate as the story's step and the developer skip take it.
-#include "game/ui/plot_gate.h"
+#include "game/model/story_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "engine/core/log.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
-#include "game/sys/player_data.h"
+#include "game/model/story.h"
 
-namespace GameData::Scripts::UIWnd {
+namespace GameData::Scripts::Model {
 namespace {
 
 using engine::LogSeverity;
@@ -36,7 +36,7 @@ struct Case {
   LogSeverity severity;
 };
 
-TEST(PlotGateTest, TheStepAndTheSkipWalkOneGateEachByItsRule) {
+TEST(StoryGateTest, TheStepAndTheSkipWalkOneGateEachByItsRule) {
   const std::optional<std::string> shown;
   const std::optional<std::string> stops;
   const Case cases[] = {
@@ -67,15 +67,14 @@ TEST(PlotGateTest, TheStepAndTheSkipWalkOneGateEachByItsRule) {
       engine::Runtime runtime;
       engine::LogCapture log;
       NoltFramework::Util::NoltLog::InitEngine();
-      Model::PlayerData* player = Model::PlayerData::Instance();
-      player->SetPropertyEventDic({});
-      player->SetSwitchEventDic({});
-      for (const Preset& p : c.properties) player->PropertyEventDic()->Set(p.id, std::stoi(p.value));
-      for (const Preset& s : c.switches) player->SetSwitchEvent(s.id, s.value);
+      StoryState state;
+      state.started = true;
+      for (const Preset& p : c.properties) state.properties.Set(p.id, std::stoi(p.value));
+      for (const Preset& s : c.switches) SetSwitch(state, s.id, s.value);
 
       Model::PlotItem item(Model::PlotType::Dialog, "c1-gated", "c1-next");
       item.GetEvents = Model::GetEvents{"开门", c.noMatch, c.events};
-      std::optional<std::string> goesTo = WalkGate(item, isStep ? StepGateRule : SkipGateRule);
+      std::optional<std::string> goesTo = WalkGate(item, isStep ? StepGateRule : SkipGateRule, state);
       EXPECT_EQ(goesTo, isStep ? c.step : c.skip);
       const std::string line = c.line;
       const bool unsetWarning = line.find("事件未触发") != std::string::npos;
@@ -89,12 +88,13 @@ TEST(PlotGateTest, TheStepAndTheSkipWalkOneGateEachByItsRule) {
   }
 }
 
-TEST(PlotGateTest, AnItemWithoutAGateIsShownAndTheSkipDecidesNothing) {
+TEST(StoryGateTest, AnItemWithoutAGateIsShownAndTheSkipDecidesNothing) {
   engine::Runtime runtime;
   Model::PlotItem item(Model::PlotType::Dialog, "c1-a", "c1-b");
-  EXPECT_EQ(WalkGate(item, StepGateRule), std::nullopt);
-  EXPECT_EQ(WalkGate(item, SkipGateRule), std::nullopt);
+  const StoryState state;
+  EXPECT_EQ(WalkGate(item, StepGateRule, state), std::nullopt);
+  EXPECT_EQ(WalkGate(item, SkipGateRule, state), std::nullopt);
 }
 
 }  // namespace
-}  // namespace GameData::Scripts::UIWnd
+}  // namespace GameData::Scripts::Model

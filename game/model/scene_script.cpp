@@ -1,11 +1,11 @@
-#include "game/sys/scene_script.h"
+#include "game/model/scene_script.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "game/model/text_util.h"
 
-namespace GameData::Scripts::Sys::SceneScript {
+namespace GameData::Scripts::Model::SceneScript {
 namespace {
 
 using NoltFramework::Util::TextUtil;
@@ -198,4 +198,4 @@ std::vector<std::string> Check(std::string_view script) {
   return problems;
 }
 
-}  // namespace GameData::Scripts::Sys::SceneScript
+}  // namespace GameData::Scripts::Model::SceneScript

@@ -1,23 +1,20 @@
-#include "game/ui/plot_gate.h"
+#include "game/model/story_gate.h"
 
 #include "framework/util/nolt_log.h"
 #include "game/model/text_util.h"
-#include "game/sys/player_data.h"
 
-namespace GameData::Scripts::UIWnd {
+namespace GameData::Scripts::Model {
 namespace {
 
-using Model::EventType;
-using Model::PlayerData;
 using NoltFramework::Util::NoltLog;
 using NoltFramework::Util::TextUtil;
 
 /// Whether the property's value reaches the decimal amount (an error line and false when the
 /// amount is not a number).
-bool PropertyReaches(int32_t current, const std::string& amount, const std::string& id) {
+bool PropertyReaches(int32_t current, const std::string& amount, const std::string& id, GateLog log) {
   std::optional<int32_t> required = TextUtil::ParseInt32(amount);
   if (!required) {
-    NoltLog::LogError("PlotWnd: the amount \"" + amount + "\" required of the property " + id +
+    if (log == GateLog::Write) NoltLog::LogError("Story: the amount \"" + amount + "\" required of the property " + id +
                       " is not a decimal integer; it counts as not met");
     return false;
   }
@@ -48,17 +45,14 @@ std::string Destination(const Model::PlotItem& item, const Model::GetEvent& even
 
 }  // namespace
 
-GateCheck ExamineGateEvent(const Model::GetEvent& event) {
-  PlayerData* player = PlayerData::Instance();
+GateCheck ExamineGateEvent(const Model::GetEvent& event, const StoryState& state, GateLog log) {
   if (event.EventType == EventType::Property) {
-    const PlayerData::PropertyDic* properties = player->PropertyEventDic();
-    const int32_t* current = properties ? properties->Find(event.Id) : nullptr;
+    const int32_t* current = state.properties.Find(event.Id);
     if (!current) return {GateFinding::PropertyUnset, std::nullopt};
-    const bool enough = PropertyReaches(*current, event.Value, event.Id);
+    const bool enough = PropertyReaches(*current, event.Value, event.Id, log);
     return {enough ? GateFinding::PropertyEnough : GateFinding::PropertyShort, *current};
   }
-  const PlayerData::SwitchDic* switches = player->SwitchEventDic();
-  const std::string* value = switches ? switches->Find(event.Id) : nullptr;
+  const std::string* value = state.switches.Find(event.Id);
   if (!value) return {GateFinding::SwitchUnset, std::nullopt};
   return {*value == event.Value ? GateFinding::SwitchMatch : GateFinding::SwitchMismatch, std::nullopt};
 }
@@ -73,14 +67,33 @@ bool SkipGateRule(GateFinding finding, const Model::GetEvent&) {
          finding == GateFinding::SwitchMismatch;
 }
 
-std::optional<std::string> WalkGate(const Model::PlotItem& item, GateRule rule) {
+std::optional<std::string> WalkGate(const Model::PlotItem& item, GateRule rule, const StoryState& state) {
   if (!item.GetEvents) return std::nullopt;
   for (const Model::GetEvent& event : item.GetEvents->GetEventList) {
-    const GateCheck check = ExamineGateEvent(event);
+    const GateCheck check = ExamineGateEvent(event, state);
     if (check.current) NoltLog::LogWarn("需要值: " + event.Value + "，当前值：" + std::to_string(*check.current));
     if (rule(check.finding, event)) return Destination(item, event, check.finding);
   }
   return std::nullopt;
 }
 
-}  // namespace GameData::Scripts::UIWnd
+bool ChoiceOffered(const Model::Select& choice, const StoryState& state, GateLog log) {
+  if (!choice.GetEvents) return true;
+  for (const Model::GetEvent& event : choice.GetEvents->GetEventList) {
+    switch (ExamineGateEvent(event, state, log).finding) {
+      case GateFinding::PropertyEnough:
+      case GateFinding::SwitchMatch:
+        return true;
+      case GateFinding::PropertyShort:
+        if (log == GateLog::Write) NoltLog::LogWarn("属性值不够...");
+        break;
+      case GateFinding::PropertyUnset:
+      case GateFinding::SwitchUnset:
+      case GateFinding::SwitchMismatch:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace GameData::Scripts::Model

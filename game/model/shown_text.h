@@ -1,0 +1,18 @@
+#pragma once
+// The texts the story shows, as every view shows them (the window and the terminal alike): a
+// dialogue line with its speaker, a narration, a book's title.
+#include <string>
+
+#include "game/model/plot_data.h"
+
+namespace GameData::Scripts::Model {
+
+/// The dialogue box's text: the speaker and "：" in grey, then the line, green for an inner
+/// thought and blue for an action (colour tags included).
+std::string LineText(const Dialog& dialog);
+/// The narration box's text: trimmed, without ASCII spaces.
+std::string NarrationText(const Narrator& narrator);
+/// The book's title under its page.
+std::string BookTitle(const Book& book);
+
+}  // namespace GameData::Scripts::Model

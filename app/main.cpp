@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "app/cli_numbers.h"
+#include "app/command_line.h"
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
 #include "app/terminal_play.h"
@@ -21,6 +21,8 @@
 #include "engine/headless/script_driver.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/program.h"
+#include "engine/platform/version.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/sdl/desktop_app.h"
@@ -185,7 +187,7 @@ int RunInTerminal(const Options& o) {
 int RunDesktop(const Options& o) {
   std::string problem;
   engine::DesktopOptions window;
-  window.title = GameData::Scripts::Config::WindowConst::TITLE;
+  window.title = std::string(GameData::Scripts::Config::WindowConst::TITLE) + " " + engine::kVersion;
   window.iconPath = GameData::Scripts::Config::WindowConst::ICON_PATH;
   if (o.width > 0) {
     window.width = o.width;
@@ -260,10 +262,9 @@ or the screenshot could not be written; 2 a bad command line, or some script com
 3 no window could open; 4 the game's content is broken or missing (one line says what, and how to
 get it).)";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App cli{"Plays the story in a window, runs it headless under an input script, or draws a screenshot."};
+  GameData::Scripts::AddVersion(cli, "nolt-game");
   Options o;
   cli.add_flag("--headless", o.headless,
                "Run without a display under the input script (--input, or standard input when it is a pipe)");
@@ -292,11 +293,7 @@ int main(int argc, char** argv) {
                  "headless, 1280x720 in a window)")
       ->type_name("WxH");
   cli.footer(kFooter);
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return cli.exit(e) == 0 ? 0 : 2;
-  }
+  if (std::optional<int> code = GameData::Scripts::ParseCommandLine(cli, argc, argv)) return *code;
   if (!size.empty() && !ParseSize(size, &o.width, &o.height)) {
     std::cerr << "nolt-game: --size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \""
               << size << "\"\n";
@@ -321,4 +318,11 @@ int main(int argc, char** argv) {
     std::cerr << "nolt-game: error: " << e.what() << "\n";
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::StartProgram();
+  return engine::FinishProgram("nolt-game", Main(argc, argv));
 }

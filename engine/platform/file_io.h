@@ -16,16 +16,22 @@ enum class Durability {
   NoFlush,
 };
 
-/// Writes bytes to a temporary file in path's folder, flushes it, renames it over path and
-/// flushes the folder. An existing file keeps its permission bits. On failure the old file is
+/// Writes bytes to a temporary file in path's folder (".NAME.<pid>.<n>.tmp", locked while it is
+/// written), flushes it, renames it over path and flushes the folder. An existing file keeps its permission bits. On failure the old file is
 /// untouched, no temporary is left behind, false is returned and *error (when given) says
 /// "cannot write \"path\": reason" with the system's reason.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                      Durability durability = Durability::Flush);
 
-/// Deletes the temporaries that WriteFileAtomic left beside path in processes that were killed
-/// mid-write (a live process's own temporaries stay). Returns how many went.
+/// Deletes the temporaries that WriteFileAtomic left beside path in writes that never finished (a
+/// process killed mid-write, in this boot or an earlier one, in this container or another). A
+/// write holds a lock on its temporary while it lasts, so the test needs no process id: a
+/// temporary nobody holds is stale, one under way stays. Returns how many went.
 int RemoveStaleTemporaries(const std::string& path);
+
+/// Deletes the temporaries of the writes under way in this process. Async-signal-safe: for the
+/// handler of a signal that ends the process (StartProgram, engine/platform/program.h, installs it).
+void RemoveUnfinishedTemporaries();
 
 /// Reads the whole regular file at path into *out. Refuses folders, devices, pipes and files
 /// larger than maxBytes (so an endless device or a huge file cannot exhaust memory). On failure

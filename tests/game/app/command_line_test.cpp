@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/version.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,9 +32,14 @@ TEST(CommandLine, ABadCommandLineExitsWithTwoAndSaysWhatItWants) {
       {{NOLT_GAME_EXE, "--bogus"}, "The following argument was not expected: --bogus\n"},
       {{NOLT_GAME_EXE, "--input", "script.txt"}, "--input drives the headless driver; add --headless or --screenshot FILE\n"},
       {{NOLT_PLOT_EXE, "play", "--runs", "0"}, "--runs: wants a whole number from 1 to 1000000, not \"0\"\n"},
+      {{NOLT_PLOT_EXE, "check"}, "files is required\n"},
+      {{NOLT_PACK_EXE, "--bogus"}, "The following argument was not expected: --bogus\n"},
+      {{NOLT_NRBF_EXE, "--bogus"}, "The following argument was not expected: --bogus\n"},
+      {{NOLT_NRBF_EXE, "--bundle", "b.zip"}, "--bundle requires --asset\n"},
+      {{NOLT_NRBF_EXE}, "nolt-nrbf: give either FILE or --bundle ZIP --asset NAME (see --help)\n"},
   };
   for (const BadLine& c : cases) {
-    SCOPED_TRACE(c.argv[1]);
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : c.argv[0]);
     ProcessResult r = RunProcess(c.argv);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
@@ -47,6 +53,22 @@ TEST(CommandLine, HelpListsTheScriptCommandsTheCommonPathsAndTheExitCodes) {
                            "PlotWnd/btnNarrator ", "PlotWnd/btnDialogue/Option/btnSelectK", "TypeWritingWnd/btnSkip ",
                            "Exit codes: 0 done; 1 "}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  }
+}
+
+// The four programs once disagreed on the exit code of a bad command line (109, 1, 2) and had no
+// version to tell.
+TEST(CommandLine, EveryProgramTellsItsVersionAndListsItsExitCodes) {
+  for (const char* exe : {NOLT_GAME_EXE, NOLT_PLOT_EXE, NOLT_PACK_EXE, NOLT_NRBF_EXE}) {
+    const std::string program = fs::path(exe).filename().string();
+    SCOPED_TRACE(program);
+    ProcessResult version = RunProcess({exe, "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, program + " " + engine::kVersion + "\n");
+    ProcessResult help = RunProcess({exe, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Exit codes: 0 "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("; 2 a bad command line"), std::string::npos) << help.out;
   }
 }
 

@@ -123,16 +123,17 @@ int SyncFolder(const std::string& path) {
 }  // namespace
 
 bool WriteFileAtomic(const std::string& requested, std::string_view bytes, std::string* error,
-                     Durability durability) {
-  // A link is followed, so the file it names is replaced and the link stays.
+                     Durability durability, Links links) {
   std::error_code ec;
   std::string path = requested;
-  if (std::filesystem::is_symlink(requested, ec)) {
+  if (links == Links::Follow && std::filesystem::is_symlink(requested, ec)) {
     std::filesystem::path target = std::filesystem::weakly_canonical(requested, ec);
     if (!ec) path = target.string();
   }
   struct stat old{};
-  bool replacing = ::stat(path.c_str(), &old) == 0;
+  const int found = links == Links::Follow ? ::stat(path.c_str(), &old) : ::lstat(path.c_str(), &old);
+  // A link that is replaced gives the new file no permission bits of its own.
+  const bool replacing = found == 0 && !S_ISLNK(old.st_mode);
   if (replacing && !S_ISREG(old.st_mode)) {
     SetError(error, "write", path, S_ISDIR(old.st_mode) ? "it is a folder" : "it is not a regular file");
     return false;

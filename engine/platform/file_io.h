@@ -16,12 +16,21 @@ enum class Durability {
   NoFlush,
 };
 
+/// What WriteFileAtomic does with a link at the path it writes.
+enum class Links {
+  /// The file the link names is replaced and the link stays (a save the player keeps elsewhere).
+  Follow,
+  /// The link itself is replaced by the new file and its target left alone (a tool's outputs,
+  /// which must never land outside their folder).
+  Replace,
+};
+
 /// Writes bytes to a temporary file in path's folder (".NAME.<pid>.<n>.tmp", locked while it is
 /// written), flushes it, renames it over path and flushes the folder. An existing file keeps its permission bits. On failure the old file is
 /// untouched, no temporary is left behind, false is returned and *error (when given) says
 /// "cannot write \"path\": reason" with the system's reason.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr,
-                     Durability durability = Durability::Flush);
+                     Durability durability = Durability::Flush, Links links = Links::Follow);
 
 /// Deletes the temporaries that WriteFileAtomic left beside path in writes that never finished (a
 /// process killed mid-write, in this boot or an earlier one, in this container or another). A

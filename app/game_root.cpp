@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/routine/routine.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_tweens.h"
@@ -13,6 +14,7 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/model/asset_refs.h"
 #include "game/model/characters.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
@@ -75,6 +77,10 @@ void GameRoot::Start() {
   NoltFramework::ResFram::ResFrameConfig::SetLoadFormAB(!isEditorTest);
   InitSvcAndSys();
   InitWnd();
+  CheckTemplates();
+  // Started after the story systems' routines, it runs after them in every frame: a story read
+  // in the background (or reloaded) is checked in the frame it arrives.
+  engine::StartRoutine(this, CheckEveryStory());
   ReadConf();
   // A fault met before the windows were up (the asset index, the plot data) is told now.
   Sys::ContentFaults::ShowPending();
@@ -133,6 +139,51 @@ void GameRoot::ReadConf() {
                                Sys::ContentFaults::TableProblem(why));
   }
   Model::PlayerData::Instance()->SetCharacters(std::move(table));
+}
+
+void GameRoot::CheckTemplates() {
+  // The start menu's template was checked by showing the menu.
+  for (UIWndType kind : NoltFramework::UIFram::kAllWndTypes) {
+    const std::string path = UIManager::Instance()->RegisteredPath(kind);
+    if (kind == UIWndType::StartMenuWnd || path.empty() || !checkedTemplates_.insert(path).second) continue;
+    if (Sys::ContentFaults::TemplateProblem(path)) Sys::ContentFaults::ReportWindow(kind);
+  }
+  using Sys::ScriptSys;
+  // A name that is none of the three of their own stands a character on the common template.
+  for (const std::string& path :
+       {ScriptSys::TemplateFor(""), ScriptSys::TemplateFor(ScriptSys::BLACK_MASK),
+        ScriptSys::TemplateFor(ScriptSys::POINT_TARGET), ScriptSys::TemplateFor(ScriptSys::LINE_RENDER),
+        std::string(ScriptSys::BULLET_PATH)}) {
+    if (!checkedTemplates_.insert(path).second) continue;
+    if (auto problem = Sys::ContentFaults::TemplateProblem(path)) {
+      Sys::ContentFaults::Report("加载模板失败：" + path + *problem);
+    }
+  }
+}
+
+void GameRoot::CheckStoryTemplates() {
+  const Model::PlotData* story = Model::PlayerData::Instance()->plotData.get();
+  if (!story || story == checkedStory_) return;
+  checkedStory_ = story;
+  for (const Model::Chapter& chapter : story->ChapterList) {
+    for (const Model::PlotItem& item : chapter.PlotItemList) {
+      // Only effects: the other templates a script makes are the fixed ones checked at boot.
+      if (item.Script.find("ef") == std::string::npos) continue;
+      for (const Model::AssetRef& ref : Model::AssetRefsOf(item)) {
+        if (ref.field != "Script ef:" || !checkedTemplates_.insert(ref.path).second) continue;
+        if (auto problem = Sys::ContentFaults::TemplateProblem(ref.path)) {
+          Sys::ContentFaults::Report("加载模板失败：" + ref.path + *problem);
+        }
+      }
+    }
+  }
+}
+
+engine::Routine GameRoot::CheckEveryStory() {
+  for (;;) {
+    CheckStoryTemplates();
+    co_await engine::NextFrame();
+  }
 }
 
 void GameRoot::Update() { UIManager::Instance()->OnUpdate(); }

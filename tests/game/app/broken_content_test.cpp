@@ -32,6 +32,15 @@ using nolt::testing::TempDir;
 constexpr const char* kPlotTable = "Assets/GameData/Data/Binary/PlotData.bytes";
 constexpr const char* kCharacterTable = "Assets/GameData/Data/Binary/Characters.bytes";
 constexpr const char* kPlotWnd = "Assets/GameData/Prefabs/UIWnd/PlotWnd.prefab";
+constexpr const char* kIntroWnd = "Assets/GameData/Prefabs/UIWnd/TypeWritingWnd.prefab";
+constexpr const char* kSetWnd = "Assets/GameData/Prefabs/UIWnd/SetWnd.prefab";
+constexpr const char* kTipWnd = "Assets/GameData/Prefabs/UIWnd/TipWnd.prefab";
+constexpr const char* kNpc = "Assets/GameData/Prefabs/Npc/Npc.prefab";
+constexpr const char* kPointTarget = "Assets/GameData/Prefabs/Npc/PointTarget.prefab";
+constexpr const char* kBlackMask = "Assets/GameData/Prefabs/Npc/BlackMask.prefab";
+constexpr const char* kLineRender = "Assets/GameData/Prefabs/Npc/LineRender.prefab";
+constexpr const char* kBullet = "Assets/GameData/Prefabs/UI/Bullet.prefab";
+constexpr const char* kInkEffect = "Assets/GameData/Prefabs/Effect/EF_Ink.prefab";
 
 /// A new game, through the chapter intro's book, into the story window, with a dump at each step
 /// where a tip may show: after boot, after Start, after the book, and a while later.
@@ -80,16 +89,16 @@ std::string Table(const T& record) {
   return {bytes.begin(), bytes.end()};
 }
 
-/// A project of the game's own content: the scenes, the window templates, the interface images,
-/// the menu music, the story as XML and as binary tables.
+/// A project of the game's own content: the scenes, the window and scene templates, the
+/// interface and effect images, the menu music, the story as XML and as binary tables.
 struct Project {
   fs::path root;
   fs::path bundles;
 
   explicit Project(const fs::path& at) : root(at), bundles(at / "bundles") {
     const fs::path source = NOLT_SOURCE_DIR;
-    for (const char* folder : {"Assets/GameData/Scenes", "Assets/GameData/Prefabs/UIWnd", "Assets/GameData/Images/UI",
-                               "Assets/GameData/Sounds/BGM", "Assets/GameData/Data/Xml"}) {
+    for (const char* folder : {"Assets/GameData/Scenes", "Assets/GameData/Prefabs", "Assets/GameData/Images/UI",
+                               "Assets/GameData/Images/Effect", "Assets/GameData/Sounds/BGM", "Assets/GameData/Data/Xml"}) {
       fs::create_directories(root / folder);
       fs::copy(source / folder, root / folder, fs::copy_options::recursive);
     }
@@ -108,7 +117,9 @@ struct Project {
   void Pack() const {
     const Json layout = {{"bundles",
                           {{{"name", "uiwnd"}, {"paths", {"Assets/GameData/Prefabs/UIWnd"}}},
+                           {{"name", "prefabs"}, {"paths", {"Assets/GameData/Prefabs"}}},
                            {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
+                           {{"name", "effect"}, {"paths", {"Assets/GameData/Images/Effect"}}},
                            {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
                            {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}}};
     Put(root / "layout.json", layout.dump());
@@ -161,6 +172,10 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
   auto garbleFile = [](const char* relative) {
     return [relative](Project& p) { Put(p.root / relative, Garbage(3000)); };
   };
+  auto removeFile = [](const char* relative) { return [relative](Project& p) { fs::remove(p.root / relative); }; };
+  auto templateFault = [&](const char* path) { return "加载模板失败：" + std::string(path) + missing; };
+  auto atBoot = [](const std::string& tip) { return std::array<std::string, 4>{tip, "", "", ""}; };
+  const std::string introFault = "打开窗口失败：" + std::string(kIntroWnd);
   const Case cases[] = {
       {"the game's own content", {}, {}, "", {}, "1000", 0},
       // Without the window templates there is no start menu: the tip stays on its own.
@@ -197,13 +212,27 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
        {}, "", {"", "读取 PlotData 失败：章节开篇的书页 c1-p1 不存在", "", ""}, "1111", 4},
       {"the character table garbled", garbleFile(kCharacterTable), {}, "",
        {std::string("读取角色表失败：") + kCharacterTable + unreadable, "", "", ""}, "1000", 4},
-      // A story window that does not open sends the player back to the start menu.
-      {"no story window template", [](Project& p) { fs::remove(p.root / kPlotWnd); }, {}, "", {"", "", windowFault, ""},
-       "1011", 4},
+      // A story window that does not load is told at boot; when the story needs it, the player is
+      // sent back to the start menu.
+      {"no story window template", [](Project& p) { fs::remove(p.root / kPlotWnd); }, {}, "",
+       {windowFault, "", windowFault, ""}, "1011", 4},
       // (The packer refuses a template that is not JSON: the archive is broken after packing.)
       {"the story window template garbled", {},
        [](Project& p) { ReplaceEntry(p.bundles / "uiwnd", kPlotWnd, "{\"name\": \"PlotWnd\", "); }, "",
-       {"", "", windowFault, ""}, "1011", 4},
+       {windowFault, "", windowFault, ""}, "1011", 4},
+      // Every other window, and every object a scene script stands up, is checked at boot too:
+      // without the intro no story begins; without the others it begins, to stop where they are
+      // needed.
+      {"no chapter intro template", removeFile(kIntroWnd), {}, "", {introFault, introFault, "", ""}, "1111", 4},
+      {"no settings template", removeFile(kSetWnd), {}, "", atBoot("打开窗口失败：" + std::string(kSetWnd)), "1000", 4},
+      {"no tip template", removeFile(kTipWnd), {}, "", atBoot("打开窗口失败：" + std::string(kTipWnd)), "1000", 4},
+      {"no character template", removeFile(kNpc), {}, "", atBoot(templateFault(kNpc)), "1000", 4},
+      {"no tap target template", removeFile(kPointTarget), {}, "", atBoot(templateFault(kPointTarget)), "1000", 4},
+      {"no black mask template", removeFile(kBlackMask), {}, "", atBoot(templateFault(kBlackMask)), "1000", 4},
+      {"no line drawing template", removeFile(kLineRender), {}, "", atBoot(templateFault(kLineRender)), "1000", 4},
+      {"no shot template", removeFile(kBullet), {}, "", atBoot(templateFault(kBullet)), "1000", 4},
+      {"no effect template the story names", removeFile(kInkEffect), {}, "", atBoot(templateFault(kInkEffect)), "1000",
+       4},
       {"the story window template without its window",
        [](Project& p) { Put(p.root / kPlotWnd, R"({"name": "PlotWnd", "layer": 5, "components": []})"); }, {}, "",
        {"", "", windowFault, ""}, "1011", 4},

@@ -7,6 +7,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_tweens.h"
+#include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/object_manager.h"
 #include "framework/resource/res_frame_config.h"
@@ -142,6 +143,11 @@ void GameRoot::ReadConf() {
 }
 
 void GameRoot::CheckTemplates() {
+  // Without an asset index no template loads: that one fault, told already, says it all.
+  if (NoltFramework::ResFram::ResFrameConfig::LoadFormAB() &&
+      NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->ItemCount() == 0) {
+    return;
+  }
   // The start menu's template was checked by showing the menu.
   for (UIWndType kind : NoltFramework::UIFram::kAllWndTypes) {
     const std::string path = UIManager::Instance()->RegisteredPath(kind);

@@ -90,6 +90,9 @@ bool StartGame(const Options& o, engine::Runtime& runtime) {
   return true;
 }
 
+/// The exit code of a run that met broken or missing content.
+constexpr int kExitContent = 4;
+
 /// The largest input script read from a file.
 constexpr size_t kMaxScriptBytes = size_t{64} << 20;
 
@@ -100,6 +103,13 @@ int RunScript(engine::ScriptDriver& driver, const std::string& input, const std:
   return driver.Run(lines);
 }
 
+/// The line of a run without built bundles in folder, and its exit code.
+int NoBuiltBundles(const std::string& folder) {
+  std::cerr << "nolt-game: the game's content is missing: no built bundles in " << folder
+            << "; build them with `make build`, or give their folder with --packaged DIR\n";
+  return kExitContent;
+}
+
 /// The run's exit code with its content faults counted: a run that met broken content (the tip
 /// told the player what) ends with 4 and one line naming the first fault, or saying how to build
 /// the bundles when there were none.
@@ -107,14 +117,13 @@ int WithContentFaults(int code, const engine::Platform& platform) {
   const std::vector<std::string>& faults = GameData::Scripts::Sys::ContentFaults::All();
   if (faults.empty()) return code;
   if (const std::string missingBundles = MissingBundles(platform); !missingBundles.empty()) {
-    std::cerr << "nolt-game: the game's content is missing: no built bundles in " << missingBundles
-              << "; build them with `make build`, or give their folder with --packaged DIR\n";
+    NoBuiltBundles(missingBundles);
   } else {
     std::cerr << "nolt-game: the game's content is broken: " << faults.front();
     if (faults.size() > 1) std::cerr << " (and " << faults.size() - 1 << " more; see the log)";
     std::cerr << "\n";
   }
-  return code == 0 || code == 2 ? 4 : code;
+  return code == 0 || code == 2 ? kExitContent : code;
 }
 
 /// The headless driver, and the screenshot mode (the script, then more frames, then the picture).
@@ -136,6 +145,10 @@ int RunHeadless(const Options& o) {
   }
   engine::HeadlessApp app(screen);
   if (!StartGame(o, app.GetRuntime())) return 1;
+  // Without built bundles every command would fail for that one reason: the run says so and
+  // stops (a screenshot is still drawn, of the tip that tells it).
+  const std::string missingBundles = MissingBundles(app.GetRuntime().GetPlatform());
+  if (!missingBundles.empty() && o.screenshot.empty()) return NoBuiltBundles(missingBundles);
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
   driver.SetScreenshotHandler([&o](const std::string& file, std::string* error) {
@@ -146,7 +159,7 @@ int RunHeadless(const Options& o) {
   app.Step();
   if (app.GetRuntime().Assets().Busy()) app.Step();
   int failures = 0;
-  if (!o.input.empty()) {
+  if (!o.input.empty() && missingBundles.empty()) {
     failures = RunScript(driver, o.input, script);
   } else if (o.screenshot.empty()) {
     driver.RunLine("dump");
@@ -168,6 +181,9 @@ int RunHeadless(const Options& o) {
 int RunInTerminal(const Options& o) {
   engine::HeadlessApp app;
   if (!StartGame(o, app.GetRuntime())) return 1;
+  if (const std::string missing = MissingBundles(app.GetRuntime().GetPlatform()); !missing.empty()) {
+    return NoBuiltBundles(missing);
+  }
   engine::Log::SetStderrEnabled(false);
   const int errors = engine::Log::AddListener([](const engine::LogLine& line) {
     if (line.severity == engine::LogSeverity::Error) std::cerr << "〔错误〕" << line.text << "\n";

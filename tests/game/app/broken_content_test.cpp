@@ -158,7 +158,7 @@ struct Case {
   /// and comes back after a story window that cannot open.
   const char* menu;
   int exitCode;
-  bool noBuiltBundles = false;  ///< the run's last line says how to build the bundles
+  bool noBuiltBundles = false;  ///< the run's one line says how to build the bundles (tips and menu unused)
 };
 
 TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
@@ -178,17 +178,16 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
   const std::string introFault = "打开窗口失败：" + std::string(kIntroWnd);
   const Case cases[] = {
       {"the game's own content", {}, {}, "", {}, "1000", 0},
+      // Without built bundles nothing runs but the line that says how to get them.
+      {"no bundle folder", {}, [](Project& p) { fs::remove_all(p.bundles); }, "", {}, "", 4, true},
       // Without the window templates there is no start menu: the tip stays on its own.
-      {"no bundle folder", {}, [](Project& p) { fs::remove_all(p.bundles); }, "",
-       always("找不到资源包文件夹：" + bundles), "0000", 4, true},
       {"every bundle garbled",
        {},
        [](Project& p) {
          for (const auto& e : fs::directory_iterator(p.bundles)) Put(e.path(), Garbage(2000));
        },
        "", always("读取资源索引失败：" + bundles + "/assetbundleconfig" + unreadable), "0000", 4},
-      {"no asset index", {}, [](Project& p) { fs::remove(p.bundles / "assetbundleconfig"); }, "",
-       always("读取资源索引失败：" + bundles + "/assetbundleconfig" + missing), "0000", 4, true},
+      {"no asset index", {}, [](Project& p) { fs::remove(p.bundles / "assetbundleconfig"); }, "", {}, "", 4, true},
       {"the window bundle garbled", {}, [](Project& p) { Put(p.bundles / "uiwnd", Garbage(3000)); }, "",
        always("资源包无法打开：" + bundles + "/uiwnd" + unreadable), "0000", 4},
       {"the music bundle missing", {}, [](Project& p) { fs::remove(p.bundles / "bgm"); }, "",
@@ -251,6 +250,14 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
                                      "--packaged", project.bundles.string(), "--input", "-"};
     if (!c.scene.empty()) argv.insert(argv.end(), {"--scene", (project.root / c.scene).string()});
     nolt::testing::ProcessResult run = nolt::testing::RunProcess(argv, kScript);
+    if (c.noBuiltBundles) {
+      // Nothing a script asks for is there: the run says so in its one line and stops.
+      EXPECT_EQ(run.exitCode, 4);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "nolt-game: the game's content is missing: no built bundles in " + project.bundles.string() +
+                             "; build them with `make build`, or give their folder with --packaged DIR\n");
+      continue;
+    }
     std::vector<Json> dumps;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
@@ -266,13 +273,7 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
       EXPECT_EQ(Shown(dumps[k], "StartMenuWnd"), c.menu[k] == '1') << "dump " << k;
     }
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    if (c.noBuiltBundles) {
-      EXPECT_NE(run.err.find("nolt-game: the game's content is missing: no built bundles in " + project.bundles.string() +
-                             "; build them with `make build`, or give their folder with --packaged DIR\n"),
-                std::string::npos)
-          << run.err;
-      EXPECT_EQ(run.err.find("[error]"), std::string::npos) << "the boot's errors stay in the log: " << run.err;
-    } else if (c.exitCode == 4) {
+    if (c.exitCode == 4) {
       std::string first;
       for (const std::string& tip : c.tips) {
         if (first.empty()) first = tip;

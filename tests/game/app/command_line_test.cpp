@@ -75,15 +75,13 @@ TEST(CommandLine, EveryProgramTellsItsVersionAndListsItsExitCodes) {
 // Paths once resolved against --project, and an unreadable script's error hid the path tried.
 TEST(CommandLine, PathsAreTakenFromTheWorkingDirectory) {
   TempDir here("nolt-cwd");
-  fs::create_directory(here / "bundles");
+  fs::create_directory_symlink(NOLT_PACKAGED_DIR, here / "bundles");
   here.Write("script.txt", "dump\nscreenshot early.png\n");
   fs::copy_file(fs::path(NOLT_SOURCE_DIR) / "Assets/GameData/Scenes/Game.scene", here / "my.scene");
   ProcessResult r = RunProcess({NOLT_GAME_EXE, "--project", NOLT_SOURCE_DIR, "--packaged", "bundles", "--scene",
                                 "my.scene", "--input", "script.txt", "--screenshot", "shot.png", "--frames", "1"},
                                "", here.Path());
-  EXPECT_EQ(r.exitCode, 4) << r.err;
-  EXPECT_EQ(r.err, "nolt-game: the game's content is missing: no built bundles in " + (here / "bundles") +
-                       "; build them with `make build`, or give their folder with --packaged DIR\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("{\"log\":")) << r.out;
   EXPECT_TRUE(fs::is_regular_file(here / "shot.png"));
   EXPECT_TRUE(fs::is_regular_file(here / "early.png")) << "the script's screenshot";
@@ -99,13 +97,29 @@ TEST(CommandLine, PathsAreTakenFromTheWorkingDirectory) {
 }
 
 TEST(CommandLine, AHeadlessRunWithoutInputReadsItsScriptFromAPipe) {
+  ProcessResult r = RunProcess({NOLT_GAME_EXE, "--headless", "--project", NOLT_SOURCE_DIR, "--packaged",
+                                NOLT_PACKAGED_DIR}, "key Enter\ndump\n");
+  EXPECT_NE(r.err.find("script line 1: unknown key \"Enter\""), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nnolt-game: 1 script command(s) failed\n")) << r.err;
+  EXPECT_TRUE(r.out.starts_with("{\"log\":")) << r.out;
+  EXPECT_EQ(r.exitCode, 2);
+}
+
+// Without built bundles every command of a script failed, each with its line, before the one that
+// said why.
+TEST(CommandLine, ARunWithoutBuiltBundlesSaysSoInOneLineAndStops) {
   TempDir here("nolt-cwd");
   fs::create_directory(here / "bundles");
-  ProcessResult r = RunProcess(
-      {NOLT_GAME_EXE, "--headless", "--project", NOLT_SOURCE_DIR, "--packaged", here / "bundles"}, "key Enter\ndump\n");
-  EXPECT_NE(r.err.find("script line 1: unknown key \"Enter\""), std::string::npos) << r.err;
-  EXPECT_TRUE(r.out.starts_with("{\"log\":")) << r.out;
-  EXPECT_EQ(r.exitCode, 4) << "the content is missing, which outweighs the failed line";
+  const std::string line = "nolt-game: the game's content is missing: no built bundles in " + (here / "bundles") +
+                           "; build them with `make build`, or give their folder with --packaged DIR\n";
+  for (const char* mode : {"--headless", "--terminal"}) {
+    SCOPED_TRACE(mode);
+    ProcessResult r = RunProcess({NOLT_GAME_EXE, mode, "--project", NOLT_SOURCE_DIR, "--packaged", "bundles"},
+                                 "tap StartMenuWnd/btnStart\nwait 1\ntap PlotWnd/btnDialogue\ndump\n", here.Path());
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.err, line);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +110,35 @@ void UntrackUnfinished(int slot) {
   if (slot >= 0) unfinishedWrites[slot].state.store(kFree);
 }
 
+/// The signals that end a program whose handler removes the temporaries of its writes.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void EndBySignal(int signal) {
+  for (UnfinishedWrite& write : unfinishedWrites) {
+    if (write.state.load() == kHeld) ::unlink(write.path);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+/// Holds the ending signals back while it lives: a temporary is made and entered in the table,
+/// or taken out of it, as one step for their handler.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 /// Flushes the folder that holds path, so a rename inside it survives a power loss; 0 or errno.
 int SyncFolder(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -139,12 +170,17 @@ bool WriteFileAtomic(const std::string& requested, std::string_view bytes, std::
     return false;
   }
   std::string tmp;
-  int fd = OpenTemporary(path, tmp);
-  if (fd < 0) {
-    SetError(error, "write", path, Reason(errno));
-    return false;
+  int fd = -1;
+  int slot = -1;
+  {
+    EndingSignalsHeld held;
+    fd = OpenTemporary(path, tmp);
+    if (fd < 0) {
+      SetError(error, "write", path, Reason(errno));
+      return false;
+    }
+    slot = TrackUnfinished(tmp);
   }
-  const int slot = TrackUnfinished(tmp);
   // The lock stays on a second descriptor until the rename is done, while the first one's close
   // still reports a failed write before the new file takes the old one's place.
   const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -153,8 +189,11 @@ bool WriteFileAtomic(const std::string& requested, std::string_view bytes, std::
   if (!err && durability == Durability::Flush && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && !err) err = errno;
   if (!err && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err) ::unlink(tmp.c_str());
-  UntrackUnfinished(slot);
+  {
+    EndingSignalsHeld held;
+    if (err) ::unlink(tmp.c_str());
+    UntrackUnfinished(slot);
+  }
   if (lock >= 0) ::close(lock);
   if (err) {
     SetError(error, "write", path, Reason(err));
@@ -193,10 +232,12 @@ int RemoveStaleTemporaries(const std::string& path) {
   return removed;
 }
 
-void RemoveUnfinishedTemporaries() {
-  for (UnfinishedWrite& write : unfinishedWrites) {
-    if (write.state.load() == kHeld) ::unlink(write.path);
-  }
+void RemoveTemporariesOnTermination() {
+  struct sigaction end{};
+  end.sa_handler = EndBySignal;
+  sigemptyset(&end.sa_mask);
+  for (int signal : kEndingSignals) sigaddset(&end.sa_mask, signal);
+  for (int signal : kEndingSignals) ::sigaction(signal, &end, nullptr);
 }
 
 bool ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out, std::string* error) {

@@ -38,9 +38,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 /// temporary nobody holds is stale, one under way stays. Returns how many went.
 int RemoveStaleTemporaries(const std::string& path);
 
-/// Deletes the temporaries of the writes under way in this process. Async-signal-safe: for the
-/// handler of a signal that ends the process (StartProgram, engine/platform/program.h, installs it).
-void RemoveUnfinishedTemporaries();
+/// Makes SIGTERM, SIGINT and SIGHUP remove the temporaries of this process's writes under way
+/// before they end it (by the signal's own default action, so its parent sees how it ended).
+/// StartProgram (engine/platform/program.h) calls it.
+void RemoveTemporariesOnTermination();
 
 /// Reads the whole regular file at path into *out. Refuses folders, devices, pipes and files
 /// larger than maxBytes (so an endless device or a huge file cannot exhaust memory). On failure

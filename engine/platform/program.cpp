@@ -71,23 +71,11 @@ class OutputBuffer final : public std::streambuf {
 
 OutputBuffer* standardOutput = nullptr;
 
-/// Removes the temporaries of the writes under way, then ends the process by the signal's own
-/// default action, so its parent sees how it ended.
-void EndBySignal(int signal) {
-  RemoveUnfinishedTemporaries();
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
-
 }  // namespace
 
 void StartProgram() {
   ::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction end{};
-  end.sa_handler = EndBySignal;
-  sigemptyset(&end.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&end.sa_mask, signal);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &end, nullptr);
+  RemoveTemporariesOnTermination();
   if (!standardOutput) {
     // Never freed: the streams flush standard output once more after main has returned.
     standardOutput = new OutputBuffer(STDOUT_FILENO);

@@ -38,7 +38,10 @@ using NoltFramework::ResFram::Manager::AssetBundleManager;
 struct Options {
   bool headless = false;
   bool terminal = false;
-  std::string project = ".";
+  /// The project root (default: the installed game's data, or the checkout it was built in).
+  std::string project;
+  /// The program as it was started, for the hints that name it.
+  std::string program = "nolt-game";
   std::string scene = "Assets/GameData/Scenes/Game.scene";
   std::string packaged;
   std::string persistent;
@@ -212,10 +215,10 @@ int RunDesktop(const Options& o) {
   auto app = engine::DesktopApp::Open(window, &problem);
   if (!app) {
     std::cerr << "nolt-game: cannot open the game window: " << problem << ".\n"
-              << "  To play in this terminal:      build/app/nolt-game --terminal\n"
-              << "  To play on a virtual display:  xvfb-run -a make play\n"
-              << "  To run without a window:       build/app/nolt-game --headless --input SCRIPT\n"
-              << "  To draw a picture of it:       build/app/nolt-game --screenshot FILE.png --frames N\n";
+              << "  To play in this terminal:      " << o.program << " --terminal\n"
+              << "  To play on a virtual display:  xvfb-run -a " << o.program << "\n"
+              << "  To run without a window:       " << o.program << " --headless --input SCRIPT\n"
+              << "  To draw a picture of it:       " << o.program << " --screenshot FILE.png --frames N\n";
     return 3;
   }
   if (!StartGame(o, app->GetRuntime())) return 1;
@@ -270,8 +273,9 @@ Common paths:
   PlotWnd/btnDialogue/Option/btnSelectK   choice K of a choice menu (1 to 3)
   PlotWnd/TopInfo/txtSet             the settings (设置); SetWnd/WndBg/txtClose closes them
 
-Paths given on the command line are relative to the working directory; the default scene and
-bundle folder are the project's (Assets/GameData/Scenes/Game.scene, build/StreamingAssets).
+Paths given on the command line are relative to the working directory. The game finds its data
+from where it is installed (share/nolt-story/ beside its bin/ folder), or, run from a checkout's
+build, in the checkout (Assets/GameData/Scenes/Game.scene) and the build (StreamingAssets/).
 
 Exit codes: 0 done; 1 the game could not start (no scene, no project folder, an unreadable script)
 or the screenshot could not be written; 2 a bad command line, or some script commands failed;
@@ -286,12 +290,14 @@ int Main(int argc, char** argv) {
                "Run without a display under the input script (--input, or standard input when it is a pipe)");
   cli.add_flag("--terminal", o.terminal,
                "Play in the terminal without a display: the story as text, Enter to go on, numbers to choose");
-  cli.add_option("--project", o.project, "Project root, where Assets/ is (default: the working directory)")
+  cli.add_option("--project", o.project,
+                 "Project root, where Assets/ is (default: the installed game's data, or the checkout it was built in)")
       ->type_name("DIR");
   CLI::Option* sceneOption =
       cli.add_option("--scene", o.scene, "Scene file (default: the project's Assets/GameData/Scenes/Game.scene)")
           ->type_name("FILE");
-  cli.add_option("--packaged", o.packaged, "Folder of the built asset bundles (default: the project's build/StreamingAssets)")
+  cli.add_option("--packaged", o.packaged,
+                 "Folder of the built asset bundles (default: the installed game's, or the build's StreamingAssets)")
       ->type_name("DIR");
   cli.add_option("--persistent", o.persistent, "Folder for saves (default: the XDG data folder)")->type_name("DIR");
   cli.add_option("--input", o.input, "Input script file for the headless driver, or - for standard input")
@@ -325,6 +331,8 @@ int Main(int argc, char** argv) {
   // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
   try {
     o.workingDirectory = std::filesystem::current_path();
+    if (argc > 0) o.program = argv[0];
+    if (o.project.empty()) o.project = engine::LocateDataFolders(engine::ExecutablePath()).projectRoot;
     for (std::string* path : {&o.project, &o.packaged, &o.persistent, &o.input, &o.screenshot}) {
       *path = FromWorkingDirectory(*path);
     }

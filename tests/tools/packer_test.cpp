@@ -283,6 +283,9 @@ TEST_F(PackerTest, ALinkInTheOutputFolderIsReplacedNeverWrittenThrough) {
   EXPECT_EQ(r.warnings, std::vector<std::string>{"\"" + (root / "out/ui").string() +
                                                  "\" was a link; the file replaced it, its target is untouched"});
 
+  options.outputDir = (root / "precious.txt").string();
+  r = Pack(options);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"the output folder \"" + options.outputDir + "\" is not a folder"});
   // An output folder among the sources would put a bundle named like a source over it.
   options.outputDir = (root / "Assets/GameData/Images/UI").string();
   r = Pack(options);

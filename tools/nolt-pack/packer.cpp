@@ -307,7 +307,7 @@ class Packer {
   explicit Packer(const PackOptions& o) : o_(o), root_(fs::absolute(o.projectRoot)) {}
 
   PackReport Run() {
-    if (!OutputOutsideSources()) return report_;
+    if (!OutputFolderUsable()) return report_;
     std::optional<Layout> layout = ReadLayout();
     if (!layout) return report_;
     BuildTables(layout->tables);
@@ -340,13 +340,17 @@ class Packer {
   /// A path of the layout (relative to the project root, or absolute) as a file path.
   fs::path InProject(const std::string& path) const { return engine::ProjectFilePath(root_.string(), path); }
 
-  /// Whether the output folder lies outside the project's Assets folder, where a bundle could
-  /// take the place of a source of the same name; an error line when not.
-  bool OutputOutsideSources() {
+  /// Whether the output folder can take the bundles: a folder (or none yet) outside the project's
+  /// Assets folder, where a bundle could take the place of a source of the same name; an error
+  /// line when not.
+  bool OutputFolderUsable() {
     std::error_code ec;
-    const fs::path assets = fs::weakly_canonical(root_ / "Assets", ec);
     const fs::path output = fs::weakly_canonical(fs::absolute(o_.outputDir), ec);
-    const fs::path inside = output.lexically_relative(assets);
+    if (fs::exists(output, ec) && !fs::is_directory(output, ec)) {
+      Error("the output folder \"" + o_.outputDir + "\" is not a folder");
+      return false;
+    }
+    const fs::path inside = output.lexically_relative(fs::weakly_canonical(root_ / "Assets", ec));
     if (inside.empty() || *inside.begin() == "..") return true;
     Error("the output folder \"" + o_.outputDir + "\" lies in the project's Assets folder, among the sources; give "
           "--output a folder of its own");

@@ -246,7 +246,8 @@ class LayoutReader {
     if (!Is(j, where, &Json::is_object, "an object")) return false;
     std::string known;
     for (const char* m : members) known += std::string(known.empty() ? "" : " and ") + "\"" + m + "\"";
-    for (const auto& [key, value] : j.items()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
       if (std::find_if(members.begin(), members.end(), [&](const char* m) { return key == m; }) == members.end()) {
         Fail(where + " has a member \"" + key + "\" it does not know (it has " + known + ")");
       }

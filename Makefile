@@ -8,7 +8,7 @@ FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test test-sanitize check-layers fuzz bench bench-story clean
+.PHONY: setup build play test test-sanitize check-layers fuzz bench bench-story package package-test clean
 
 setup:
 	@bash scripts/setup.sh
@@ -49,6 +49,16 @@ bench: build
 # The story-scale table beside the ink peer (docs/performance.md); SIZES and REPEAT narrow it.
 bench-story: build
 	@bash bench/story-scale/run.sh
+
+# The Debian package and a tarball of the installed game, in $(BUILD)/packages/.
+package: build
+	rm -rf $(BUILD)/packages
+	cmake --build $(BUILD) --target package
+
+# Installs the package in a clean Debian 12 chroot (made once, cached outside the checkout) and
+# starts the game there; root only, and slow the first time: not part of `make test`.
+package-test: package
+	bash scripts/test_deb_in_chroot.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

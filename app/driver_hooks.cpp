@@ -128,11 +128,15 @@ engine::SceneObject* StoryScene() {
 }
 
 /// An ordered event map as a JSON object in map order; null before the first new game or load.
+/// Its keys are unique, so they are appended as they are: an ordered object's operator[] would
+/// search every key before each one.
 template <class Dic>
 Json EventMap(const Dic* dic) {
   if (!dic) return nullptr;
   Json out = Json::object();
-  for (const auto& [id, value] : *dic) out[id] = value;
+  Json::object_t& members = out.get_ref<Json::object_t&>();
+  members.reserve(dic->Count());
+  for (const auto& [id, value] : *dic) members.emplace_back(id, value);
   return out;
 }
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "engine/routine/routine.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_tweens.h"
+#include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/configer_manager.h"
 #include "framework/resource/object_manager.h"
 #include "framework/resource/res_frame_config.h"
@@ -13,7 +15,9 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/model/asset_refs.h"
 #include "game/model/characters.h"
+#include "game/model/stage.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
@@ -78,6 +82,10 @@ void GameRoot::Start() {
   NoltFramework::ResFram::ResFrameConfig::SetLoadFormAB(!isEditorTest);
   InitSvcAndSys();
   InitWnd();
+  CheckTemplates();
+  // Started after the story systems' routines, it runs after them in every frame: a story read
+  // in the background (or reloaded) is checked in the frame it arrives.
+  engine::StartRoutine(this, CheckEveryStory());
   ReadConf();
   // A fault met before the windows were up (the asset index, the plot data) is told now.
   Service::ContentFaults::ShowPending();
@@ -136,6 +144,56 @@ void GameRoot::ReadConf() {
                                Service::ContentFaults::TableProblem(why));
   }
   Model::PlayerData::Instance()->SetCharacters(std::move(table));
+}
+
+void GameRoot::CheckTemplates() {
+  // Without an asset index no template loads: that one fault, told already, says it all.
+  if (NoltFramework::ResFram::ResFrameConfig::LoadFormAB() &&
+      NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->ItemCount() == 0) {
+    return;
+  }
+  // The start menu's template was checked by showing the menu.
+  for (UIWndType kind : NoltFramework::UIFram::kAllWndTypes) {
+    const std::string path = UIManager::Instance()->RegisteredPath(kind);
+    if (kind == UIWndType::StartMenuWnd || path.empty() || !checkedTemplates_.insert(path).second) continue;
+    if (Service::ContentFaults::TemplateProblem(path)) Service::ContentFaults::ReportWindow(kind);
+  }
+  using Sys::ScriptSys;
+  // A name that is none of the three of their own stands a character on the common template.
+  for (const std::string& path :
+       {Model::Stage::TemplateFor(""), Model::Stage::TemplateFor(ScriptSys::BLACK_MASK),
+        Model::Stage::TemplateFor(ScriptSys::POINT_TARGET), Model::Stage::TemplateFor(ScriptSys::LINE_RENDER),
+        std::string(ScriptSys::BULLET_PATH)}) {
+    if (!checkedTemplates_.insert(path).second) continue;
+    if (auto problem = Service::ContentFaults::TemplateProblem(path)) {
+      Service::ContentFaults::Report("加载模板失败：" + path + *problem);
+    }
+  }
+}
+
+void GameRoot::CheckStoryTemplates() {
+  const Model::PlotData* story = Model::PlayerData::Instance()->plotData.get();
+  if (!story || story == checkedStory_) return;
+  checkedStory_ = story;
+  for (const Model::Chapter& chapter : story->ChapterList) {
+    for (const Model::PlotItem& item : chapter.PlotItemList) {
+      // Only effects: the other templates a script makes are the fixed ones checked at boot.
+      if (item.Script.find("ef") == std::string::npos) continue;
+      for (const Model::AssetRef& ref : Model::AssetRefsOf(item)) {
+        if (ref.field != "Script ef:" || !checkedTemplates_.insert(ref.path).second) continue;
+        if (auto problem = Service::ContentFaults::TemplateProblem(ref.path)) {
+          Service::ContentFaults::Report("加载模板失败：" + ref.path + *problem);
+        }
+      }
+    }
+  }
+}
+
+engine::Routine GameRoot::CheckEveryStory() {
+  for (;;) {
+    CheckStoryTemplates();
+    co_await engine::NextFrame();
+  }
 }
 
 void GameRoot::Update() { UIManager::Instance()->OnUpdate(); }

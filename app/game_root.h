@@ -5,10 +5,13 @@
 // window manager; it owns the full-screen fade mask and the developer switch, which the game
 // reaches through the GameShell it installs when it wakes.
 #include <functional>
+#include <set>
+#include <string>
 
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/record/record.h"
+#include "engine/routine/routine.h"
 #include "engine/ui/image.h"
 #include "framework/util/singleton.h"
 #include "game/service/game_shell.h"
@@ -62,6 +65,18 @@ class GameRoot : public NoltFramework::Util::MonoSingleton<GameRoot>, public Gam
   void RegisterWnd();
   /// Reads the character table into the player data (its names indexed).
   void ReadConf();
+  /// Checks that the templates of every window and of the scene scripts' objects load.
+  void CheckTemplates();
+  /// Checks that the effects the story's scene scripts name load, each once, when a story comes
+  /// (the plot table read in the background, a reloaded story).
+  void CheckStoryTemplates();
+  /// CheckStoryTemplates in every frame's routine tick.
+  engine::Routine CheckEveryStory();
+
+  /// The story whose templates were checked last.
+  const void* checkedStory_ = nullptr;
+  /// The templates checked so far.
+  std::set<std::string> checkedTemplates_;
 };
 
 }  // namespace GameData::Scripts

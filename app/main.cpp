@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "app/cli_numbers.h"
+#include "app/command_line.h"
 #include "app/driver_hooks.h"
 #include "app/game_components.h"
 #include "app/terminal_play.h"
@@ -21,6 +21,8 @@
 #include "engine/headless/script_driver.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/program.h"
+#include "engine/platform/version.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/sdl/desktop_app.h"
@@ -36,7 +38,10 @@ using NoltFramework::ResFram::Manager::AssetBundleManager;
 struct Options {
   bool headless = false;
   bool terminal = false;
-  std::string project = ".";
+  /// The project root (default: the installed game's data, or the checkout it was built in).
+  std::string project;
+  /// The program as it was started, for the hints that name it.
+  std::string program = "nolt-game";
   std::string scene = "Assets/GameData/Scenes/Game.scene";
   std::string packaged;
   std::string persistent;
@@ -94,6 +99,9 @@ bool StartGame(const Options& o, engine::Runtime& runtime) {
   return true;
 }
 
+/// The exit code of a run that met broken or missing content.
+constexpr int kExitContent = 4;
+
 /// The largest input script read from a file.
 constexpr size_t kMaxScriptBytes = size_t{64} << 20;
 
@@ -104,6 +112,13 @@ int RunScript(engine::ScriptDriver& driver, const std::string& input, const std:
   return driver.Run(lines);
 }
 
+/// The line of a run without built bundles in folder, and its exit code.
+int NoBuiltBundles(const std::string& folder) {
+  std::cerr << "nolt-game: the game's content is missing: no built bundles in " << folder
+            << "; build them with `make build`, or give their folder with --packaged DIR\n";
+  return kExitContent;
+}
+
 /// The run's exit code with its content faults counted: a run that met broken content (the tip
 /// told the player what) ends with 4 and one line naming the first fault, or saying how to build
 /// the bundles when there were none.
@@ -111,14 +126,13 @@ int WithContentFaults(int code, const engine::Platform& platform) {
   const std::vector<std::string>& faults = GameData::Scripts::Service::ContentFaults::All();
   if (faults.empty()) return code;
   if (const std::string missingBundles = MissingBundles(platform); !missingBundles.empty()) {
-    std::cerr << "nolt-game: the game's content is missing: no built bundles in " << missingBundles
-              << "; build them with `make build`, or give their folder with --packaged DIR\n";
+    NoBuiltBundles(missingBundles);
   } else {
     std::cerr << "nolt-game: the game's content is broken: " << faults.front();
     if (faults.size() > 1) std::cerr << " (and " << faults.size() - 1 << " more; see the log)";
     std::cerr << "\n";
   }
-  return code == 0 || code == 2 ? 4 : code;
+  return code == 0 || code == 2 ? kExitContent : code;
 }
 
 /// The headless driver, and the screenshot mode (the script, then more frames, then the picture).
@@ -140,6 +154,10 @@ int RunHeadless(const Options& o) {
   }
   engine::HeadlessApp app(screen);
   if (!StartGame(o, app.GetRuntime())) return 1;
+  // Without built bundles every command would fail for that one reason: the run says so and
+  // stops (a screenshot is still drawn, of the tip that tells it).
+  const std::string missingBundles = MissingBundles(app.GetRuntime().GetPlatform());
+  if (!missingBundles.empty() && o.screenshot.empty()) return NoBuiltBundles(missingBundles);
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
   driver.SetScreenshotHandler([&o](const std::string& file, std::string* error) {
@@ -150,7 +168,7 @@ int RunHeadless(const Options& o) {
   app.Step();
   if (app.GetRuntime().Assets().Busy()) app.Step();
   int failures = 0;
-  if (!o.input.empty()) {
+  if (!o.input.empty() && missingBundles.empty()) {
     failures = RunScript(driver, o.input, script);
   } else if (o.screenshot.empty()) {
     driver.RunLine("dump");
@@ -172,6 +190,9 @@ int RunHeadless(const Options& o) {
 int RunInTerminal(const Options& o) {
   engine::Runtime runtime;
   SetFolders(o, runtime);
+  if (const std::string missing = MissingBundles(runtime.GetPlatform()); !missing.empty()) {
+    return NoBuiltBundles(missing);
+  }
   engine::Log::SetStderrEnabled(false);
   const int errors = engine::Log::AddListener([](const engine::LogLine& line) {
     if (line.severity == engine::LogSeverity::Error) std::cerr << "〔错误〕" << line.text << "\n";
@@ -188,7 +209,7 @@ int RunInTerminal(const Options& o) {
 int RunDesktop(const Options& o) {
   std::string problem;
   engine::DesktopOptions window;
-  window.title = GameData::Scripts::Config::WindowConst::TITLE;
+  window.title = std::string(GameData::Scripts::Config::WindowConst::TITLE) + " " + engine::kVersion;
   window.iconPath = GameData::Scripts::Config::WindowConst::ICON_PATH;
   if (o.width > 0) {
     window.width = o.width;
@@ -197,10 +218,10 @@ int RunDesktop(const Options& o) {
   auto app = engine::DesktopApp::Open(window, &problem);
   if (!app) {
     std::cerr << "nolt-game: cannot open the game window: " << problem << ".\n"
-              << "  To play in this terminal:      build/app/nolt-game --terminal\n"
-              << "  To play on a virtual display:  xvfb-run -a make play\n"
-              << "  To run without a window:       build/app/nolt-game --headless --input SCRIPT\n"
-              << "  To draw a picture of it:       build/app/nolt-game --screenshot FILE.png --frames N\n";
+              << "  To play in this terminal:      " << o.program << " --terminal\n"
+              << "  To play on a virtual display:  xvfb-run -a " << o.program << "\n"
+              << "  To run without a window:       " << o.program << " --headless --input SCRIPT\n"
+              << "  To draw a picture of it:       " << o.program << " --screenshot FILE.png --frames N\n";
     return 3;
   }
   if (!StartGame(o, app->GetRuntime())) return 1;
@@ -255,29 +276,31 @@ Common paths:
   PlotWnd/btnDialogue/Option/btnSelectK   choice K of a choice menu (1 to 3)
   PlotWnd/TopInfo/txtSet             the settings (设置); SetWnd/WndBg/txtClose closes them
 
-Paths given on the command line are relative to the working directory; the default scene and
-bundle folder are the project's (Assets/GameData/Scenes/Game.scene, build/StreamingAssets).
+Paths given on the command line are relative to the working directory. The game finds its data
+from where it is installed (share/nolt-story/ beside its bin/ folder), or, run from a checkout's
+build, in the checkout (Assets/GameData/Scenes/Game.scene) and the build (StreamingAssets/).
 
 Exit codes: 0 done; 1 the game could not start (no scene, no project folder, an unreadable script)
 or the screenshot could not be written; 2 a bad command line, or some script commands failed;
 3 no window could open; 4 the game's content is broken or missing (one line says what, and how to
 get it).)";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App cli{"Plays the story in a window, runs it headless under an input script, or draws a screenshot."};
+  GameData::Scripts::AddVersion(cli, "nolt-game");
   Options o;
   cli.add_flag("--headless", o.headless,
                "Run without a display under the input script (--input, or standard input when it is a pipe)");
   cli.add_flag("--terminal", o.terminal,
                "Play in the terminal without a display: the story as text, Enter to go on, numbers to choose");
-  cli.add_option("--project", o.project, "Project root, where Assets/ is (default: the working directory)")
+  cli.add_option("--project", o.project,
+                 "Project root, where Assets/ is (default: the installed game's data, or the checkout it was built in)")
       ->type_name("DIR");
   CLI::Option* sceneOption =
       cli.add_option("--scene", o.scene, "Scene file (default: the project's Assets/GameData/Scenes/Game.scene)")
           ->type_name("FILE");
-  cli.add_option("--packaged", o.packaged, "Folder of the built asset bundles (default: the project's build/StreamingAssets)")
+  cli.add_option("--packaged", o.packaged,
+                 "Folder of the built asset bundles (default: the installed game's, or the build's StreamingAssets)")
       ->type_name("DIR");
   cli.add_option("--persistent", o.persistent, "Folder for saves (default: the XDG data folder)")->type_name("DIR");
   cli.add_option("--input", o.input, "Input script file for the headless driver, or - for standard input")
@@ -295,11 +318,7 @@ int main(int argc, char** argv) {
                  "headless, 1280x720 in a window)")
       ->type_name("WxH");
   cli.footer(kFooter);
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return cli.exit(e) == 0 ? 0 : 2;
-  }
+  if (std::optional<int> code = GameData::Scripts::ParseCommandLine(cli, argc, argv)) return *code;
   if (!size.empty() && !ParseSize(size, &o.width, &o.height)) {
     std::cerr << "nolt-game: --size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \""
               << size << "\"\n";
@@ -315,6 +334,8 @@ int main(int argc, char** argv) {
   // Whatever goes wrong below (memory, the file system) ends in one line, never an abort.
   try {
     o.workingDirectory = std::filesystem::current_path();
+    if (argc > 0) o.program = argv[0];
+    if (o.project.empty()) o.project = engine::LocateDataFolders(engine::ExecutablePath()).projectRoot;
     for (std::string* path : {&o.project, &o.packaged, &o.persistent, &o.input, &o.screenshot}) {
       *path = FromWorkingDirectory(*path);
     }
@@ -324,4 +345,11 @@ int main(int argc, char** argv) {
     std::cerr << "nolt-game: error: " << e.what() << "\n";
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::StartProgram();
+  return engine::FinishProgram("nolt-game", Main(argc, argv));
 }

@@ -12,7 +12,10 @@ if(NOLT_SANITIZE)
     -fno-omit-frame-pointer)
   target_link_options(nolt_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 endif()
-target_include_directories(nolt_options INTERFACE ${PROJECT_SOURCE_DIR})
+# The project's version, for every program's --version: engine/platform/version.h, generated.
+configure_file(${PROJECT_SOURCE_DIR}/engine/platform/version.h.in ${PROJECT_BINARY_DIR}/generated/engine/platform/version.h
+  @ONLY)
+target_include_directories(nolt_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
 # nolt_layer_library(NAME DIRS dir... [EXCLUDE regex...] [DEPS target...]):
 # one static library of every .cpp under the folders (an interface library while they hold none).

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the game's images into Assets/GameData/Images/ with Pillow.
+"""Draws the game's images into Assets/GameData/Images/, and its desktop icons into
+packaging/icons/, with Pillow.
 
 Deterministic: every random choice comes from a generator seeded per image, and the PNGs
 carry no metadata. Installs python3-pil and fonts-wqy-microhei when they are missing.
@@ -76,6 +77,9 @@ PACKAGES = ["python3-pil", "fonts-wqy-microhei"]
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "Assets", "GameData", "Images")
+# The desktop's icons of the game, in the hicolor theme's sizes (installed by cmake/Install.cmake).
+DESKTOP_ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
+DESKTOP_ICON = "packaging/icons/hicolor/%dx%d/apps/org.noltstory.NoltStory.png"
 
 
 def log(message):
@@ -706,17 +710,27 @@ def draw_parchment(size, p):
 
 
 def draw_icon(size, p):
-    """The game icon: a rounded square with a glowing glyph."""
+    """The game icon: a rounded square with a glowing glyph, laid out on 256 px and scaled."""
     w, h = size
+    k = w / 256
     img = Image.new("RGBA", size, (0, 0, 0, 0))
-    shape = mask(size, lambda d, s: d.rounded_rectangle((8 * s, 8 * s, (w - 8) * s, (h - 8) * s), 56 * s, fill=255))
+    shape = mask(size, lambda d, s: d.rounded_rectangle((8 * k * s, 8 * k * s, (w - 8 * k) * s, (h - 8 * k) * s),
+                                                        56 * k * s, fill=255))
     art = gradient(size, ["#2A1A1C", "#3C2220", "#5A2E1E"])
-    glow(art, (w / 2, h * 0.62), 120, "#E0662E", 0.7)
-    halo = text_layer(size, (w / 2, h / 2), p["glyph"], 150, "#FF8A3A", 220).filter(ImageFilter.GaussianBlur(8))
-    art.alpha_composite(halo)
-    art.alpha_composite(text_layer(size, (w / 2, h / 2), p["glyph"], 150, "#F6E6CA"))
+    glow(art, (w / 2, h * 0.62), 120 * k, "#E0662E", 0.7)
+    halo = text_layer(size, (w / 2, h / 2), p["glyph"], round(150 * k), "#FF8A3A", 220)
+    art.alpha_composite(halo.filter(ImageFilter.GaussianBlur(8 * k)))
+    art.alpha_composite(text_layer(size, (w / 2, h / 2), p["glyph"], round(150 * k), "#F6E6CA"))
     fill(img, art, shape)
     return img
+
+
+def desktop_icon(px):
+    """The game icon for the desktop's hicolor theme at px: drawn at 512 px and reduced below it."""
+    params = UI_SPRITES["Icon"][2]
+    if px >= 256:
+        return draw_icon((px, px), params)
+    return draw_icon((512, 512), params).resize((px, px), Image.LANCZOS)
 
 
 def draw_glow(size, p):
@@ -830,25 +844,28 @@ DRAWERS = {
 
 
 def save(img, relative):
-    """Writes a PNG below the images folder, without metadata, and reports it."""
-    path = os.path.join(OUT_DIR, relative)
+    """Writes a PNG below the project root, without metadata, and reports it."""
+    path = os.path.join(ROOT, relative)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     img.save(path, "PNG", optimize=True)
-    log("wrote Images/%s (%d x %d %s, %d KB)" % (relative, img.width, img.height, img.mode, (os.path.getsize(path) + 1023) // 1024))
+    log("wrote %s (%d x %d %s, %d KB)" % (relative, img.width, img.height, img.mode, (os.path.getsize(path) + 1023) // 1024))
 
 
 def jobs():
-    """Every image to write: (relative path, a function that draws it)."""
+    """Every image to write: (path from the project root, a function that draws it)."""
     out = []
+    images = os.path.relpath(OUT_DIR, ROOT)
     for name, (accent, label, style) in CHARACTERS.items():
-        out.append(("Npc/%s.png" % name, lambda a=accent, l=label, s=style: portrait(a, l, s)))
+        out.append(("%s/Npc/%s.png" % (images, name), lambda a=accent, l=label, s=style: portrait(a, l, s)))
     for name, (grey, style) in DEFAULT_PORTRAITS.items():
-        out.append(("Npc/%s.png" % name, lambda g=grey, s=style: portrait(g, "", s, silhouette=True)))
+        out.append(("%s/Npc/%s.png" % (images, name), lambda g=grey, s=style: portrait(g, "", s, silhouette=True)))
     for name, (scene, stops, seed) in LOCATIONS.items():
-        out.append(("Location/%s.png" % name, lambda sc=scene, st=stops, sd=seed: background(sc, st, sd)))
+        out.append(("%s/Location/%s.png" % (images, name), lambda sc=scene, st=stops, sd=seed: background(sc, st, sd)))
     for folder, table in (("UI", UI_SPRITES), ("Effect", EFFECT_SPRITES)):
         for name, (kind, size, params) in table.items():
-            out.append(("%s/%s.png" % (folder, name), lambda k=kind, sz=size, pr=params: DRAWERS[k](sz, pr)))
+            out.append(("%s/%s/%s.png" % (images, folder, name), lambda k=kind, sz=size, pr=params: DRAWERS[k](sz, pr)))
+    for px in DESKTOP_ICON_SIZES:
+        out.append((DESKTOP_ICON % (px, px), lambda n=px: desktop_icon(n)))
     return out
 
 
@@ -860,7 +877,7 @@ def main():
         try:
             save(draw(), relative)
         except (OSError, ValueError, KeyError) as err:
-            log("error: could not write Images/%s: %s" % (relative, err))
+            log("error: could not write %s: %s" % (relative, err))
             return 1
     return 0
 

@@ -10,6 +10,7 @@ packages=(
   libstb-dev libturbojpeg0-dev libpugixml-dev nlohmann-json3-dev libbox2d-dev libzip-dev zlib1g-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth graphviz tmux
+  help2man desktop-file-utils appstream
 )
 
 missing=()

@@ -67,9 +67,17 @@ void Log::SetStderrEnabled(bool enabled) {
   s.toStderr = enabled;
 }
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture(size_t keepLast) : keepLast_(keepLast) {
   handle_ = Log::AddListener([this](const LogLine& line) {
     std::lock_guard lock(mutex_);
+    if (keepLast_ == 0) {
+      ++dropped_;
+      return;
+    }
+    if (lines_.size() == keepLast_) {
+      lines_.pop_front();
+      ++dropped_;
+    }
     lines_.push_back(line);
   });
 }
@@ -78,13 +86,15 @@ LogCapture::~LogCapture() { Log::RemoveListener(handle_); }
 
 std::vector<LogLine> LogCapture::Lines() const {
   std::lock_guard lock(mutex_);
-  return lines_;
+  return {lines_.begin(), lines_.end()};
 }
 
-std::vector<LogLine> LogCapture::Take() {
+std::vector<LogLine> LogCapture::Take(size_t* dropped) {
   std::lock_guard lock(mutex_);
-  std::vector<LogLine> out;
-  out.swap(lines_);
+  std::vector<LogLine> out(std::make_move_iterator(lines_.begin()), std::make_move_iterator(lines_.end()));
+  lines_.clear();
+  if (dropped) *dropped = dropped_;
+  dropped_ = 0;
   return out;
 }
 
@@ -106,6 +116,7 @@ int LogCapture::Count(std::string_view text) const {
 void LogCapture::Clear() {
   std::lock_guard lock(mutex_);
   lines_.clear();
+  dropped_ = 0;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 // The engine's log: lines with a severity, delivered to listeners and (optionally) to standard error.
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,18 +35,21 @@ class Log {
   static void SetStderrEnabled(bool enabled);
 };
 
-/// Collects every line written while it lives; the tests' and the driver's window on the log.
+/// Collects the lines written while it lives: every one, or the last keepLast of them and a count
+/// of those before; the tests' and the driver's window on the log.
 class LogCapture {
  public:
-  LogCapture();
+  static constexpr size_t kEveryLine = static_cast<size_t>(-1);
+  explicit LogCapture(size_t keepLast = kEveryLine);
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
   /// A copy of the lines so far.
   std::vector<LogLine> Lines() const;
-  /// Returns the lines so far and forgets them.
-  std::vector<LogLine> Take();
+  /// Returns the lines so far and forgets them; *dropped (when given) gets how many lines came
+  /// before them that the bound left out.
+  std::vector<LogLine> Take(size_t* dropped = nullptr);
   /// Whether some line of that severity contains the text.
   bool Contains(std::string_view text, LogSeverity severity) const;
   /// Whether some line contains the text, at any severity.
@@ -56,7 +60,9 @@ class LogCapture {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<LogLine> lines_;
+  std::deque<LogLine> lines_;
+  size_t keepLast_;
+  size_t dropped_ = 0;
   int handle_;
 };
 

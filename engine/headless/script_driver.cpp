@@ -255,8 +255,10 @@ bool ScriptDriver::RunLine(std::string_view line) {
 nlohmann::ordered_json ScriptDriver::Dump() {
   nlohmann::ordered_json dump = nlohmann::ordered_json::object();
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-  for (const LogLine& l : log_.Take()) lines.push_back({{"level", SeverityName(l.severity)}, {"text", l.text}});
+  size_t dropped = 0;
+  for (const LogLine& l : log_.Take(&dropped)) lines.push_back({{"level", SeverityName(l.severity)}, {"text", l.text}});
   dump["log"] = std::move(lines);
+  if (dropped > 0) dump["logDropped"] = dropped;
   dump["effects"] = Effects(app_.GetRuntime().GetWorld());
   for (auto& [name, section] : sections_) dump[name] = section();
   return dump;

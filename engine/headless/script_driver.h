@@ -10,8 +10,9 @@
 // error line on standard error; the script goes on, and Run reports how many there were. Numbers
 // are decimal and finite: N a whole number up to kMaxFrames, SECONDS up to kMaxSeconds, the X and
 // Y of drag and draw within kMaxCoordinate of 0; anything else is a usage error, never a clamp.
-// A dump holds the log lines since the last dump, the active effects ("effects": lines, trails
-// and particle emitters by path), then the sections added.
+// A dump holds the log lines since the last dump (the last kDumpLogLines of them, with
+// "logDropped": the number of earlier ones left out, when there were more), the active effects
+// ("effects": lines, trails and particle emitters by path), then the sections added.
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -36,6 +37,8 @@ class ScriptDriver {
   static constexpr double kMaxSeconds = 10'000;
   /// The farthest from 0 a "drag" target or a "draw" point may lie.
   static constexpr double kMaxCoordinate = 1'000'000;
+  /// The most log lines one dump shows: the last ones since the dump before.
+  static constexpr size_t kDumpLogLines = 1'000;
 
   /// Finds the object a tap, down or up path names; the default looks it up from the scene roots.
   using PathResolver = std::function<SceneObject*(std::string_view path)>;
@@ -77,7 +80,7 @@ class ScriptDriver {
   DrawSpace drawSpace_;
   ScreenshotHandler screenshot_;
   std::vector<std::pair<std::string, DumpSection>> sections_;
-  LogCapture log_;
+  LogCapture log_{kDumpLogLines};
   int lineNumber_ = 0;
 };
 

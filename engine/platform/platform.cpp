@@ -8,6 +8,9 @@
 namespace engine {
 namespace {
 
+/// The game's folder name under the XDG folders and an installation's share/.
+constexpr const char* kGameFolder = "nolt-story";
+
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v && *v ? std::string(v) : std::string();
@@ -15,24 +18,52 @@ std::string Env(const char* name) {
 
 std::string DefaultPersistentPath() {
   if (auto p = Env("NOLT_PERSISTENT_DIR"); !p.empty()) return p;
-  if (auto p = Env("XDG_DATA_HOME"); !p.empty()) return p + "/nolt-story";
-  if (auto home = Env("HOME"); !home.empty()) return home + "/.local/share/nolt-story";
-  return (std::filesystem::current_path() / ".nolt-story").string();
+  if (auto p = Env("XDG_DATA_HOME"); !p.empty()) return p + "/" + kGameFolder;
+  if (auto home = Env("HOME"); !home.empty()) return home + "/.local/share/" + kGameFolder;
+  return (std::filesystem::current_path() / ("." + std::string(kGameFolder))).string();
 }
 
-std::string Cwd() {
+std::filesystem::path Cwd() {
   std::error_code ec;
   auto p = std::filesystem::current_path(ec);
-  return ec ? std::string(".") : p.string();
+  return ec ? std::filesystem::path(".") : p;
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
 }
 
 }  // namespace
 
-Platform::Platform()
-    : persistentDataPath_(DefaultPersistentPath()),
-      dataPath_(Cwd() + "/Assets"),
-      packagedDataPath_(Env("NOLT_PACKAGED_DIR").empty() ? Cwd() + "/build/StreamingAssets"
-                                                         : Env("NOLT_PACKAGED_DIR")) {}
+DataFolders LocateDataFolders(const std::string& executable) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(executable).parent_path();
+  if (folder.filename() == "bin") {
+    const fs::path share = folder.parent_path() / "share" / kGameFolder;
+    if (IsFolder(share / "Assets")) return {share.string(), (share / "StreamingAssets").string()};
+  }
+  if (folder.filename() == "app") {
+    const fs::path build = folder.parent_path();
+    const fs::path checkout = build.parent_path();
+    if (IsFolder(checkout / "Assets")) return {checkout.string(), (build / "StreamingAssets").string()};
+  }
+  const fs::path here = Cwd();
+  return {here.string(), (here / "build" / "StreamingAssets").string()};
+}
+
+std::string ExecutablePath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+Platform::Platform() : persistentDataPath_(DefaultPersistentPath()) {
+  const DataFolders folders = LocateDataFolders(ExecutablePath());
+  dataPath_ = (std::filesystem::path(folders.projectRoot) / "Assets").string();
+  const std::string packaged = Env("NOLT_PACKAGED_DIR");
+  packagedDataPath_ = packaged.empty() ? folders.packaged : packaged;
+}
 
 std::string ProjectFilePath(const std::string& root, const std::string& path) {
   std::filesystem::path p(path);

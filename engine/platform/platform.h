@@ -12,6 +12,22 @@ namespace engine {
 /// "Assets/GameData/…", a layout file) is taken from root, an absolute one stays; lexically normal.
 std::string ProjectFilePath(const std::string& root, const std::string& path);
 
+/// Where the game finds its data: the project root, which holds Assets/ (the scene, the window's
+/// icon), and the folder of the built bundles.
+struct DataFolders {
+  std::string projectRoot;
+  std::string packaged;
+};
+
+/// The data folders of the game whose executable is at executable, all absolute: an installed
+/// game's share/nolt-story/ beside its bin/ (the bundles in share/nolt-story/StreamingAssets),
+/// else the checkout whose build folder holds it in app/ (the checkout, the build's
+/// StreamingAssets), else the working directory and its build/StreamingAssets.
+DataFolders LocateDataFolders(const std::string& executable);
+
+/// The running program's executable (/proc/self/exe); "" when it cannot be told.
+std::string ExecutablePath();
+
 class Platform {
  public:
   Platform();
@@ -22,7 +38,8 @@ class Platform {
   const std::string& PersistentDataPath() const { return persistentDataPath_; }
   void SetPersistentDataPath(std::string path) { persistentDataPath_ = std::move(path); }
 
-  /// The project's "Assets" folder (the working directory's Assets by default), no trailing separator.
+  /// The project's "Assets" folder, no trailing separator: by default that of the data folders of
+  /// the running program (LocateDataFolders).
   const std::string& DataPath() const { return dataPath_; }
   void SetDataPath(std::string path) { dataPath_ = std::move(path); }
   /// The project root: the folder that holds DataPath(), where asset paths start.
@@ -30,8 +47,8 @@ class Platform {
   /// A project path ("Assets/GameData/…") as a file path below ProjectRoot(); see ProjectFilePath.
   std::string ProjectFile(const std::string& path) const { return ProjectFilePath(ProjectRoot(), path); }
 
-  /// Folder of the built asset bundles: $NOLT_PACKAGED_DIR, else "build/StreamingAssets" under
-  /// the working directory.
+  /// Folder of the built asset bundles: $NOLT_PACKAGED_DIR, else that of the data folders of the
+  /// running program (LocateDataFolders).
   const std::string& PackagedDataPath() const { return packagedDataPath_; }
   void SetPackagedDataPath(std::string path) { packagedDataPath_ = std::move(path); }
 

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/asset/asset.h"
 #include "engine/core/clock.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
+#include "framework/resource/asset_bundle_manager.h"
+#include "framework/resource/res_frame_config.h"
+#include "framework/resource/resource_manager.h"
+#include "framework/util/crc32.h"
 #include "framework/util/nolt_log.h"
 
 namespace GameData::Scripts::Service {
@@ -43,6 +49,21 @@ void ContentFaults::ShowPending() { Instance()->TryShow(); }
 std::string ContentFaults::FileProblem(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec) ? "（内容无法读取）" : "（找不到）";
+}
+
+std::optional<std::string> ContentFaults::TemplateProblem(const std::string& path) {
+  using NoltFramework::ResFram::Manager::ResourceManager;
+  ResourceManager* resources = ResourceManager::Instance();
+  if (engine::Template* loaded = resources->LoadResource<engine::Template>(path)) {
+    resources->ReleaseResouce(loaded);
+    return std::nullopt;
+  }
+  if (!NoltFramework::ResFram::ResFrameConfig::LoadFormAB()) {
+    return FileProblem(engine::Runtime::Get().GetPlatform().ProjectFile(path));
+  }
+  const bool indexed = NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->FindResourceItme(
+                           NoltFramework::Util::Crc32::GetCrc32(path)) != nullptr;
+  return indexed ? "（内容无法读取）" : "（找不到）";
 }
 
 std::string ContentFaults::TableProblem(const std::string& loadError) {

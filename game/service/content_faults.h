@@ -1,6 +1,8 @@
 #pragma once
 // Broken content the run has met: an asset index or bundle that does not open, a plot table or
-// character table that does not read, a window whose template does not load. Each fault is logged
+// character table that does not read, a window's or a scripted object's template that does not
+// load (the boot checks every template the game and the story's scene scripts make, so a set
+// piece never waits for an object that cannot come). Each fault is logged
 // as an error and told to the player in the tip, and the front ends exit non-zero when the run
 // met any (headless and screenshot runs included), naming the first.
 //
@@ -13,6 +15,7 @@
 // thread only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,10 @@ class ContentFaults : public NoltFramework::Util::Singleton<ContentFaults> {
   /// What shows a fault's tip to the player (installed by the root at boot).
   using Teller = std::function<void(const std::string& tip)>;
   static void SetTeller(Teller teller) { Instance()->teller_ = std::move(teller); }
+  /// Loads the template at path once and gives it back to the cache: nothing when it loads, else
+  /// what is wrong with it for a tip ("（找不到）" when the game's assets lack it, else
+  /// "（内容无法读取）").
+  static std::optional<std::string> TemplateProblem(const std::string& path);
 
   /// What is wrong with a content file, for a tip: "（找不到）" when there is no file at path,
   /// else "（内容无法读取）".

@@ -174,7 +174,10 @@ SaveStore::SaveStore(std::string folder, Options options)
       storyStatePath_((fs::path(folder_) / kStoryStateFileName).string()),
       options_(std::move(options)),
       flushToDisk_(options_.flushToDisk) {
-  if (!options_.write) options_.write = engine::WriteFileAtomic;
+  if (!options_.write) {
+    options_.write = [](const std::string& path, std::string_view bytes, std::string* error,
+                        engine::Durability durability) { return engine::WriteFileAtomic(path, bytes, error, durability); };
+  }
   lastFlush_ = Clock::now() - options_.flushEvery;  // the first autosave is flushed
   std::error_code ec;
   fs::create_directories(folder_, ec);

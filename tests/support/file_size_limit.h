@@ -1,7 +1,8 @@
 #pragma once
-// Makes every file write of this process past a size fail as a full disk would (EFBIG where the
-// disk would give ENOSPC), for as long as it lives: RLIMIT_FSIZE, with SIGXFSZ ignored so the
-// write returns the error instead of ending the process.
+// Makes every file write of this process and of the programs it starts past a size fail as a
+// full disk would (EFBIG where the disk would give ENOSPC), for as long as it lives: RLIMIT_FSIZE,
+// with SIGXFSZ ignored so the write returns the error instead of ending the process; or, with
+// kSignal, left to its default as under `ulimit -f`, for programs that must cope with it.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -11,10 +12,11 @@ namespace nolt::testing {
 
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    if (::sigaction(SIGXFSZ, &ignore, &previousAction_) != 0 || ::getrlimit(RLIMIT_FSIZE, &previousLimit_) != 0) {
+  enum Signal { kIgnore, kSignal };
+  explicit FileSizeLimit(rlim_t bytes, Signal signal = kIgnore) {
+    struct sigaction action{};
+    action.sa_handler = signal == kIgnore ? SIG_IGN : SIG_DFL;
+    if (::sigaction(SIGXFSZ, &action, &previousAction_) != 0 || ::getrlimit(RLIMIT_FSIZE, &previousLimit_) != 0) {
       throw std::runtime_error("cannot set up a file size limit");
     }
     rlimit small = previousLimit_;

@@ -175,6 +175,150 @@ TEST_F(PackerTest, NamesAndPathsThatLeaveTheirFolderAreRefused) {
   EXPECT_FALSE(fs::exists(root / "out"));
 }
 
+// Every member of the layout of a type the packer cannot use is an error naming the file and the
+// member; a raw JSON exception once ended the run without either.
+TEST_F(PackerTest, ALayoutOfTheWrongShapeNamesTheFileAndTheMember) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"([1, 2])", "the layout is an array, not an object"},
+      {R"({"bundles": 3})", "\"bundles\" is a number, not an array"},
+      {R"({"tables": {"source": "x"}, "bundles": []})", "\"tables\" is an object, not an array"},
+      {R"({"tables": ["x"], "bundles": []})", "\"tables\"[0] is a string, not an object"},
+      {R"({"tables": [{"source": 7, "record": "Characters", "output": "Assets/GameData/Data/Binary/C.bytes"}],
+          "bundles": []})", "\"tables\"[0].\"source\" is a number, not a string"},
+      {R"({"tables": [{"source": "a.xml", "output": "Assets/GameData/Data/Binary/C.bytes"}], "bundles": []})",
+       "\"tables\"[0] has no \"record\""},
+      {R"({"tables": [{"source": "a.xml", "record": "Saves", "output": "Assets/GameData/Data/Binary/C.bytes"}],
+          "bundles": []})", "\"tables\"[0].\"record\" is \"Saves\"; a table holds PlotData or Characters"},
+      {R"({"bundles": [{"name": "ui", "paths": "Assets/GameData/Images/UI"}]})",
+       "\"bundles\"[0].\"paths\" is a string, not an array"},
+      {R"({"bundles": [{"name": "ui", "paths": ["Assets/GameData/Images/UI", null]}]})",
+       "\"bundles\"[0].\"paths\"[1] is null, not a string"},
+      {R"({"bundles": [{"name": ["ui"], "paths": []}]})", "\"bundles\"[0].\"name\" is an array, not a string"},
+      {R"({"bundles": [{"name": "ui", "path": ["Assets/GameData/Images/UI"]}]})",
+       "\"bundles\"[0] has a member \"path\" it does not know (it has \"name\" and \"paths\")"},
+      {R"({"bundle": []})", "the layout has a member \"bundle\" it does not know"},
+  };
+  const std::string file = (root / "layout.json").string();
+  options.layoutFile = "layout.json";
+  for (const auto& [layout, member] : cases) {
+    Write(file, layout);
+    PackReport r;
+    ASSERT_NO_THROW(r = Pack(options)) << layout;
+    ASSERT_FALSE(r.errors.empty()) << layout;
+    EXPECT_EQ(r.errors[0].find("the bundle layout \"" + file + "\": " + member), 0u) << r.errors[0];
+    std::vector<std::string> errors;
+    EXPECT_TRUE(PackedAssets(options, &errors).empty());
+    EXPECT_FALSE(errors.empty()) << "the asset check of nolt-plot reads the same layout: " << layout;
+  }
+  EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+// A table output over a source of the project once replaced it with a binary table.
+TEST_F(PackerTest, ATableIsWrittenOnlyAsABinaryTableThatIsNoSource) {
+  const std::string characters = R"("source": "Assets/GameData/Data/Xml/Characters.xml", "record": "Characters")";
+  Write(root / "Assets/GameData/Data/Xml/Plot.xml", "<PlotText />");
+  fs::create_directories(root / "Assets/GameData/Data/Binary");
+  fs::create_symlink("../Xml/Characters.xml", root / "Assets/GameData/Data/Binary/Linked.bytes");
+  const std::pair<std::string, std::string> cases[] = {
+      {"Assets/GameData/Data/Xml/Characters.xml", "is not a .bytes file in Assets/GameData/Data/Binary/"},
+      {"Assets/GameData/Data/Xml/Plot.xml", "is not a .bytes file in Assets/GameData/Data/Binary/"},
+      {"Assets/GameData/BundleLayout.json", "is not a .bytes file in Assets/GameData/Data/Binary/"},
+      {"Assets/GameData/Images/UI/Button.png", "is not a .bytes file in Assets/GameData/Data/Binary/"},
+      {"Assets/GameData/Data/Binary/../Xml/Characters.bytes", "is not a .bytes file in Assets/GameData/Data/Binary/"},
+      {"Assets/GameData/Data/Binary/Notes.txt", "is not a .bytes file in Assets/GameData/Data/Binary/"},
+  };
+  for (const auto& [output, why] : cases) {
+    Write(root / "Assets/GameData/BundleLayout.json",
+          R"({"tables": [{)" + characters + R"(, "output": ")" + output + R"("}], "bundles": []})");
+    PackReport r = Pack(options);
+    ASSERT_EQ(r.errors.size(), 1u) << output;
+    EXPECT_EQ(r.errors[0], "\"tables\"[0]: the table output \"" + output + "\" " + why +
+                               ", where the game reads its binary tables; it is not written");
+  }
+  Write(root / "Assets/GameData/BundleLayout.json",
+        R"({"tables": [{)" + characters + R"(, "output": "Assets/GameData/Data/Binary/C.bytes"},
+                       {)" + characters + R"(, "output": "Assets/GameData/Data/Binary/C.bytes"}], "bundles": []})");
+  PackReport r = Pack(options);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "\"tables\"[1]: the table output \"Assets/GameData/Data/Binary/C.bytes\" is the output of "
+                         "another table too; it is not written");
+  // A source among the tables, or one reached through a folder's link, stays a source.
+  fs::copy_file(root / "Assets/GameData/Data/Xml/Characters.xml", root / "Assets/GameData/Data/Binary/Src.bytes");
+  fs::create_directory_symlink("../Xml", root / "Assets/GameData/Data/Binary/xml");
+  Write(root / "Assets/GameData/BundleLayout.json", R"({"tables": [
+      {"source": "Assets/GameData/Data/Binary/Src.bytes", "record": "Characters",
+       "output": "Assets/GameData/Data/Binary/Src.bytes"},
+      {"source": "Assets/GameData/Data/Xml/Characters.bytes", "record": "Characters",
+       "output": "Assets/GameData/Data/Binary/xml/Characters.bytes"}], "bundles": []})");
+  r = Pack(options);
+  ASSERT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(r.errors[0], "\"tables\"[0]: the table output \"Assets/GameData/Data/Binary/Src.bytes\" is the source of a "
+                         "table; it is not written");
+  EXPECT_EQ(r.errors[1], "\"tables\"[1]: the table output \"Assets/GameData/Data/Binary/xml/Characters.bytes\" is the "
+                         "source of a table; it is not written");
+  // A link among the tables is replaced by the table; the source it named stays.
+  std::ifstream before(root / "Assets/GameData/Data/Xml/Characters.xml", std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  Write(root / "Assets/GameData/BundleLayout.json",
+        R"({"tables": [{)" + characters + R"(, "output": "Assets/GameData/Data/Binary/Linked.bytes"}], "bundles": []})");
+  r = Pack(options);
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+  EXPECT_FALSE(fs::is_symlink(root / "Assets/GameData/Data/Binary/Linked.bytes"));
+  std::ifstream after(root / "Assets/GameData/Data/Xml/Characters.xml", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), xml);
+}
+
+// A link named like a bundle in the output folder once turned its target into a zip archive.
+TEST_F(PackerTest, ALinkInTheOutputFolderIsReplacedNeverWrittenThrough) {
+  const fs::path target = root / "precious.txt";
+  Write(target, "keep me");
+  fs::create_directories(root / "out");
+  fs::create_symlink(target, root / "out/ui");
+  PackReport r = Pack(options);
+  ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep me");
+  EXPECT_FALSE(fs::is_symlink(root / "out/ui"));
+  EXPECT_EQ(ZipEntry(root / "out/ui", "Assets/GameData/Images/UI/Button.png"), "png-bytes");
+  EXPECT_EQ(r.warnings, std::vector<std::string>{"\"" + (root / "out/ui").string() +
+                                                 "\" was a link; the file replaced it, its target is untouched"});
+
+  options.outputDir = (root / "precious.txt").string();
+  r = Pack(options);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"the output folder \"" + options.outputDir + "\" is not a folder"});
+  // An output folder among the sources would put a bundle named like a source over it.
+  options.outputDir = (root / "Assets/GameData/Images/UI").string();
+  r = Pack(options);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "the output folder \"" + options.outputDir +
+                             "\" lies in the project's Assets folder, among the sources; give --output a folder of its own");
+  Write(root / "layout.json", R"({"bundles": [{"name": "layout.json", "paths": ["Assets/GameData/Images/UI"]}]})");
+  options.layoutFile = "layout.json";
+  options.outputDir = root.string();
+  r = Pack(options);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "bundle \"layout.json\": \"" + (root / "layout.json").string() +
+                             "\" is a file the packer reads; give --output a folder of its own");
+  EXPECT_EQ(ZipEntry(root / "out/ui", "Assets/GameData/Images/UI/Button.png"), "png-bytes");
+  std::ifstream png(root / "Assets/GameData/Images/UI/Button.png", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>()), "png-bytes");
+}
+
+// A backslash is a folder separator where a bundle may be unpacked: refused in layout paths and
+// in the names of the files packed, never packed as it is.
+TEST_F(PackerTest, BackslashesInPathsAndNamesAreRefused) {
+  Write(root / "Assets/GameData/Images/UI/a\\b.png", "x");
+  PackReport r = Pack(options);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "\"" + (root / "Assets/GameData/Images/UI/a\\b.png").string() +
+                             "\" has a backslash in its name, which no asset path holds; rename it (it is not packed)");
+  fs::remove(root / "Assets/GameData/Images/UI/a\\b.png");
+  Write(root / "Assets/GameData/BundleLayout.json", R"({"bundles": [{"name": "ui", "paths": ["Assets\\GameData"]}]})");
+  r = Pack(options);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "the path of bundle \"ui\" \"Assets\\GameData\" holds a backslash; paths are written with \"/\"");
+}
+
 TEST_F(PackerTest, AnAssetOutsideTheProjectThroughALinkIsNotPacked) {
   fs::path outside = root.string() + "-outside";
   Write(outside / "secret.png", "secret");

@@ -129,5 +129,55 @@ TEST(ToolPrograms, ConvertOnAFullDiskKeepsTheOldOutput) {
   EXPECT_EQ(names, (std::vector<std::string>{"Characters.xml", "Plot.xml", "PlotData.xml"})) << "no temporary left";
 }
 
+// A full disk or a closed terminal behind standard output used to end the listings with exit 0.
+TEST(ToolPrograms, AProgramWhoseOutputCannotBeWrittenSaysSoAndFails) {
+  TempDir dir;
+  dir.Write("layout.json", R"({"bundles": [{"name": "data", "paths": ["Assets/Data"]}]})");
+  dir.Write("Assets/Data/x.bytes", "x");
+  const std::string plotData = std::string(NOLT_SOURCE_DIR) + "/Assets/GameData/Data/Xml/PlotData.xml";
+  const std::string table = std::string(NOLT_SOURCE_DIR) + "/Assets/GameData/Data/Binary/Characters.bytes";
+  const std::vector<std::vector<std::string>> commands = {
+      {NOLT_PLOT_EXE, "graph", plotData},
+      {NOLT_PLOT_EXE, "events", "list", plotData},
+      {NOLT_PLOT_EXE, "check", plotData},
+      {NOLT_PLOT_EXE, "play", plotData, "--seed", "1", "--runs", "1", "--json"},
+      {NOLT_PLOT_EXE, "--help"},
+      {NOLT_NRBF_EXE, table},
+      {NOLT_PACK_EXE, "--project", dir.Path(), "--layout", "layout.json", "--output", dir / "out"},
+      {NOLT_PACK_EXE, "--version"},
+      {NOLT_GAME_EXE, "--help"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" > /dev/full", "sh"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const std::string program = std::filesystem::path(command[0]).filename().string();
+    SCOPED_TRACE(program + " " + command[1]);
+    ProcessResult r = RunProcess(argv, "", NOLT_SOURCE_DIR);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(program + ": cannot write the standard output: No space left on device\n"), std::string::npos)
+        << r.err;
+  }
+}
+
+// `ulimit -f` ends a write with SIGXFSZ, which killed the tools and left their temporaries.
+TEST(ToolPrograms, AWritePastTheFileSizeLimitFailsWithOneLineAndLeavesNoTemporary) {
+  TempDir dir;
+  dir.Write("layout.json", R"({"bundles": [{"name": "data", "paths": ["Assets/Data"]}]})");
+  std::string noise(100000, '\0');
+  uint32_t state = 1;
+  for (char& c : noise) c = static_cast<char>((state = state * 1103515245 + 12345) >> 24);  // does not deflate
+  dir.Write("Assets/Data/big.bytes", noise);
+  ProcessResult r;
+  {
+    nolt::testing::FileSizeLimit limit(20000, nolt::testing::FileSizeLimit::kSignal);
+    r = RunProcess({NOLT_PACK_EXE, "--project", dir.Path(), "--layout", "layout.json", "--output", dir / "out"});
+  }
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_EQ(r.err, "nolt-pack: error: cannot write \"" + dir / "out/data" + "\": File too large\n");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"assetbundleconfig"}) << "no temporary left";
+}
+
 }  // namespace
 }  // namespace NoltTools

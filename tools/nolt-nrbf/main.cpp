@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/program.h"
 #include "engine/record/nrbf/nrbf_json.h"
 #include "engine/record/nrbf/nrbf_reader.h"
 
@@ -25,7 +27,7 @@ constexpr size_t kMaxBundleBytes = size_t{1} << 30;
 
 int Fail(const std::string& message) {
   std::cerr << "nolt-nrbf: " << message << "\n";
-  return 1;
+  return engine::kExitFailed;
 }
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string& error) {
@@ -90,10 +92,9 @@ std::optional<std::vector<uint8_t>> ReadAsset(const std::string& bundle, const s
   return result;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"Prints a .NET binary object payload ([MS-NRBF]) as indented JSON."};
+  GameData::Scripts::AddVersion(app, "nolt-nrbf");
   std::string file;
   std::string bundle;
   std::string asset;
@@ -102,18 +103,16 @@ int main(int argc, char** argv) {
   auto* assetOption = app.add_option("--asset", asset, "name of the text asset inside the bundle");
   bundleOption->needs(assetOption);
   assetOption->needs(bundleOption);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    return Fail(std::string(e.what()) + " (see --help)");
+  app.footer("Exit codes: 0 printed; 1 the payload could not be read, parsed or printed (one line says why); "
+             "2 a bad command line.");
+  if (std::optional<int> code = GameData::Scripts::ParseCommandLine(app, argc, argv)) return *code;
+  if (file.empty() == bundle.empty()) {
+    std::cerr << "nolt-nrbf: give either FILE or --bundle ZIP --asset NAME (see --help)\n";
+    return engine::kExitUsage;
   }
-
-  if (file.empty() == bundle.empty()) return Fail("give either FILE or --bundle ZIP --asset NAME (see --help)");
   engine::Log::SetStderrEnabled(false);
 
-  // Whatever goes wrong below (memory, a write to standard output) ends in one line, never an abort.
+  // Whatever goes wrong below (memory) ends in one line, never an abort.
   try {
     std::string error;
     std::optional<std::vector<uint8_t>> bytes = file.empty() ? ReadAsset(bundle, asset, error) : ReadFile(file, error);
@@ -122,10 +121,15 @@ int main(int argc, char** argv) {
     if (!doc) return Fail((file.empty() ? asset + " in " + bundle : file) + ": " + error);
     std::cout << engine::nrbf::ToJson(*doc).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
               << "\n";
-    std::cout.flush();
-    if (!std::cout) return Fail("cannot write the JSON to standard output");
-    return 0;
+    return engine::kExitDone;
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::StartProgram();
+  return engine::FinishProgram("nolt-nrbf", Run(argc, argv));
 }

@@ -2,9 +2,11 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/asset/asset.h"
@@ -13,6 +15,7 @@
 #include "engine/record/json_codec.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
+#include "framework/resource/res_frame_config.h"
 #include "framework/resource/resource_items.h"
 #include "framework/util/crc32.h"
 #include "game/model/characters.h"
@@ -51,6 +54,7 @@ constexpr size_t kMaxLayoutBytes = size_t{16} << 20;
 std::string EscapeProblem(const std::string& path) {
   fs::path p(path);
   if (path.empty()) return "is empty";
+  if (path.find('\\') != std::string::npos) return "holds a backslash; paths are written with \"/\"";
   if (p.has_root_path()) return "is absolute";
   fs::path normal = p.lexically_normal();
   if (!normal.empty() && *normal.begin() == "..") return "leads out of the project folder";
@@ -66,23 +70,41 @@ std::string BundleNameProblem(const std::string& name) {
   return "";
 }
 
+/// Whether path is a link (which the packer replaces, never writes through).
+bool IsLink(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_symlink(path, ec);
+}
+
 /// Writes bytes to path unless the file already holds exactly them; true when it wrote. A write
-/// replaces the file whole (WriteFileAtomic), so a failure keeps the old file and no temporary.
+/// replaces the file whole (WriteFileAtomic), so a failure keeps the old file and no temporary;
+/// a link at path is replaced by the file, its target left alone. The temporaries of earlier
+/// packs that were killed mid-write go first.
 bool WriteIfChanged(const fs::path& path, const std::string& bytes, std::string* error) {
   std::error_code ec;
   std::string old;
-  if (fs::file_size(path, ec) == bytes.size() && !ec && engine::ReadFileLimited(path.string(), bytes.size(), &old) &&
-      old == bytes) {
+  if (!IsLink(path) && fs::file_size(path, ec) == bytes.size() && !ec &&
+      engine::ReadFileLimited(path.string(), bytes.size(), &old) && old == bytes) {
     return false;
   }
   fs::create_directories(path.parent_path(), ec);
-  return engine::WriteFileAtomic(path.string(), bytes, error);
+  engine::RemoveStaleTemporaries(path.string());
+  return engine::WriteFileAtomic(path.string(), bytes, error, engine::Durability::Flush, engine::Links::Replace);
+}
+
+/// Where a file of the project lies, its folders' links followed but not a link it is itself:
+/// the place a write to it lands, for telling an output from a file the packer reads.
+std::string Place(const fs::path& path) {
+  std::error_code ec;
+  fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
+  return ((ec ? path.parent_path().lexically_normal() : folder) / path.filename()).string();
 }
 
 /// Whether the archive at path holds exactly these entries, in this order and with these bytes:
 /// then it need not be deflated and written again. Inflating to compare costs a fraction of
 /// deflating, and leaves no doubt.
 bool ArchiveHolds(const fs::path& path, const Entries& entries) {
+  if (IsLink(path)) return false;
   int code = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   if (!za) return false;
@@ -155,9 +177,120 @@ bool MakeZip(const Entries& entries, std::string* out, std::string* error) {
   return ok;
 }
 
+struct TableRule {
+  std::string source;
+  std::string record;
+  std::string output;
+  std::string where;  ///< "\"tables\"[N]", for errors
+};
+
 struct BundleRule {
   std::string name;
   std::vector<std::string> paths;
+};
+
+struct Layout {
+  std::vector<TableRule> tables;
+  std::vector<BundleRule> bundles;
+};
+
+/// The name of a JSON value's type, for an error.
+std::string TypeName(const Json& j) {
+  if (j.is_number()) return "a number";
+  if (j.is_boolean()) return "true or false";
+  if (j.is_null()) return "null";
+  if (j.is_array()) return "an array";
+  if (j.is_object()) return "an object";
+  return "a string";
+}
+
+/// Reads the layout document into rules, every member checked for its type: each fault is an
+/// error naming the file and the member ("\"bundles\"[2].\"paths\"[0] is a number, not a
+/// string"), never an exception.
+class LayoutReader {
+ public:
+  LayoutReader(std::string file, std::vector<std::string>& errors) : file_(std::move(file)), errors_(errors) {}
+
+  std::optional<Layout> Read(const Json& doc) {
+    Layout layout;
+    if (!Only(doc, "the layout", {"tables", "bundles"})) return std::nullopt;
+    if (auto tables = doc.find("tables"); tables != doc.end()) {
+      if (Is(*tables, "\"tables\"", &Json::is_array, "an array")) {
+        for (size_t i = 0; i < tables->size(); ++i) ReadTable((*tables)[i], "\"tables\"[" + std::to_string(i) + "]", layout);
+      }
+    }
+    auto bundles = doc.find("bundles");
+    if (bundles == doc.end()) {
+      Fail("has no \"bundles\" array");
+    } else if (Is(*bundles, "\"bundles\"", &Json::is_array, "an array")) {
+      for (size_t i = 0; i < bundles->size(); ++i) {
+        ReadBundle((*bundles)[i], "\"bundles\"[" + std::to_string(i) + "]", layout);
+      }
+    }
+    if (failed_) return std::nullopt;
+    return layout;
+  }
+
+ private:
+  void Fail(const std::string& what) {
+    errors_.push_back("the bundle layout \"" + file_ + "\": " + what);
+    failed_ = true;
+  }
+  bool Is(const Json& j, const std::string& where, bool (Json::*test)() const noexcept, const char* kind) {
+    if ((j.*test)()) return true;
+    Fail(where + " is " + TypeName(j) + ", not " + kind);
+    return false;
+  }
+  /// Whether j is an object holding no member but those named.
+  bool Only(const Json& j, const std::string& where, std::initializer_list<const char*> members) {
+    if (!Is(j, where, &Json::is_object, "an object")) return false;
+    std::string known;
+    for (const char* m : members) known += std::string(known.empty() ? "" : " and ") + "\"" + m + "\"";
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      if (std::find_if(members.begin(), members.end(), [&](const char* m) { return key == m; }) == members.end()) {
+        Fail(where + " has a member \"" + key + "\" it does not know (it has " + known + ")");
+      }
+    }
+    return true;
+  }
+  /// The string member key of object j; empty with an error when it is missing or not a string.
+  std::string Text(const Json& j, const std::string& where, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end()) {
+      Fail(where + " has no \"" + key + "\"");
+      return "";
+    }
+    return Is(*it, where + ".\"" + key + "\"", &Json::is_string, "a string") ? it->get<std::string>() : "";
+  }
+  void ReadTable(const Json& t, const std::string& where, Layout& layout) {
+    if (!Only(t, where, {"source", "record", "output"})) return;
+    TableRule rule{Text(t, where, "source"), Text(t, where, "record"), Text(t, where, "output"), where};
+    if (!rule.record.empty() && !TableType(rule.record)) {
+      Fail(where + ".\"record\" is \"" + rule.record + "\"; a table holds PlotData or Characters");
+    }
+    layout.tables.push_back(std::move(rule));
+  }
+  void ReadBundle(const Json& b, const std::string& where, Layout& layout) {
+    if (!Only(b, where, {"name", "paths"})) return;
+    BundleRule rule{Text(b, where, "name"), {}};
+    auto paths = b.find("paths");
+    if (paths == b.end()) {
+      Fail(where + " has no \"paths\"");
+    } else if (Is(*paths, where + ".\"paths\"", &Json::is_array, "an array")) {
+      for (size_t i = 0; i < paths->size(); ++i) {
+        const Json& p = (*paths)[i];
+        if (Is(p, where + ".\"paths\"[" + std::to_string(i) + "]", &Json::is_string, "a string")) {
+          rule.paths.push_back(p.get<std::string>());
+        }
+      }
+    }
+    layout.bundles.push_back(std::move(rule));
+  }
+
+  std::string file_;
+  std::vector<std::string>& errors_;
+  bool failed_ = false;
 };
 
 /// Every asset path a template names through {"asset": PATH}.
@@ -175,23 +308,23 @@ class Packer {
   explicit Packer(const PackOptions& o) : o_(o), root_(fs::absolute(o.projectRoot)) {}
 
   PackReport Run() {
-    Json layout;
-    if (!ReadLayout(&layout)) return report_;
-    BuildTables(layout);
+    if (!OutputFolderUsable()) return report_;
+    std::optional<Layout> layout = ReadLayout();
+    if (!layout) return report_;
+    BuildTables(layout->tables);
     if (!report_.errors.empty()) return report_;
-    std::vector<BundleRule> rules = ReadRules(layout);
+    CheckBundleRules(layout->bundles);
     if (!report_.errors.empty()) return report_;
-    AssignAssets(rules);
+    AssignAssets(layout->bundles);
     WriteBundles();
     return report_;
   }
 
   /// The asset paths the layout packs, read from the folders; nothing is built or written.
   std::vector<std::string> Assets(std::vector<std::string>* errors) {
-    Json layout;
-    if (ReadLayout(&layout)) {
-      std::vector<BundleRule> rules = ReadRules(layout);
-      if (report_.errors.empty()) AssignAssets(rules);
+    if (std::optional<Layout> layout = ReadLayout()) {
+      CheckBundleRules(layout->bundles);
+      if (report_.errors.empty()) AssignAssets(layout->bundles);
     }
     *errors = report_.errors;
     std::vector<std::string> paths;
@@ -208,92 +341,112 @@ class Packer {
   /// A path of the layout (relative to the project root, or absolute) as a file path.
   fs::path InProject(const std::string& path) const { return engine::ProjectFilePath(root_.string(), path); }
 
-  bool ReadLayout(Json* layout) {
+  /// Whether the output folder can take the bundles: a folder (or none yet) outside the project's
+  /// Assets folder, where a bundle could take the place of a source of the same name; an error
+  /// line when not.
+  bool OutputFolderUsable() {
+    std::error_code ec;
+    const fs::path output = fs::weakly_canonical(fs::absolute(o_.outputDir), ec);
+    if (fs::exists(output, ec) && !fs::is_directory(output, ec)) {
+      Error("the output folder \"" + o_.outputDir + "\" is not a folder");
+      return false;
+    }
+    const fs::path inside = output.lexically_relative(fs::weakly_canonical(root_ / "Assets", ec));
+    if (inside.empty() || *inside.begin() == "..") return true;
+    Error("the output folder \"" + o_.outputDir + "\" lies in the project's Assets folder, among the sources; give "
+          "--output a folder of its own");
+    return false;
+  }
+
+  std::optional<Layout> ReadLayout() {
     std::string text, why;
     fs::path path = InProject(o_.layoutFile);
     if (!engine::ReadFileLimited(path.string(), kMaxLayoutBytes, &text, &why)) {
       Error("the bundle layout: " + why);
-      return false;
+      return std::nullopt;
     }
     std::string err;
     auto parsed = engine::rec::ParseJson(text, &err);
-    if (!parsed || !parsed->is_object()) {
-      Error("the bundle layout \"" + path.string() + "\" is not a JSON object: " + err);
-      return false;
+    if (!parsed) {
+      Error("the bundle layout \"" + path.string() + "\" is not JSON: " + err);
+      return std::nullopt;
     }
-    *layout = std::move(*parsed);
-    return true;
+    read_.insert(Place(path));
+    return LayoutReader(path.string(), report_.errors).Read(*parsed);
   }
 
-  void BuildTables(const Json& layout) {
-    auto tables = layout.find("tables");
-    if (tables == layout.end()) return;
-    for (const Json& t : *tables) {
-      std::string source = t.value("source", ""), record = t.value("record", ""), output = t.value("output", "");
-      const engine::rec::TypeDesc* type = TableType(record);
-      if (source.empty() || output.empty() || !type) {
-        Error("a table needs \"source\", \"output\" and a known \"record\" (PlotData or Characters); got " + t.dump());
-        continue;
-      }
-      if (!InsideProject("the table source", source) || !InsideProject("the table output", output)) continue;
-      Tell("table " + output);
+  /// Whether a table's paths can be used: both inside the project, its output a binary table in
+  /// the tables' folder that is no file the packer reads (a table's source, the layout) and no
+  /// other table's output. An error line for each fault.
+  bool TablePathsUsable(const TableRule& t, const std::set<std::string>& sources, std::set<std::string>& outputs) {
+    if (!InsideProject("the table source", t.source) || !InsideProject("the table output", t.output)) return false;
+    const std::string folder = NoltFramework::ResFram::ResFrameConfig::binaryPath;
+    const std::string output = fs::path(t.output).lexically_normal().generic_string();
+    std::string why;
+    if (!output.starts_with(folder) || fs::path(output).extension() != ".bytes") {
+      why = "is not a .bytes file in " + folder + ", where the game reads its binary tables";
+    } else if (read_.contains(Place(InProject(t.output)))) {
+      why = sources.contains(Place(InProject(t.output))) ? "is the source of a table" : "is the bundle layout";
+    } else if (!outputs.insert(Place(InProject(t.output))).second) {
+      why = "is the output of another table too";
+    }
+    if (!why.empty()) Error(t.where + ": the table output \"" + t.output + "\" " + why + "; it is not written");
+    return why.empty();
+  }
+
+  void BuildTables(const std::vector<TableRule>& tables) {
+    std::set<std::string> sources, outputs;
+    for (const TableRule& t : tables) {
+      if (EscapeProblem(t.source).empty()) sources.insert(Place(InProject(t.source)));
+    }
+    read_.insert(sources.begin(), sources.end());
+    for (const TableRule& t : tables) {
+      if (!TablePathsUsable(t, sources, outputs)) continue;
+      const engine::rec::TypeDesc* type = TableType(t.record);
+      Tell("table " + t.output);
       std::string xml, err;
-      if (!engine::ReadFileLimited(InProject(source).string(), kMaxSourceBytes, &xml, &err)) {
+      if (!engine::ReadFileLimited(InProject(t.source).string(), kMaxSourceBytes, &xml, &err)) {
         Error("the table source: " + err);
         continue;
       }
       std::shared_ptr<void> value = type->ops.make();
       if (!engine::rec::FromXmlString(*type, xml, value.get(), &err)) {
-        Error(source + ": " + err);
+        Error(t.source + ": " + err);
         continue;
       }
       std::vector<uint8_t> bytes = engine::nrbf::WriteRecord(*type, value.get(), &err);
       if (bytes.empty()) {
-        Error(source + ": cannot write it as a binary table: " + err);
+        Error(t.source + ": cannot write it as a binary table: " + err);
         continue;
       }
       // The game streams a table from its bundle: a bigger one would pack, then fail to load.
       if (bytes.size() > o_.maxTableBytes) {
-        Error(source + ": the binary table \"" + output + "\" would be " + std::to_string(bytes.size()) +
+        Error(t.source + ": the binary table \"" + t.output + "\" would be " + std::to_string(bytes.size()) +
               " bytes, more than the " + std::to_string(o_.maxTableBytes) +
               " bytes the game reads of a table; it is not written");
         continue;
       }
-      tableOutputs_.insert(output);
+      tableOutputs_.insert(fs::path(t.output).lexically_normal().generic_string());
       err.clear();
-      WriteIfChanged(InProject(output), std::string(bytes.begin(), bytes.end()), &err);
+      WriteOutput(InProject(t.output), std::string(bytes.begin(), bytes.end()), &err);
       if (!err.empty()) Error(err);
       ++report_.tables;
     }
   }
 
-  std::vector<BundleRule> ReadRules(const Json& layout) {
-    std::vector<BundleRule> rules;
-    auto bundles = layout.find("bundles");
-    if (bundles == layout.end() || !bundles->is_array()) {
-      Error("the bundle layout has no \"bundles\" array");
-      return rules;
-    }
+  /// Checks the bundles' names (plain file names, each once) and paths (inside the project).
+  void CheckBundleRules(std::vector<BundleRule>& rules) {
     std::set<std::string> names{kConfigBundle};
-    for (const Json& b : *bundles) {
-      BundleRule rule;
-      rule.name = b.value("name", "");
+    for (BundleRule& rule : rules) {
       if (std::string why = BundleNameProblem(rule.name); !why.empty()) {
         Error("the bundle name \"" + rule.name + "\" " + why);
-        continue;
-      }
-      if (!names.insert(rule.name).second) {
+      } else if (!names.insert(rule.name).second) {
         Error("every bundle needs a name of its own; \"" + rule.name + "\" is repeated");
-        continue;
       }
-      for (const Json& p : b.value("paths", Json::array())) {
-        if (p.is_string() && InsideProject("the path of bundle \"" + rule.name + "\"", p.get<std::string>())) {
-          rule.paths.push_back(p.get<std::string>());
-        }
-      }
-      rules.push_back(std::move(rule));
+      std::erase_if(rule.paths, [&](const std::string& p) {
+        return !InsideProject("the path of bundle \"" + rule.name + "\"", p);
+      });
     }
-    return rules;
   }
 
   void AssignAssets(const std::vector<BundleRule>& rules) {
@@ -311,12 +464,20 @@ class Packer {
           std::string name = it->path().filename().string();
           if (name.empty() || name[0] == '.' || it->path().extension() == ".tmp") continue;
           std::string assetPath = fs::relative(it->path(), root_).generic_string();
+          // A backslash is a folder separator where the bundles may be unpacked, and never in
+          // the asset paths the game asks for.
+          if (name.find('\\') != std::string::npos) {
+            Error("\"" + it->path().string() + "\" has a backslash in its name, which no asset path holds; "
+                  "rename it (it is not packed)");
+            continue;
+          }
           // A link can lead out of the project; such an entry name would lead out of the
           // folder of whoever unpacks it.
           if (!EscapeProblem(assetPath).empty()) {
             Error("\"" + it->path().string() + "\" lies outside the project folder; it is not packed");
             continue;
           }
+          read_.insert(Place(it->path()));
           // The longest bundle path that holds the asset wins.
           auto found = owner_.find(assetPath);
           if (found == owner_.end() || found->second.second < p.size()) owner_[assetPath] = {rule.name, p.size()};
@@ -386,14 +547,30 @@ class Packer {
   void WriteArchive(const std::string& bundle, const Entries& entries) {
     fs::path path = fs::absolute(o_.outputDir) / bundle;
     ++report_.bundles;
+    // An output folder among the sources would put a bundle over a file of the same name.
+    if (read_.contains(Place(path))) {
+      Error("bundle \"" + bundle + "\": \"" + path.string() + "\" is a file the packer reads; give --output a folder "
+            "of its own");
+      return;
+    }
     if (ArchiveHolds(path, entries)) return;
     std::string zipBytes, err;
     if (!MakeZip(entries, &zipBytes, &err)) {
       Error("bundle \"" + bundle + "\": " + err);
       return;
     }
-    if (WriteIfChanged(path, zipBytes, &err)) ++report_.bundlesWritten;
+    if (WriteOutput(path, zipBytes, &err)) ++report_.bundlesWritten;
     if (!err.empty()) Error(err);
+  }
+
+  /// WriteIfChanged, with a warning when the file replaced a link.
+  bool WriteOutput(const fs::path& path, const std::string& bytes, std::string* error) {
+    const bool link = IsLink(path);
+    const bool written = WriteIfChanged(path, bytes, error);
+    if (written && link) {
+      report_.warnings.push_back("\"" + path.string() + "\" was a link; the file replaced it, its target is untouched");
+    }
+    return written;
   }
 
   /// Whether a path of the layout stays inside the project folder; an error line when not.
@@ -408,6 +585,7 @@ class Packer {
   PackReport report_;
   std::map<std::string, std::pair<std::string, size_t>> owner_;  // asset path → (bundle, rule path length)
   std::set<std::string> tableOutputs_;                           // the binary tables' asset paths
+  std::set<std::string> read_;                                   // Place() of every file read
 };
 
 }  // namespace

@@ -9,8 +9,15 @@
 // An asset belongs to the bundle with the longest path that contains it; files under no bundle
 // path are not packed. A template's {"asset": PATH} references make the bundles of those assets
 // its dependencies. Bundle names are plain file names, and every path of the layout is relative
-// and stays inside the project folder (so is every packed entry name); an asset larger than the
-// game reads whole, or a binary table larger than it streams, is refused.
+// and stays inside the project folder (so is every packed entry name); a path or a file name with
+// a backslash is refused, as is an asset larger than the game reads whole, or a binary table
+// larger than it streams. Every member of the layout is checked for its type: a fault names the
+// file and the member.
+//
+// What the packer writes never lands on a source: a table's output is a .bytes file in the
+// tables' folder (Assets/GameData/Data/Binary/) and no file the packer reads; the output folder
+// lies outside Assets/; a link where an output goes is replaced by the file, never written
+// through.
 #include <cstdint>
 #include <functional>
 #include <string>

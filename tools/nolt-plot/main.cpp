@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli_numbers.h"
+#include "app/command_line.h"
 #include "engine/core/log.h"
+#include "engine/platform/program.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "tools/nolt-plot/plot_check_assets.h"
@@ -23,11 +24,14 @@
 #include "tools/nolt-plot/story_graph.h"
 #include "tools/nolt-plot/story_play.h"
 
+namespace {
+
 /// The most runs one play may be asked for.
 constexpr int64_t kMostRuns = 1'000'000;
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App cli{"The story author's tool: converts the plot text into plot data, and checks plot data."};
+  GameData::Scripts::AddVersion(cli, "nolt-plot");
   cli.require_subcommand(1);
 
   NoltTools::ConvertOptions convert;
@@ -100,13 +104,8 @@ int main(int argc, char** argv) {
   CLI::App* listCmd = eventsCmd->add_subcommand(
       "list", "Prints every switch and property with each place that sets it and each gate that tests it.");
   listCmd->add_option("file", listFile, "PlotData XML or binary table")->capture_default_str();
-  cli.footer("Exit codes: 0 done, 1 failed or errors found, 2 bad command line.");
-
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return cli.exit(e) == 0 ? 0 : 2;
-  }
+  cli.footer("Exit codes: 0 done; 1 a file could not be read or written, or errors were found; 2 a bad command line.");
+  if (std::optional<int> code = GameData::Scripts::ParseCommandLine(cli, argc, argv)) return *code;
 
   // Event ids sort with the user's collation, as in the game.
   std::setlocale(LC_COLLATE, "");
@@ -128,6 +127,13 @@ int main(int argc, char** argv) {
     return NoltTools::RunConvert(convert, std::cout);
   } catch (const std::exception& e) {
     std::cout << "nolt-plot: error: " << e.what() << "\n";
-    return 1;
+    return engine::kExitFailed;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::StartProgram();
+  return engine::FinishProgram("nolt-plot", Run(argc, argv));
 }

@@ -78,6 +78,21 @@ TEST_F(ScriptDriverTest, TapClicksTheControlAtThePathAndDumpShowsTheResult) {
   EXPECT_TRUE(err.str().empty());
 }
 
+// A long play kept every log line until the next dump (500 MB in a million-item play).
+TEST_F(ScriptDriverTest, ADumpShowsTheLastLogLinesAndCountsTheOthers) {
+  const size_t extra = 500;
+  for (size_t i = 0; i < ScriptDriver::kDumpLogLines + extra; ++i) Log::Info("line " + std::to_string(i));
+  nlohmann::ordered_json dump = driver.Dump();
+  ASSERT_EQ(dump["log"].size(), ScriptDriver::kDumpLogLines);
+  EXPECT_EQ(dump["log"].front()["text"], "line " + std::to_string(extra));
+  EXPECT_EQ(dump["log"].back()["text"], "line " + std::to_string(ScriptDriver::kDumpLogLines + extra - 1));
+  EXPECT_EQ(dump["logDropped"], extra);
+  Log::Warning("after");
+  dump = driver.Dump();
+  EXPECT_EQ(dump["log"], nlohmann::ordered_json::parse(R"([{"level": "warning", "text": "after"}])"));
+  EXPECT_FALSE(dump.contains("logDropped")) << "nothing was left out since the last dump";
+}
+
 TEST_F(ScriptDriverTest, DownAndUpElsewhereIsNoClick) {
   EXPECT_EQ(Run("down UIRoot/btnOk\nup UIRoot/btnOther\n"), 0);
   EXPECT_TRUE(clicks.empty());

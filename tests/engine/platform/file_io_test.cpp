@@ -1,11 +1,11 @@
 #include "engine/platform/file_io.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
-
-#include <csignal>
 
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
@@ -51,18 +51,27 @@ TEST(FileIo, AFailedWriteKeepsTheOldFileLeavesNoTemporaryAndSaysWhy) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"table.xml"});
 }
 
-TEST(FileIo, StaleTemporariesOfDeadProcessesAreRemovedOthersStay) {
+// Staleness is told by the lock a write holds, never by a process id: a game that runs as PID 1
+// in a container, or gets the id of the process that left a temporary, still clears it.
+TEST(FileIo, StaleTemporariesAreThoseNoWriteHoldsWhateverTheirProcessId) {
   TempDir dir;
   std::string path = dir.Write("SaveData.json", "{}");
-  const std::string live = ".SaveData.json." + std::to_string(::getpid()) + ".3.tmp";
-  dir.Write(".SaveData.json.999999999.0.tmp", "torn");  // above any pid the kernel hands out
-  dir.Write(live, "being written");
+  const std::string pid = std::to_string(::getpid());
+  dir.Write(".SaveData.json." + pid + ".0.tmp", "left by an earlier process with this id");
+  dir.Write(".SaveData.json.1.0.tmp", "left by a process 1");
+  const std::string held = dir.Write(".SaveData.json.999999999.7.tmp", "being written");
   dir.Write(".Other.json.999999999.0.tmp", "not ours");
   dir.Write(".SaveData.json.x.tmp", "not a temporary's name");
-  EXPECT_EQ(RemoveStaleTemporaries(path), 1);
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{".Other.json.999999999.0.tmp", ".SaveData.json." +
-                                                       std::to_string(::getpid()) + ".3.tmp",
+  // A write under way holds the lock of its temporary.
+  const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(RemoveStaleTemporaries(path), 2);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{".Other.json.999999999.0.tmp", ".SaveData.json.999999999.7.tmp",
                                                    ".SaveData.json.x.tmp", "SaveData.json"}));
+  ::close(writer);
+  EXPECT_EQ(RemoveStaleTemporaries(path), 1);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{".Other.json.999999999.0.tmp", ".SaveData.json.x.tmp", "SaveData.json"}));
 }
 
 TEST(FileIo, WriteRefusesFoldersAndMissingFolders) {

@@ -32,6 +32,15 @@ using nolt::testing::TempDir;
 constexpr const char* kPlotTable = "Assets/GameData/Data/Binary/PlotData.bytes";
 constexpr const char* kCharacterTable = "Assets/GameData/Data/Binary/Characters.bytes";
 constexpr const char* kPlotWnd = "Assets/GameData/Prefabs/UIWnd/PlotWnd.prefab";
+constexpr const char* kIntroWnd = "Assets/GameData/Prefabs/UIWnd/TypeWritingWnd.prefab";
+constexpr const char* kSetWnd = "Assets/GameData/Prefabs/UIWnd/SetWnd.prefab";
+constexpr const char* kTipWnd = "Assets/GameData/Prefabs/UIWnd/TipWnd.prefab";
+constexpr const char* kNpc = "Assets/GameData/Prefabs/Npc/Npc.prefab";
+constexpr const char* kPointTarget = "Assets/GameData/Prefabs/Npc/PointTarget.prefab";
+constexpr const char* kBlackMask = "Assets/GameData/Prefabs/Npc/BlackMask.prefab";
+constexpr const char* kLineRender = "Assets/GameData/Prefabs/Npc/LineRender.prefab";
+constexpr const char* kBullet = "Assets/GameData/Prefabs/UI/Bullet.prefab";
+constexpr const char* kInkEffect = "Assets/GameData/Prefabs/Effect/EF_Ink.prefab";
 
 /// A new game, through the chapter intro's book, into the story window, with a dump at each step
 /// where a tip may show: after boot, after Start, after the book, and a while later.
@@ -80,16 +89,16 @@ std::string Table(const T& record) {
   return {bytes.begin(), bytes.end()};
 }
 
-/// A project of the game's own content: the scenes, the window templates, the interface images,
-/// the menu music, the story as XML and as binary tables.
+/// A project of the game's own content: the scenes, the window and scene templates, the
+/// interface and effect images, the menu music, the story as XML and as binary tables.
 struct Project {
   fs::path root;
   fs::path bundles;
 
   explicit Project(const fs::path& at) : root(at), bundles(at / "bundles") {
     const fs::path source = NOLT_SOURCE_DIR;
-    for (const char* folder : {"Assets/GameData/Scenes", "Assets/GameData/Prefabs/UIWnd", "Assets/GameData/Images/UI",
-                               "Assets/GameData/Sounds/BGM", "Assets/GameData/Data/Xml"}) {
+    for (const char* folder : {"Assets/GameData/Scenes", "Assets/GameData/Prefabs", "Assets/GameData/Images/UI",
+                               "Assets/GameData/Images/Effect", "Assets/GameData/Sounds/BGM", "Assets/GameData/Data/Xml"}) {
       fs::create_directories(root / folder);
       fs::copy(source / folder, root / folder, fs::copy_options::recursive);
     }
@@ -108,7 +117,9 @@ struct Project {
   void Pack() const {
     const Json layout = {{"bundles",
                           {{{"name", "uiwnd"}, {"paths", {"Assets/GameData/Prefabs/UIWnd"}}},
+                           {{"name", "prefabs"}, {"paths", {"Assets/GameData/Prefabs"}}},
                            {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
+                           {{"name", "effect"}, {"paths", {"Assets/GameData/Images/Effect"}}},
                            {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
                            {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}}};
     Put(root / "layout.json", layout.dump());
@@ -147,7 +158,7 @@ struct Case {
   /// and comes back after a story window that cannot open.
   const char* menu;
   int exitCode;
-  bool noBuiltBundles = false;  ///< the run's last line says how to build the bundles
+  bool noBuiltBundles = false;  ///< the run's one line says how to build the bundles (tips and menu unused)
 };
 
 TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
@@ -161,19 +172,22 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
   auto garbleFile = [](const char* relative) {
     return [relative](Project& p) { Put(p.root / relative, Garbage(3000)); };
   };
+  auto removeFile = [](const char* relative) { return [relative](Project& p) { fs::remove(p.root / relative); }; };
+  auto templateFault = [&](const char* path) { return "加载模板失败：" + std::string(path) + missing; };
+  auto atBoot = [](const std::string& tip) { return std::array<std::string, 4>{tip, "", "", ""}; };
+  const std::string introFault = "打开窗口失败：" + std::string(kIntroWnd);
   const Case cases[] = {
       {"the game's own content", {}, {}, "", {}, "1000", 0},
+      // Without built bundles nothing runs but the line that says how to get them.
+      {"no bundle folder", {}, [](Project& p) { fs::remove_all(p.bundles); }, "", {}, "", 4, true},
       // Without the window templates there is no start menu: the tip stays on its own.
-      {"no bundle folder", {}, [](Project& p) { fs::remove_all(p.bundles); }, "",
-       always("找不到资源包文件夹：" + bundles), "0000", 4, true},
       {"every bundle garbled",
        {},
        [](Project& p) {
          for (const auto& e : fs::directory_iterator(p.bundles)) Put(e.path(), Garbage(2000));
        },
        "", always("读取资源索引失败：" + bundles + "/assetbundleconfig" + unreadable), "0000", 4},
-      {"no asset index", {}, [](Project& p) { fs::remove(p.bundles / "assetbundleconfig"); }, "",
-       always("读取资源索引失败：" + bundles + "/assetbundleconfig" + missing), "0000", 4, true},
+      {"no asset index", {}, [](Project& p) { fs::remove(p.bundles / "assetbundleconfig"); }, "", {}, "", 4, true},
       {"the window bundle garbled", {}, [](Project& p) { Put(p.bundles / "uiwnd", Garbage(3000)); }, "",
        always("资源包无法打开：" + bundles + "/uiwnd" + unreadable), "0000", 4},
       {"the music bundle missing", {}, [](Project& p) { fs::remove(p.bundles / "bgm"); }, "",
@@ -197,13 +211,27 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
        {}, "", {"", "读取 PlotData 失败：章节开篇的书页 c1-p1 不存在", "", ""}, "1111", 4},
       {"the character table garbled", garbleFile(kCharacterTable), {}, "",
        {std::string("读取角色表失败：") + kCharacterTable + unreadable, "", "", ""}, "1000", 4},
-      // A story window that does not open sends the player back to the start menu.
-      {"no story window template", [](Project& p) { fs::remove(p.root / kPlotWnd); }, {}, "", {"", "", windowFault, ""},
-       "1011", 4},
+      // A story window that does not load is told at boot; when the story needs it, the player is
+      // sent back to the start menu.
+      {"no story window template", [](Project& p) { fs::remove(p.root / kPlotWnd); }, {}, "",
+       {windowFault, "", windowFault, ""}, "1011", 4},
       // (The packer refuses a template that is not JSON: the archive is broken after packing.)
       {"the story window template garbled", {},
        [](Project& p) { ReplaceEntry(p.bundles / "uiwnd", kPlotWnd, "{\"name\": \"PlotWnd\", "); }, "",
-       {"", "", windowFault, ""}, "1011", 4},
+       {windowFault, "", windowFault, ""}, "1011", 4},
+      // Every other window, and every object a scene script stands up, is checked at boot too:
+      // without the intro no story begins; without the others it begins, to stop where they are
+      // needed.
+      {"no chapter intro template", removeFile(kIntroWnd), {}, "", {introFault, introFault, "", ""}, "1111", 4},
+      {"no settings template", removeFile(kSetWnd), {}, "", atBoot("打开窗口失败：" + std::string(kSetWnd)), "1000", 4},
+      {"no tip template", removeFile(kTipWnd), {}, "", atBoot("打开窗口失败：" + std::string(kTipWnd)), "1000", 4},
+      {"no character template", removeFile(kNpc), {}, "", atBoot(templateFault(kNpc)), "1000", 4},
+      {"no tap target template", removeFile(kPointTarget), {}, "", atBoot(templateFault(kPointTarget)), "1000", 4},
+      {"no black mask template", removeFile(kBlackMask), {}, "", atBoot(templateFault(kBlackMask)), "1000", 4},
+      {"no line drawing template", removeFile(kLineRender), {}, "", atBoot(templateFault(kLineRender)), "1000", 4},
+      {"no shot template", removeFile(kBullet), {}, "", atBoot(templateFault(kBullet)), "1000", 4},
+      {"no effect template the story names", removeFile(kInkEffect), {}, "", atBoot(templateFault(kInkEffect)), "1000",
+       4},
       {"the story window template without its window",
        [](Project& p) { Put(p.root / kPlotWnd, R"({"name": "PlotWnd", "layer": 5, "components": []})"); }, {}, "",
        {"", "", windowFault, ""}, "1011", 4},
@@ -222,6 +250,14 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
                                      "--packaged", project.bundles.string(), "--input", "-"};
     if (!c.scene.empty()) argv.insert(argv.end(), {"--scene", (project.root / c.scene).string()});
     nolt::testing::ProcessResult run = nolt::testing::RunProcess(argv, kScript);
+    if (c.noBuiltBundles) {
+      // Nothing a script asks for is there: the run says so in its one line and stops.
+      EXPECT_EQ(run.exitCode, 4);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "nolt-game: the game's content is missing: no built bundles in " + project.bundles.string() +
+                             "; build them with `make build`, or give their folder with --packaged DIR\n");
+      continue;
+    }
     std::vector<Json> dumps;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
@@ -237,13 +273,7 @@ TEST(BrokenContent, EachBreakageIsToldInOneTipAndEndsTheRunWithAnError) {
       EXPECT_EQ(Shown(dumps[k], "StartMenuWnd"), c.menu[k] == '1') << "dump " << k;
     }
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    if (c.noBuiltBundles) {
-      EXPECT_NE(run.err.find("nolt-game: the game's content is missing: no built bundles in " + project.bundles.string() +
-                             "; build them with `make build`, or give their folder with --packaged DIR\n"),
-                std::string::npos)
-          << run.err;
-      EXPECT_EQ(run.err.find("[error]"), std::string::npos) << "the boot's errors stay in the log: " << run.err;
-    } else if (c.exitCode == 4) {
+    if (c.exitCode == 4) {
       std::string first;
       for (const std::string& tip : c.tips) {
         if (first.empty()) first = tip;

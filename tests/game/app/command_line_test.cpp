@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/version.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,9 +32,14 @@ TEST(CommandLine, ABadCommandLineExitsWithTwoAndSaysWhatItWants) {
       {{NOLT_GAME_EXE, "--bogus"}, "The following argument was not expected: --bogus\n"},
       {{NOLT_GAME_EXE, "--input", "script.txt"}, "--input drives the headless driver; add --headless or --screenshot FILE\n"},
       {{NOLT_PLOT_EXE, "play", "--runs", "0"}, "--runs: wants a whole number from 1 to 1000000, not \"0\"\n"},
+      {{NOLT_PLOT_EXE, "check"}, "files is required\n"},
+      {{NOLT_PACK_EXE, "--bogus"}, "The following argument was not expected: --bogus\n"},
+      {{NOLT_NRBF_EXE, "--bogus"}, "The following argument was not expected: --bogus\n"},
+      {{NOLT_NRBF_EXE, "--bundle", "b.zip"}, "--bundle requires --asset\n"},
+      {{NOLT_NRBF_EXE}, "nolt-nrbf: give either FILE or --bundle ZIP --asset NAME (see --help)\n"},
   };
   for (const BadLine& c : cases) {
-    SCOPED_TRACE(c.argv[1]);
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : c.argv[0]);
     ProcessResult r = RunProcess(c.argv);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
@@ -50,18 +56,32 @@ TEST(CommandLine, HelpListsTheScriptCommandsTheCommonPathsAndTheExitCodes) {
   }
 }
 
+// The four programs once disagreed on the exit code of a bad command line (109, 1, 2) and had no
+// version to tell.
+TEST(CommandLine, EveryProgramTellsItsVersionAndListsItsExitCodes) {
+  for (const char* exe : {NOLT_GAME_EXE, NOLT_PLOT_EXE, NOLT_PACK_EXE, NOLT_NRBF_EXE}) {
+    const std::string program = fs::path(exe).filename().string();
+    SCOPED_TRACE(program);
+    ProcessResult version = RunProcess({exe, "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, program + " " + engine::kVersion + "\n");
+    ProcessResult help = RunProcess({exe, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Exit codes: 0 "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("; 2 a bad command line"), std::string::npos) << help.out;
+  }
+}
+
 // Paths once resolved against --project, and an unreadable script's error hid the path tried.
 TEST(CommandLine, PathsAreTakenFromTheWorkingDirectory) {
   TempDir here("nolt-cwd");
-  fs::create_directory(here / "bundles");
+  fs::create_directory_symlink(NOLT_PACKAGED_DIR, here / "bundles");
   here.Write("script.txt", "dump\nscreenshot early.png\n");
   fs::copy_file(fs::path(NOLT_SOURCE_DIR) / "Assets/GameData/Scenes/Game.scene", here / "my.scene");
   ProcessResult r = RunProcess({NOLT_GAME_EXE, "--project", NOLT_SOURCE_DIR, "--packaged", "bundles", "--scene",
                                 "my.scene", "--input", "script.txt", "--screenshot", "shot.png", "--frames", "1"},
                                "", here.Path());
-  EXPECT_EQ(r.exitCode, 4) << r.err;
-  EXPECT_EQ(r.err, "nolt-game: the game's content is missing: no built bundles in " + (here / "bundles") +
-                       "; build them with `make build`, or give their folder with --packaged DIR\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("{\"log\":")) << r.out;
   EXPECT_TRUE(fs::is_regular_file(here / "shot.png"));
   EXPECT_TRUE(fs::is_regular_file(here / "early.png")) << "the script's screenshot";
@@ -77,13 +97,29 @@ TEST(CommandLine, PathsAreTakenFromTheWorkingDirectory) {
 }
 
 TEST(CommandLine, AHeadlessRunWithoutInputReadsItsScriptFromAPipe) {
+  ProcessResult r = RunProcess({NOLT_GAME_EXE, "--headless", "--project", NOLT_SOURCE_DIR, "--packaged",
+                                NOLT_PACKAGED_DIR}, "key Enter\ndump\n");
+  EXPECT_NE(r.err.find("script line 1: unknown key \"Enter\""), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nnolt-game: 1 script command(s) failed\n")) << r.err;
+  EXPECT_TRUE(r.out.starts_with("{\"log\":")) << r.out;
+  EXPECT_EQ(r.exitCode, 2);
+}
+
+// Without built bundles every command of a script failed, each with its line, before the one that
+// said why.
+TEST(CommandLine, ARunWithoutBuiltBundlesSaysSoInOneLineAndStops) {
   TempDir here("nolt-cwd");
   fs::create_directory(here / "bundles");
-  ProcessResult r = RunProcess(
-      {NOLT_GAME_EXE, "--headless", "--project", NOLT_SOURCE_DIR, "--packaged", here / "bundles"}, "key Enter\ndump\n");
-  EXPECT_NE(r.err.find("script line 1: unknown key \"Enter\""), std::string::npos) << r.err;
-  EXPECT_TRUE(r.out.starts_with("{\"log\":")) << r.out;
-  EXPECT_EQ(r.exitCode, 4) << "the content is missing, which outweighs the failed line";
+  const std::string line = "nolt-game: the game's content is missing: no built bundles in " + (here / "bundles") +
+                           "; build them with `make build`, or give their folder with --packaged DIR\n";
+  for (const char* mode : {"--headless", "--terminal"}) {
+    SCOPED_TRACE(mode);
+    ProcessResult r = RunProcess({NOLT_GAME_EXE, mode, "--project", NOLT_SOURCE_DIR, "--packaged", "bundles"},
+                                 "tap StartMenuWnd/btnStart\nwait 1\ntap PlotWnd/btnDialogue\ndump\n", here.Path());
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.err, line);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/platform/browser_storage.h"
+
 namespace engine {
 namespace {
 
@@ -108,6 +110,7 @@ bool WriteFileAtomic(const std::string& requested, std::string_view bytes, std::
       return false;
     }
   }
+  SyncBrowserStorage();
   return true;
 }
 

@@ -70,6 +70,20 @@ export async function openBrowser(screen) {
     hasTouch: screen.hasTouch,
     isMobile: screen.isMobile,
   });
+  // Every audio context the page makes says its states on the console ("audio: running"): a
+  // read-out that, unlike an evaluate, does not count as a press on the page. (Headless Chromium
+  // lets sound start without a press, so the test sees the sound run, not the wait for the press.)
+  await context.addInitScript(() => {
+    const Native = window.AudioContext;
+    if (!Native) return;
+    window.AudioContext = class extends Native {
+      constructor(...options) {
+        super(...options);
+        console.log(`audio: ${this.state}`);
+        this.addEventListener('statechange', () => console.log(`audio: ${this.state}`));
+      }
+    };
+  });
   const close = async () => {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -38,7 +38,11 @@ async function play(server, screen) {
   const browser = await openBrowser(screen);
   const { page } = browser;
   const errors = [];
+  const audio = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.text().startsWith('audio: ')) audio.push(message.text().slice(7));
+  });
   try {
     await page.goto(server.url);
     await waitForGame(page);
@@ -47,7 +51,11 @@ async function play(server, screen) {
     if (!check(screen, 'the start menu appears', menuAfter !== null)) return;
     const menu = await look(page, screen, PLACES.bookText);
 
+    const audioBefore = audio.join(' → ');
     await press(page, screen, PLACES.startButton);
+    await page.waitForTimeout(300);
+    check(screen, 'the sound runs after the first press', audio.at(-1) === 'running',
+      `audio ${audioBefore || 'none'} before the press, ${audio.join(' → ') || 'none'} after`);
     // The chapter's book page is typed out; once it is, a press goes on to the story's scene.
     const book = await settle(page, screen, PLACES.bookText);
     await shot(page, screen, '2-story');

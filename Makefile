@@ -9,7 +9,7 @@ FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test test-sanitize check-layers fuzz bench bench-story web test-web clean
+.PHONY: setup build play test test-sanitize check-layers fuzz bench bench-story web test-web bench-web clean
 
 setup:
 	@bash scripts/setup.sh
@@ -61,6 +61,11 @@ web: setup $(BUILD)/build.ninja
 test-web:
 	@bash scripts/web_setup.sh
 	@bash scripts/web_test.sh $(WEB_BUILD)
+
+# The page's load, frame time and memory in headless Chromium (docs/performance.md).
+bench-web:
+	@bash scripts/web_setup.sh
+	@bash scripts/web_test.sh --measure $(WEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

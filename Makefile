@@ -2,13 +2,14 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD ?= build-web
 # Seconds each fuzz target runs, and how many run at once.
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test test-sanitize check-layers fuzz bench bench-story package package-test clean
+.PHONY: setup build play test test-sanitize check-layers fuzz bench bench-story package package-test web test-web bench-web clean
 
 setup:
 	@bash scripts/setup.sh
@@ -60,5 +61,21 @@ package: build
 package-test: package
 	bash scripts/test_deb_in_chroot.sh $(BUILD)
 
+# The game for the browser, into $(WEB_BUILD)/site/ (README: the web version). Its libraries are
+# built once per machine from Debian's source packages, into a cache outside the checkout.
+web: setup $(BUILD)/build.ninja
+	@bash scripts/web_setup.sh
+	@JOBS=$(JOBS) bash scripts/web_build.sh $(BUILD) $(WEB_BUILD)
+
+# The built page in headless Chromium, at a phone's size and a window's: start, story, reload, load.
+test-web:
+	@bash scripts/web_setup.sh
+	@bash scripts/web_test.sh $(WEB_BUILD)
+
+# The page's load, frame time and memory in headless Chromium (docs/performance.md).
+bench-web:
+	@bash scripts/web_setup.sh
+	@bash scripts/web_test.sh --measure $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "engine/platform/browser_storage.h"
+
 namespace engine {
 namespace {
 
@@ -205,6 +207,7 @@ bool WriteFileAtomic(const std::string& requested, std::string_view bytes, std::
       return false;
     }
   }
+  SyncBrowserStorage();
   return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,7 +74,9 @@ int ButtonIndex(Uint8 sdlButton) {
 }  // namespace
 
 std::unique_ptr<DesktopApp> DesktopApp::Open(const DesktopOptions& options, std::string* problem) {
-  if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
+  // In the browser the window is the page's canvas, always there.
+  const bool browser = SDL_strcmp(SDL_GetPlatform(), "Emscripten") == 0;
+  if (!browser && !EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
     *problem = "there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
@@ -145,25 +150,45 @@ DesktopApp::~DesktopApp() {
 }
 
 int DesktopApp::Run(int64_t maxFrames) {
-  const double frameSeconds = 1.0 / options_.framesPerSecond;
-  const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  double next = static_cast<double>(SDL_GetPerformanceCounter());
-  int64_t frames = 0;
+  maxFrames_ = maxFrames;
+  frames_ = 0;
+  next_ = static_cast<double>(SDL_GetPerformanceCounter());
   quit_ = false;
-  while (!quit_) {
-    PumpEvents();
-    if (quit_) break;
-    runtime_->Frame(static_cast<float>(frameSeconds));
-    if (maxFrames > 0 && ++frames >= maxFrames) break;
-    next += frameSeconds * frequency;
-    double now = static_cast<double>(SDL_GetPerformanceCounter());
-    if (now < next) {
-      SDL_Delay(static_cast<Uint32>((next - now) * 1000 / frequency));
-    } else if (now - next > frequency / 4) {
-      next = now;  // far behind (a stall): start the pace again instead of racing to catch up
-    }
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: it calls back once a display frame, and this call never returns
+  // (the page's frames go on after main is left, and the app lives on with the page).
+  emscripten_set_main_loop_arg(
+      [](void* app) {
+        if (!static_cast<DesktopApp*>(app)->PacedFrame(false)) emscripten_cancel_main_loop();
+      },
+      this, 0, 1);
+#else
+  while (PacedFrame(true)) {
   }
+#endif
   return 0;
+}
+
+bool DesktopApp::PacedFrame(bool wait) {
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double frameTicks = frequency / options_.framesPerSecond;
+  double now = static_cast<double>(SDL_GetPerformanceCounter());
+  if (now < next_) {
+    // Early: the desktop sleeps until the frame is due; a faster display (the browser calls back
+    // at its own rate) skips this call, unless the frame is due within a millisecond.
+    if (wait) {
+      SDL_Delay(static_cast<Uint32>((next_ - now) * 1000 / frequency));
+    } else if (next_ - now > frequency / 1000) {
+      return true;
+    }
+  } else if (now - next_ > frequency / 4) {
+    next_ = now;  // far behind (a stall): start the pace again instead of racing to catch up
+  }
+  PumpEvents();
+  if (quit_) return false;
+  runtime_->Frame(static_cast<float>(1.0 / options_.framesPerSecond));
+  next_ += frameTicks;
+  return !quit_ && (maxFrames_ <= 0 || ++frames_ < maxFrames_);
 }
 
 void DesktopApp::PumpEvents() {

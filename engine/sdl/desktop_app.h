@@ -44,13 +44,17 @@ class DesktopApp {
   CanvasRenderer& Canvases() { return *canvases_; }
 
   /// Runs frames until the window is closed, Quit is called, or maxFrames frames ran (0: no
-  /// limit); returns the process exit code, 0.
+  /// limit); returns the process exit code, 0. In the browser the page runs the frames, and
+  /// this never returns.
   int Run(int64_t maxFrames = 0);
   /// Ends Run after the current frame.
   void Quit() { quit_ = true; }
 
  private:
   DesktopApp(const DesktopOptions& options, SDL_Window* window, SDL_Renderer* renderer);
+  /// Runs the next frame once it is due at the frame rate: waits for it when wait is set, else
+  /// returns at once when it is not due yet. False once the run is over.
+  bool PacedFrame(bool wait);
   void PumpEvents();
   /// Feeds one event to the input; false when it must wait for the next frame (a second change
   /// of the same pointer button within one frame).
@@ -72,6 +76,9 @@ class DesktopApp {
   unsigned changedButtons_ = 0;  // pointer buttons pressed or released this frame, one bit each
   int64_t primaryFinger_ = -1;   // the touch that drives the primary pointer
   bool quit_ = false;
+  int64_t maxFrames_ = 0;  // of the current Run; 0: no limit
+  int64_t frames_ = 0;     // run so far
+  double next_ = 0;        // when the next frame is due, in SDL's performance counter
 };
 
 }  // namespace engine

@@ -189,7 +189,13 @@ SaveStore::SaveStore(std::string folder, Options options)
                      " unfinished save(s) left by a game that stopped while saving");
   }
   ReadFiles();
-  writer_ = std::thread([this] { Writer(); });
+  try {
+    writer_ = std::thread([this] { Writer(); });
+  } catch (const std::system_error& e) {
+    // A platform without threads (a page not served cross-origin isolated): the autosave is then
+    // written on the main thread when it is handed over.
+    NoltLog::Log(std::string("SaveStore: no writer thread (") + e.what() + "); autosaves are written at once");
+  }
 }
 
 SaveStore::~SaveStore() {
@@ -199,7 +205,7 @@ SaveStore::~SaveStore() {
     stop_ = true;
   }
   changed_.notify_all();
-  writer_.join();
+  if (writer_.joinable()) writer_.join();
 }
 
 void SaveStore::Reload() {
@@ -271,6 +277,10 @@ void SaveStore::Autosave(Model::Archive archive, nlohmann::ordered_json storySta
     pending_ = slots_;
   }
   changed_.notify_all();
+  if (!writer_.joinable()) {
+    std::unique_lock lock(mutex_);
+    WritePending(lock);
+  }
 }
 
 SaveStore::Result SaveStore::Flush() {
@@ -347,20 +357,7 @@ void SaveStore::Writer() {
       changed_.wait(lock);
       continue;
     }
-    const bool flushDue = unflushed_ && Clock::now() >= lastFlush_ + options_.flushEvery;
-    if (pending_ || flushDue) {
-      const bool autosave = pending_.has_value();
-      Slots slots = autosave ? std::exchange(pending_, std::nullopt).value() : *unflushed_;
-      const bool durable = flushDue || Clock::now() >= lastFlush_ + options_.flushEvery;
-      writing_ = true;
-      lock.unlock();
-      const Result result = WriteFiles(slots, durable);
-      GiveTurn(result, durable, slots, true);
-      lock.lock();
-      // A flush that fails is tried again a period later, not at once.
-      if (!result && !autosave) lastFlush_ = Clock::now();
-      continue;
-    }
+    if (WritePending(lock)) continue;
     if (stop_) return;
     if (unflushed_) {
       changed_.wait_until(lock, lastFlush_ + options_.flushEvery);
@@ -368,6 +365,22 @@ void SaveStore::Writer() {
       changed_.wait(lock);
     }
   }
+}
+
+bool SaveStore::WritePending(std::unique_lock<std::mutex>& lock) {
+  const bool flushDue = unflushed_ && Clock::now() >= lastFlush_ + options_.flushEvery;
+  if (!pending_ && !flushDue) return false;
+  const bool autosave = pending_.has_value();
+  Slots slots = autosave ? std::exchange(pending_, std::nullopt).value() : *unflushed_;
+  const bool durable = flushDue || Clock::now() >= lastFlush_ + options_.flushEvery;
+  writing_ = true;
+  lock.unlock();
+  const Result result = WriteFiles(slots, durable);
+  GiveTurn(result, durable, slots, true);
+  lock.lock();
+  // A flush that fails is tried again a period later, not at once.
+  if (!result && !autosave) lastFlush_ = Clock::now();
+  return true;
 }
 
 void SaveStore::Notify(Notice notice) {

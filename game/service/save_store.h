@@ -26,6 +26,9 @@
 // always. So a crash of the game loses at most the taps since the last finished write
 // (milliseconds), a crash of the machine at most the last second; the file is never torn.
 //
+// Where no thread can be started (a browser page without cross-origin isolation), an autosave is
+// written on the main thread when it is handed over, flushed by the same rule.
+//
 // Notices for the player (a file set aside, a slot that does not read, an autosave that failed)
 // are collected for the main thread (TakeNotices). All members are for the main thread; the
 // store's own writer thread touches only the files and the writer's state.
@@ -194,6 +197,9 @@ class SaveStore {
   /// write) and, for the writer's own writes, whether autosaves fail.
   void GiveTurn(const Result& written, bool durable, const Slots& slots, bool autosave = false);
   void Writer();
+  /// Writes the pending autosave, or flushes what is due (mutex_ held by lock); false when there
+  /// was nothing to do. The writer's step, and the autosave's own where no thread could start.
+  bool WritePending(std::unique_lock<std::mutex>& lock);
 
   const std::string folder_;
   const std::string savePath_;

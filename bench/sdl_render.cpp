@@ -117,7 +117,7 @@ void BM_RenderDialogueFrameWhileTyping(benchmark::State& state) {
     scene.Dialogue()->SetText("<color=#9A9A9A>危：</color>" + kDialogue.substr(0, shown));
     benchmark::DoNotOptimize(renderer.Render());
   }
-  state.counters["rasters"] = static_cast<double>(renderer.Canvases()->TextRasterCount());
+  state.counters["layouts"] = static_cast<double>(renderer.Canvases()->TextLayoutCount());
 }
 BENCHMARK(BM_RenderDialogueFrameWhileTyping)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/sdl/effect_drawing.h"
+#include "engine/sdl/glyph_atlas.h"
 #include "engine/sdl/text_raster.h"
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"
@@ -21,8 +22,8 @@
 namespace engine {
 namespace {
 
-// A text image not drawn for this many frames is let go (a blinking or briefly hidden text
-// keeps its image).
+// A text's layout not drawn for this many frames is let go (a blinking or briefly hidden text
+// keeps it).
 constexpr int64_t kTextKeepFrames = 60;
 // Texts are drawn at most this many pixels high, whatever their scale.
 constexpr int kMaxPixelSize = 512;
@@ -36,8 +37,6 @@ Color ButtonTinted(const SceneObject& so, Color color) {
 }
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
-
-float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
 
 bool Same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool Same(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
@@ -100,6 +99,7 @@ std::array<Vec2, 4> CanvasRenderer::ScreenMap::Corners(const Affine2D& m, float 
 CanvasRenderer::CanvasRenderer(SDL_Renderer* target)
     : target_(target),
       raster_(std::make_unique<TextRaster>()),
+      glyphs_(std::make_unique<GlyphAtlas>(target, *raster_)),
       recording_(std::make_unique<FrameCommands>()),
       shown_(std::make_unique<FrameCommands>()) {
   AddEffectDrawers(*this);
@@ -109,13 +109,13 @@ CanvasRenderer::~CanvasRenderer() {
   for (auto& [id, entry] : sprites_) {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
   }
-  for (auto& [id, entry] : texts_) {
-    if (entry.texture) SDL_DestroyTexture(entry.texture);
-  }
 }
+
+size_t CanvasRenderer::CachedTextureCount() const { return sprites_.size() + glyphs_->PageCount(); }
 
 bool CanvasRenderer::Render() {
   ++frame_;
+  if (glyphs_->StartFrame()) texturesChanged_ = true;
   recording_->Clear();
   Record();
   // The target still holds the last frame drawn: a frame of the same calls on the same
@@ -255,26 +255,62 @@ void CanvasRenderer::DrawText(const ScreenMap& map, const Text& text) {
   if (text.color.a <= 0) return;
   const SceneObject* so = text.GetSceneObject();
   // A text that is itself a button (a text link) shows the button's state in its tint.
-  Color tint = ButtonTinted(*so, {1, 1, 1, text.color.a});
-  Rect r = so->LocalRect();
-  Affine2D m = so->WorldMatrix();
-  // Target pixels per local unit along each axis: the font size and the wrap width follow them.
-  Vec2 origin = map.ToTarget(m.Apply({r.x, r.y, 0}));
-  float scaleX = Distance(map.ToTarget(m.Apply({r.x + 1, r.y, 0})), origin);
-  float scaleY = Distance(map.ToTarget(m.Apply({r.x, r.y + 1, 0})), origin);
-  if (scaleX <= 0 || scaleY <= 0) return;
-  int pixelSize = std::min(kMaxPixelSize, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scaleY)));
+  const Color tint = ButtonTinted(*so, {1, 1, 1, text.color.a});
+  const Rect r = so->LocalRect();
+  const Affine2D m = so->WorldMatrix();
+  // The local space maps to the target by an affine map: an origin and the target's step per
+  // local unit along each axis. The font size and the box in pixels follow the steps' lengths.
+  const Vec2 origin = map.ToTarget(m.Apply({r.x, r.y, 0}));
+  const Vec2 stepX = map.ToTarget(m.Apply({r.x + 1, r.y, 0})) - origin;
+  const Vec2 stepY = map.ToTarget(m.Apply({r.x, r.y + 1, 0})) - origin;
+  const float scaleX = stepX.Length(), scaleY = stepY.Length();
+  if (!(scaleX > 0) || !(scaleY > 0)) return;
+  const int pixelSize = static_cast<int>(std::lround(std::min(static_cast<float>(kMaxPixelSize), text.fontSize * scaleY)));
   if (pixelSize < 1) return;
-  int wrapWidth = text.wrapping ? std::max(1, static_cast<int>(std::lround(std::fabs(r.width) * scaleX))) : 0;
-  TextTexture* tex = TextureFor(text, pixelSize, wrapWidth);
-  if (!tex || !tex->texture) return;
-  float w = static_cast<float>(tex->width) / scaleX, h = static_cast<float>(tex->height) / scaleY;
-  int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
-  float x0 = column == 0 ? r.x : column == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
-  float y0 = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) / 2 : r.y;
-  DrawScreenQuad(tex->texture, tex->width, tex->height,
-                 {0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)},
-                 map.Corners(m, x0, y0, x0 + w, y0 + h), tint);
+  auto toPixels = [](float v) { return static_cast<int>(std::lround(std::min(std::fabs(v), 1e9f))); };
+  const float boxW = std::fabs(r.width) * scaleX, boxH = std::fabs(r.height) * scaleY;
+  const TextLayout* layout = LayoutFor(text, pixelSize, toPixels(boxW), toPixels(boxH));
+  if (!layout || layout->lines.empty()) return;
+
+  // Layout pixels (x right, y down from the top of the block of lines) to target pixels.
+  const float blockH = static_cast<float>(layout->Height());
+  const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+  const float fromBottom = row == 0 ? boxH : row == 1 ? (boxH + blockH) / 2 : blockH;  // block top, up from the box's bottom
+  const Vec2 right = stepX * (1 / scaleX), down = stepY * (-1 / scaleY);
+  const Vec2 top = origin + stepY * (fromBottom / scaleY);
+  auto at = [&](float x, float y) { return top + right * x + down * y; };
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(target_, &outW, &outH);
+  auto outside = [&](const std::array<Vec2, 4>& c) {
+    auto [minX, maxX] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
+    auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y, c[3].y});
+    return maxX < 0 || maxY < 0 || minX > static_cast<float>(outW) || minY > static_cast<float>(outH);
+  };
+  const auto skip = static_cast<float>(layout->lineSkip);
+  for (size_t n = 0; n < layout->lines.size(); ++n) {
+    const LaidLine& line = layout->lines[n];
+    const float lineTop = static_cast<float>(n) * skip;
+    const float lineWidth = static_cast<float>(line.width);
+    const float left = column == 0 ? 0 : column == 1 ? (boxW - lineWidth) / 2 : boxW - lineWidth;
+    if (outside({at(left, lineTop + skip), at(left + lineWidth, lineTop + skip), at(left + lineWidth, lineTop),
+                 at(left, lineTop)})) {
+      continue;
+    }
+    for (size_t k = line.first; k < line.first + line.count; ++k) {
+      const PlacedGlyph& g = layout->glyphs[k];
+      const GlyphAtlas::Glyph& glyph = glyphs_->Find(pixelSize, g.codePoint);
+      if (!glyph.page) continue;
+      const float x0 = left + static_cast<float>(g.x + glyph.left), y0 = lineTop + static_cast<float>(glyph.top);
+      const float x1 = x0 + static_cast<float>(glyph.width), y1 = y0 + static_cast<float>(glyph.height);
+      const std::array<Vec2, 4> corners{at(x0, y1), at(x1, y1), at(x1, y0), at(x0, y0)};
+      if (outside(corners)) continue;
+      const Color c = layout->colors[g.color];
+      DrawScreenQuad(glyph.page, GlyphAtlas::kPageSide, GlyphAtlas::kPageSide,
+                     {static_cast<float>(glyph.x), static_cast<float>(glyph.y), static_cast<float>(glyph.width),
+                      static_cast<float>(glyph.height)},
+                     corners, {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
+    }
+  }
 }
 
 void CanvasRenderer::DrawOther(const Canvas& canvas, const Graphic& graphic) {
@@ -443,44 +479,33 @@ CanvasRenderer::SpriteTexture* CanvasRenderer::TextureFor(const Sprite& sprite) 
   return &entry;
 }
 
-CanvasRenderer::TextTexture* CanvasRenderer::TextureFor(const Text& text, int pixelSize, int wrapWidth) {
-  TextTexture& entry = texts_[text.GetInstanceId()];
+const TextLayout* CanvasRenderer::LayoutFor(const Text& text, int pixelSize, int boxWidth, int boxHeight) {
+  LaidText& entry = texts_[text.GetInstanceId()];
   entry.lastFrame = frame_;
-  // Only the colour's alpha may change for free: it is applied when the image is drawn.
-  Color tint{text.color.r, text.color.g, text.color.b, 1};
-  if (entry.pixelSize == pixelSize && entry.wrapWidth == wrapWidth && entry.alignment == text.alignment &&
-      entry.richText == text.richText && entry.tint == tint && entry.text == text.GetText()) {
-    return &entry;
+  // Only the colour's alpha may change for free: it is applied when the characters are drawn.
+  const Color tint{text.color.r, text.color.g, text.color.b, 1};
+  if (entry.pixelSize == pixelSize && entry.boxWidth == boxWidth && entry.boxHeight == boxHeight &&
+      entry.wrapping == text.wrapping && entry.overflow == text.overflow && entry.richText == text.richText &&
+      entry.tint == tint && entry.text == text.GetText()) {
+    return &entry.layout;
   }
-  texturesChanged_ = true;
-  if (entry.texture) SDL_DestroyTexture(entry.texture);
-  entry.texture = nullptr;
   entry.text = text.GetText();
   entry.richText = text.richText;
   entry.tint = tint;
   entry.pixelSize = pixelSize;
-  entry.wrapWidth = wrapWidth;
-  entry.alignment = text.alignment;
-  ++textRasters_;
+  entry.boxWidth = boxWidth;
+  entry.boxHeight = boxHeight;
+  entry.wrapping = text.wrapping;
+  entry.overflow = text.overflow;
+  entry.layout = {};
+  FontMetrics* metrics = raster_->Metrics(pixelSize);
+  if (!metrics) return nullptr;
+  ++textLayouts_;
   // The runs carry the control's alpha; take it out again, it is applied when drawing.
   std::vector<TextRun> runs = text.Runs();
   for (TextRun& run : runs) run.color.a = std::min(1.0f, run.color.a / text.color.a);
-  int column = static_cast<int>(text.alignment) % 3;
-  LineAlign align = column == 0 ? LineAlign::Left : column == 1 ? LineAlign::Center : LineAlign::Right;
-  SDL_Surface* surface = raster_->Draw(raster_->Layout(runs, pixelSize, wrapWidth), pixelSize, align);
-  if (!surface) return &entry;
-  entry.width = surface->w;
-  entry.height = surface->h;
-  entry.texture = SDL_CreateTextureFromSurface(target_, surface);
-  SDL_FreeSurface(surface);
-  if (!entry.texture) {
-    Log::Error("CanvasRenderer: cannot make a texture of the text of " + text.GetSceneObject()->Path() + ": " +
-               SDL_GetError());
-    return &entry;
-  }
-  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-  return &entry;
+  entry.layout = LayOutText(runs, *metrics, {boxWidth, boxHeight, text.wrapping, text.overflow});
+  return &entry.layout;
 }
 
 void CanvasRenderer::DropUnused() {
@@ -493,15 +518,9 @@ void CanvasRenderer::DropUnused() {
     texturesChanged_ = true;
     it = sprites_.erase(it);
   }
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (Object::Find(it->first) && frame_ - it->second.lastFrame < kTextKeepFrames) {
-      ++it;
-      continue;
-    }
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    texturesChanged_ = true;
-    it = texts_.erase(it);
-  }
+  std::erase_if(texts_, [this](const auto& entry) {
+    return !Object::Find(entry.first) || frame_ - entry.second.lastFrame >= kTextKeepFrames;
+  });
 }
 
 }  // namespace engine

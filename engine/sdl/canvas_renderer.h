@@ -1,6 +1,6 @@
 #pragma once
 // Draws the scene's root canvases onto an SDL renderer: images (simple, nine-slice, or a plain
-// colour without a sprite), texts with their colour runs, button tints, and the effects (lines,
+// colour without a sprite), texts character by character from a shared atlas, button tints, and the effects (lines,
 // trails, particles; effect_drawing.h). Sliders need nothing of their own: their track, fill and
 // handle are images. Every point goes through the canvas's own world-to-screen mapping, so what
 // is drawn is where the pointer hits.
@@ -14,6 +14,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -21,6 +22,7 @@ struct SDL_Texture;
 namespace engine {
 
 class Canvas;
+class GlyphAtlas;
 class Graphic;
 class Image;
 class Sprite;
@@ -79,10 +81,13 @@ class CanvasRenderer {
   /// The SDL renderer drawn on (for drawers that make textures of their own).
   SDL_Renderer* Target() const { return target_; }
 
-  /// Textures held now: one per sprite drawn, one per text control drawn recently.
-  size_t CachedTextureCount() const { return sprites_.size() + texts_.size(); }
-  /// Text images drawn (laid out and rasterised) since this renderer was made.
-  int64_t TextRasterCount() const { return textRasters_; }
+  /// Textures held now: one per sprite drawn, and the pages of the characters' atlas.
+  size_t CachedTextureCount() const;
+  /// Texts laid out since this renderer was made (a text is laid out again only when it, its
+  /// size or its box changed).
+  int64_t TextLayoutCount() const { return textLayouts_; }
+  /// The characters' atlas (its pages and glyphs, for their counts).
+  const GlyphAtlas& Glyphs() const { return *glyphs_; }
   /// Frames not drawn since this renderer was made, as nothing on screen changed.
   int64_t SkippedFrameCount() const { return skippedFrames_; }
 
@@ -94,18 +99,17 @@ class CanvasRenderer {
     int width = 0, height = 0;
     bool opaque = false;  // every pixel fully opaque: drawn untinted it needs no blending
   };
-  struct TextTexture {
-    // What the image was drawn from.
+  struct LaidText {
+    // What the layout was made from.
     std::string text;
     bool richText = true;
     Color tint;
     int pixelSize = 0;
-    int wrapWidth = 0;
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    // The image, its size in pixels, and the last frame it was drawn in.
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-    int64_t lastFrame = 0;
+    int boxWidth = 0, boxHeight = 0;
+    bool wrapping = true;
+    TextOverflow overflow = TextOverflow::Overflow;
+    TextLayout layout;
+    int64_t lastFrame = 0;  // the last frame it was drawn in
   };
   void DrawImage(const ScreenMap& map, const Image& image);
   void DrawText(const ScreenMap& map, const Text& text);
@@ -124,7 +128,7 @@ class CanvasRenderer {
   /// The target's size, and its pixels per screen pixel; false when there is nothing to draw on.
   bool TargetScale(int* width, int* height, float* scaleX, float* scaleY) const;
   SpriteTexture* TextureFor(const Sprite& sprite);
-  TextTexture* TextureFor(const Text& text, int pixelSize, int wrapWidth);
+  const TextLayout* LayoutFor(const Text& text, int pixelSize, int boxWidth, int boxHeight);
   void DropUnused();
   /// Notes the drawing calls of every root canvas into recording_.
   void Record();
@@ -133,15 +137,16 @@ class CanvasRenderer {
 
   SDL_Renderer* target_;
   std::unique_ptr<TextRaster> raster_;
+  std::unique_ptr<GlyphAtlas> glyphs_;
   std::unordered_map<ObjectId, SpriteTexture> sprites_;
-  std::unordered_map<ObjectId, TextTexture> texts_;
+  std::unordered_map<ObjectId, LaidText> texts_;
   std::vector<GraphicDrawer> drawers_;
   std::vector<std::string> unknownKinds_;  // graphic kinds reported as undrawable
   std::unique_ptr<FrameCommands> recording_;  // this frame's calls
   std::unique_ptr<FrameCommands> shown_;      // the calls of the frame the target holds
   bool texturesChanged_ = true;               // a texture made, remade or let go since that frame
   int64_t frame_ = 0;
-  int64_t textRasters_ = 0;
+  int64_t textLayouts_ = 0;
   int64_t skippedFrames_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
+#include "engine/sdl/glyph_atlas.h"
 #include "engine/sdl/offscreen.h"
 #include "engine/sdl/text_raster.h"
 #include "engine/ui/button.h"
@@ -261,12 +263,12 @@ TEST_F(TextDrawTest, RunsKeepTheirColoursAndTheImageIsRedrawnOnlyWhenTheTextChan
   EXPECT_GT(CountPixels(kGreen, 100, 200), 20);
   EXPECT_EQ(CountPixels(kGreen, 0, 95), 0);
   const CanvasRenderer& r = *offscreen.Canvases();
-  EXPECT_EQ(r.TextRasterCount(), 1);
+  EXPECT_EQ(r.TextLayoutCount(), 1);
 
   Render();
   text->SetAlpha(0.5f);
   Render();
-  EXPECT_EQ(r.TextRasterCount(), 1) << "same text, other alpha: the image is reused";
+  EXPECT_EQ(r.TextLayoutCount(), 1) << "same text, other alpha: the layout is reused";
   EXPECT_EQ(CountPixels(kRed), 0) << "half alpha darkens the glyphs";
   EXPECT_GT(CountPixels({0.5f, 0, 0, 1}, 0, 100), 20);
 
@@ -274,7 +276,7 @@ TEST_F(TextDrawTest, RunsKeepTheirColoursAndTheImageIsRedrawnOnlyWhenTheTextChan
   Render();
   text->fontSize = 20;
   Render();
-  EXPECT_EQ(r.TextRasterCount(), 3);
+  EXPECT_EQ(r.TextLayoutCount(), 3);
 }
 
 TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
@@ -300,73 +302,63 @@ TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
   }
 }
 
-class TextLayoutTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(raster.HasFont()) << kNoFont;
-  }
-  // The lines' texts for one run of white text.
-  std::vector<std::string> Lines(const std::string& text, int wrapWidth) {
-    std::vector<std::string> out;
-    for (const TextLine& line : raster.Layout({{text, kWhite}}, kSize, wrapWidth)) {
-      std::string s;
-      for (const LinePiece& p : line.pieces) s += p.text;
-      out.push_back(s);
-      if (wrapWidth > 0) {
-        EXPECT_LE(line.width, wrapWidth) << "line \"" << s << "\"";
-      }
+TEST_F(TextDrawTest, TextOfAnyLengthDrawsWithMemoryBoundedByTheCharactersShown) {
+  // A story line of 400,000 characters, and a scene name of 30,000 lines, at 1920 × 1080.
+  runtime.GetPlatform().SetScreenSize(1920, 1080);
+  std::string line, lines;
+  for (int i = 0; i < 400000; ++i) line += i % 2 ? "长" : "句";
+  for (int i = 0; i < 30000; ++i) lines += "第" + std::to_string(i) + "行\n";
+  Text* longLine = AddText("<color=#FF0000>" + line + "</color>", 40, TextAnchor::UpperLeft);
+  Text* manyLines = AddText(lines, 40, TextAnchor::LowerRight);
+  manyLines->wrapping = false;
+  for (Text* text : {longLine, manyLines}) text->GetSceneObject()->Layout().sizeDelta = {1920, 1080};
+  auto redInTopLeft = [&] {
+    int n = 0;
+    for (int y = 980; y < 1080; ++y) {
+      for (int x = 0; x < 200; ++x) n += offscreen.PixelAt(x, y).r > 0.5f && offscreen.PixelAt(x, y).g < 0.3f;
     }
-    return out;
-  }
-  int Width(const std::string& text) {
-    auto lines = raster.Layout({{text, kWhite}}, kSize, 0);
-    return lines.empty() ? 0 : lines[0].width;
-  }
-
-  static constexpr int kSize = 20;
-  TextRaster raster;
-};
-
-TEST_F(TextLayoutTest, LinesBreakBetweenChineseCharactersAtSpacesAndNeverBeforeClosingPunctuation) {
-  int cjk = Width("一");
-  struct Case {
-    std::string text;
-    int wrap;
-    std::vector<std::string> lines;
+    return n;
   };
-  const std::vector<Case> cases = {
-      {"一二三四五六", 4 * cjk, {"一二三四", "五六"}},
-      {"一二三，四五", 3 * cjk, {"一二", "三，四", "五"}},
-      {"「你好」世界", 2 * cjk, {"「你", "好」", "世界"}},
-      {"hello world again", Width("hello world"), {"hello world", "again"}},
-      {"中文English", Width("中文English") - 1, {"中文", "English"}},
-      {"a\n\nb", 0, {"a", "", "b"}},
-      // Malformed bytes are no characters: an overlong line feed does not break the line.
-      {"a\xC0\x8A" "b", 0, {"a\xC0\x8A" "b"}},
-      {"", 100, {}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Lines(c.text, c.wrap), c.lines) << c.text;
-  }
+  Render();
+  const CanvasRenderer& r = *offscreen.Canvases();
+  EXPECT_EQ(r.TextLayoutCount(), 2);
+  // Two Chinese characters, the digits and 行 and 第: a dozen glyphs in one page.
+  EXPECT_LE(r.Glyphs().GlyphCount(), 16u);
+  EXPECT_EQ(r.Glyphs().PageCount(), 1u);
+  EXPECT_GT(redInTopLeft(), 50) << "the long line shows";
 
-  std::vector<std::string> broken = Lines("abcdefghijkl", Width("abcd"));
-  EXPECT_GE(broken.size(), 3u) << "a word longer than the line breaks between its letters";
-  std::string joined;
-  for (const std::string& s : broken) joined += s;
-  EXPECT_EQ(joined, "abcdefghijkl");
+  longLine->wrapping = false;
+  manyLines->alignment = TextAnchor::MiddleCenter;
+  Render();
+  EXPECT_EQ(r.Glyphs().PageCount(), 1u);
+  EXPECT_GT(redInTopLeft(), 50);
 }
 
-TEST_F(TextLayoutTest, ColourChangesInsideAWordKeepItWhole) {
-  auto lines = raster.Layout({{"ab", kRed}, {"cd ef", kGreen}}, kSize, Width("abcd") + 2);
-  ASSERT_EQ(lines.size(), 2u);
-  ASSERT_EQ(lines[0].pieces.size(), 2u);
-  EXPECT_EQ(lines[0].pieces[0].text, "ab");
-  EXPECT_EQ(lines[0].pieces[0].color, kRed);
-  EXPECT_EQ(lines[0].pieces[1].text, "cd") << "the space at the wrap is dropped";
-  EXPECT_GT(lines[0].pieces[1].x, 0);
-  ASSERT_EQ(lines[1].pieces.size(), 1u);
-  EXPECT_EQ(lines[1].pieces[0].text, "ef");
-  EXPECT_EQ(lines[1].pieces[0].color, kGreen);
+TEST_F(TextDrawTest, EllipsisKeepsTheTextInsideItsBox) {
+  // A box 100 wide and 24 high in the middle of the screen: room for one line at 20 pixels.
+  Text* text = AddText("<color=#FF0000>一二三四五六七八九十一二三四五六七八九十</color>", 20, TextAnchor::UpperLeft);
+  text->GetSceneObject()->Layout().sizeDelta = {100, 24};
+  auto redRows = [&] {
+    int top = -1, bottom = 1000, rightmost = -1;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (offscreen.PixelAt(x, y).r < 0.5f) continue;
+        top = std::max(top, y), bottom = std::min(bottom, y), rightmost = std::max(rightmost, x);
+      }
+    }
+    return std::tuple<int, int, int>{top, bottom, rightmost};
+  };
+  Render();
+  auto [top, bottom, right] = redRows();
+  EXPECT_LT(bottom, 38) << "without a cut the lines run past the box's bottom (y 38)";
+
+  text->overflow = TextOverflow::Ellipsis;
+  Render();
+  std::tie(top, bottom, right) = redRows();
+  EXPECT_LE(top, 62);
+  EXPECT_GE(bottom, 38) << "one line, inside the box";
+  EXPECT_LE(right, 150) << "and not past its right edge";
+  EXPECT_GT(right, 130) << "the dots reach its end";
 }
 
 // A frame that would draw what the target already holds is not drawn; any change on screen, a

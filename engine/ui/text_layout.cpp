@@ -69,7 +69,7 @@ struct Span {
 
 class Builder {
  public:
-  Builder(FontMetrics& metrics, const TextLayoutOptions& options) : metrics_(metrics), options_(options) {
+  Builder(FontMetrics& metrics, const TextLayoutOptions& options) : metrics_(metrics) {
     layout_.lineSkip = std::max(1, metrics.LineSkip());
     wrapWidth_ = options.wrap && options.boxWidth > 0 ? std::min(options.boxWidth, kMaxLineWidth) : 0;
     ellipsis_ = options.overflow == TextOverflow::Ellipsis;
@@ -282,7 +282,6 @@ class Builder {
   int64_t Advance(char32_t c) { return std::clamp(metrics_.Advance(c), 0, kMaxLineWidth); }
 
   FontMetrics& metrics_;
-  const TextLayoutOptions& options_;
   TextLayout layout_;
   std::vector<Char> chars_;
   int32_t wrapWidth_ = 0;

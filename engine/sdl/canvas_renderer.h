@@ -16,8 +16,11 @@
 #include "engine/ui/text.h"
 #include "engine/ui/text_layout.h"
 
+struct SDL_Color;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -27,6 +30,9 @@ class Graphic;
 class Image;
 class Sprite;
 class TextRaster;
+namespace internal {
+class FrameCommands;
+}
 
 class CanvasRenderer {
  public:
@@ -57,12 +63,20 @@ class CanvasRenderer {
   CanvasRenderer(const CanvasRenderer&) = delete;
   CanvasRenderer& operator=(const CanvasRenderer&) = delete;
 
-  /// Clears the target to black and draws every active root canvas of the running scene in
-  /// drawing order; each camera first fills its viewport with its background colour. A frame
-  /// that would draw exactly what the target holds from the last one (the same calls on the
-  /// same textures) is not drawn: false, and the target is left as it is.
+  /// A rectangle of the target's pixels, origin top-left.
+  struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
+  /// Draws every active root canvas of the running scene in drawing order over black; each
+  /// camera first fills its viewport with its background colour. A frame that would draw exactly
+  /// what the target holds from the last one (the same calls on the same textures) is not drawn:
+  /// false, and the target is left as it is. On a target that keeps its pixels (the software
+  /// renderer) only the regions where this frame's calls differ from the last one's are drawn.
   bool Render();
-  /// The next Render draws, changed or not: the target lost what was drawn on it.
+  /// The regions the last Render drew (the whole target, or less when only part changed).
+  const std::vector<Region>& DrawnRegions() const { return drawn_; }
+  /// The next Render draws the whole target, changed or not: the target lost what was drawn on it.
   void Invalidate() { texturesChanged_ = true; }
 
   /// Adds a drawer for graphics the renderer does not draw itself.
@@ -78,6 +92,8 @@ class CanvasRenderer {
   void DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, const Sprite* sprite = nullptr);
   /// The same with a texture of the caller's, made on Target().
   void DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, SDL_Texture* texture);
+  /// The name of the SDL renderer drawn on ("software", "opengl", …).
+  std::string BackendName() const;
   /// The SDL renderer drawn on (for drawers that make textures of their own).
   SDL_Renderer* Target() const { return target_; }
 
@@ -92,8 +108,6 @@ class CanvasRenderer {
   int64_t SkippedFrameCount() const { return skippedFrames_; }
 
  private:
-  struct Command;
-  struct FrameCommands;
   struct SpriteTexture {
     SDL_Texture* texture = nullptr;  // null: it could not be made (reported once)
     int width = 0, height = 0;
@@ -128,23 +142,49 @@ class CanvasRenderer {
   /// The target's size, and its pixels per screen pixel; false when there is nothing to draw on.
   bool TargetScale(int* width, int* height, float* scaleX, float* scaleY) const;
   SpriteTexture* TextureFor(const Sprite& sprite);
+  /// The source rectangle of a texture stretched to width × height and tinted, made once the same
+  /// tint is asked for two frames running (at once untinted); null until then, or when it is too
+  /// large to keep or cannot be made.
+  SDL_Texture* BakedCopy(SDL_Texture* texture, const SDL_Rect& source, int width, int height, SDL_Color tint);
   const TextLayout* LayoutFor(const Text& text, int pixelSize, int boxWidth, int boxHeight);
   void DropUnused();
   /// Notes the drawing calls of every root canvas into recording_.
   void Record();
-  /// Draws a frame's calls onto the target, cleared to black first.
-  void Replay(const FrameCommands& frame);
 
   SDL_Renderer* target_;
   std::unique_ptr<TextRaster> raster_;
   std::unique_ptr<GlyphAtlas> glyphs_;
   std::unordered_map<ObjectId, SpriteTexture> sprites_;
   std::unordered_map<ObjectId, LaidText> texts_;
+  struct BakeKey {
+    SDL_Texture* texture;
+    int x, y, w, h, width, height;
+    uint8_t r, g, b, a;
+    bool operator==(const BakeKey&) const = default;
+  };
+  struct BakeHash {
+    size_t operator()(const BakeKey& k) const {
+      size_t h = std::hash<const void*>()(k.texture);
+      for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.r << 24 | k.g << 16 | k.b << 8 | k.a}) {
+        h = h * 1000003u ^ std::hash<int>()(v);
+      }
+      return h;
+    }
+  };
+  struct Baked {
+    SDL_Texture* texture = nullptr;
+    int64_t lastFrame = 0;
+  };
+  // Images stretched and tinted ahead, on a target that keeps its pixels (software).
+  std::unordered_map<BakeKey, Baked, BakeHash> baked_;
   std::vector<GraphicDrawer> drawers_;
   std::vector<std::string> unknownKinds_;  // graphic kinds reported as undrawable
-  std::unique_ptr<FrameCommands> recording_;  // this frame's calls
-  std::unique_ptr<FrameCommands> shown_;      // the calls of the frame the target holds
-  bool texturesChanged_ = true;               // a texture made, remade or let go since that frame
+  std::unique_ptr<internal::FrameCommands> recording_;  // this frame's calls
+  std::unique_ptr<internal::FrameCommands> shown_;      // the calls of the frame the target holds
+  std::vector<SDL_Vertex> meshScratch_;                 // a mesh's vertices on their way in
+  std::vector<Region> drawn_;
+  bool keepsPixels_ = false;     // the target holds what was drawn until it is drawn over
+  bool texturesChanged_ = true;  // a texture made, remade or let go since that frame
   int64_t frame_ = 0;
   int64_t textLayouts_ = 0;
   int64_t skippedFrames_ = 0;

@@ -396,5 +396,53 @@ TEST_F(OffscreenTest, AFrameWithNothingChangedIsNotDrawn) {
   EXPECT_TRUE(drawn()) << "a new texture";
 }
 
+// On the software renderer only the regions where a frame's calls differ are drawn again; the
+// picture is the one a whole redraw gives, step after step.
+TEST_F(TextDrawTest, FramesDrawnInPartsMatchFramesDrawnWhole) {
+  Sprite* checker = MakeSprite(8, 8, [](int x, int y) { return (x + y) % 2 ? kRed : kBlue; });
+  AddImage("bg", {0, 0}, {200, 100}, kWhite, checker);
+  Image* box = AddImage("box", {-40, 0}, {60, 40}, {0, 1, 0, 0.5f});
+  Text* text = AddText("", 16, TextAnchor::UpperLeft);
+  Image* mover = AddImage("mover", {50, 20}, {20, 20}, kWhite);
+  Image* veil = AddImage("veil", {0, 0}, {200, 100}, {0, 0, 0, 0});
+  const std::string typed = "雨停了，我们该出发了。山路还很长。";
+  size_t shown = 0;
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"nothing yet", [] {}},
+      {"a character typed", [&] { text->SetText(typed.substr(0, shown += 3)); }},
+      {"another", [&] { text->SetText(typed.substr(0, shown += 3)); }},
+      {"the mover moves", [&] { mover->GetSceneObject()->Layout().anchoredPosition = {60, -10}; }},
+      {"the box fades", [&] { box->color.a = 0.2f; }},
+      {"the mover goes", [&] { mover->GetSceneObject()->SetActive(false); }},
+      {"it comes back under the box", [&] {
+         mover->GetSceneObject()->SetActive(true);
+         mover->GetSceneObject()->SetSiblingIndex(1);
+       }},
+      {"the box turns", [&] { box->GetSceneObject()->SetLocalEulerAngles({0, 0, 30}); }},
+      {"the text, typed whole", [&] { text->SetText(typed); }},
+      {"the veil darkens everything", [&] { veil->color.a = 0.4f; }},
+      {"nothing more", [] {}},
+  };
+  Render();
+  int partial = 0;
+  for (const auto& [what, step] : steps) {
+    step();
+    Render();
+    const auto& regions = offscreen.Canvases()->DrawnRegions();
+    partial += regions.size() == 1 && regions[0].width * regions[0].height < 200 * 100 / 2;
+    OffscreenRenderer whole;
+    ASSERT_TRUE(whole.Render());
+    int differ = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        const Color a = offscreen.PixelAt(x, y), b = whole.PixelAt(x, y);
+        differ += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    }
+    EXPECT_EQ(differ, 0) << what;
+  }
+  EXPECT_GE(partial, 4) << "typing, moving and fading a small box draw only their regions";
+}
+
 }  // namespace
 }  // namespace engine

@@ -360,8 +360,12 @@ void CanvasRenderer::DrawScreenQuadPass(SDL_Texture* texture, int texW, int texH
     SDL_Rect src{static_cast<int>(source.x), static_cast<int>(source.y), static_cast<int>(source.width),
                  static_cast<int>(source.height)};
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    const SDL_BlendMode blend = additive                  ? SDL_BLENDMODE_ADD
+                                : opaque && tint.a == 255 ? SDL_BLENDMODE_NONE
+                                                          : SDL_BLENDMODE_BLEND;
     const bool tinted = !additive && (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255);
-    if (keepsPixels_ && (w != src.w || h != src.h || tinted)) {
+    // Characters stay in their atlas: they are small, and a copy per colour would be many.
+    if (keepsPixels_ && (w != src.w || h != src.h || tinted) && !glyphs_->Holds(texture)) {
       // Stretched and tinted once and kept: software blits an image at its own size without a
       // tint many times faster, and the same when clipped to a region.
       if (SDL_Texture* baked = BakedCopy(texture, src, w, h, additive ? SDL_Color{255, 255, 255, 255} : tint)) {
@@ -372,9 +376,7 @@ void CanvasRenderer::DrawScreenQuadPass(SDL_Texture* texture, int texW, int texH
     }
     recording_->Add({.op = Command::Op::Copy,
                      .texture = texture,
-                     .blend = additive                  ? SDL_BLENDMODE_ADD
-                              : opaque && tint.a == 255 ? SDL_BLENDMODE_NONE
-                                                        : SDL_BLENDMODE_BLEND,
+                     .blend = blend,
                      .color = tint,
                      .rect = src,
                      .area = dst});
@@ -457,7 +459,7 @@ const TextLayout* CanvasRenderer::LayoutFor(const Text& text, int pixelSize, int
 
 SDL_Texture* CanvasRenderer::BakedCopy(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
                                        SDL_Color tint) {
-  if (static_cast<int64_t>(width) * height > kMaxBakedPixels) return nullptr;
+  if (static_cast<int64_t>(width) * height > kMaxBakedPixels || std::getenv("NOBAKE")) return nullptr;
   const BakeKey key{texture, source.x, source.y, source.w, source.h, width, height, tint.r, tint.g, tint.b, tint.a};
   auto [it, made] = baked_.try_emplace(key);
   Baked& entry = it->second;

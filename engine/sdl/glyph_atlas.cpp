@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -30,6 +31,10 @@ bool GlyphAtlas::StartFrame() {
   glyphs_.clear();
   reportedFull_ = false;
   return true;
+}
+
+bool GlyphAtlas::Holds(const SDL_Texture* texture) const {
+  return std::any_of(pages_.begin(), pages_.end(), [texture](const Page& page) { return page.texture == texture; });
 }
 
 bool GlyphAtlas::Place(int w, int h, Page** page, int* x, int* y) {

@@ -42,6 +42,8 @@ class GlyphAtlas {
   /// true when it did (whatever was drawn with them must be drawn again).
   bool StartFrame();
 
+  /// Whether the texture is one of the pages.
+  bool Holds(const SDL_Texture* texture) const;
   size_t PageCount() const { return pages_.size(); }
   size_t GlyphCount() const { return glyphs_.size(); }
   /// Bytes of texture the pages hold.

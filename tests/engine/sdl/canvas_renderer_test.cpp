@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <tuple>
 #include <string>
@@ -396,11 +398,14 @@ TEST_F(OffscreenTest, AFrameWithNothingChangedIsNotDrawn) {
   EXPECT_TRUE(drawn()) << "a new texture";
 }
 
-// On the software renderer only the regions where a frame's calls differ are drawn again; the
-// picture is the one a whole redraw gives, step after step.
+// On the software renderer only the regions where a frame's calls differ are drawn again, and
+// images are kept stretched and tinted; the picture is the one a whole first redraw gives, step
+// after step.
 TEST_F(TextDrawTest, FramesDrawnInPartsMatchFramesDrawnWhole) {
   Sprite* checker = MakeSprite(8, 8, [](int x, int y) { return (x + y) % 2 ? kRed : kBlue; });
   AddImage("bg", {0, 0}, {200, 100}, kWhite, checker);
+  // A dimming layer: an opaque sprite tinted translucent, stretched.
+  AddImage("dim", {0, 10}, {200, 60}, {0, 0, 0, 0.45f}, MakeSprite(4, 4, [](int, int) { return kWhite; }));
   Image* box = AddImage("box", {-40, 0}, {60, 40}, {0, 1, 0, 0.5f});
   Text* text = AddText("", 16, TextAnchor::UpperLeft);
   Image* mover = AddImage("mover", {50, 20}, {20, 20}, kWhite);
@@ -435,8 +440,9 @@ TEST_F(TextDrawTest, FramesDrawnInPartsMatchFramesDrawnWhole) {
     int differ = 0;
     for (int y = 0; y < 100; ++y) {
       for (int x = 0; x < 200; ++x) {
+        // Tinted images kept tinted round a little differently from those tinted as drawn.
         const Color a = offscreen.PixelAt(x, y), b = whole.PixelAt(x, y);
-        differ += a.r != b.r || a.g != b.g || a.b != b.b;
+        differ += std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}) > 2.5f / 255;
       }
     }
     EXPECT_EQ(differ, 0) << what;

@@ -304,6 +304,23 @@ TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
   }
 }
 
+TEST_F(TextDrawTest, TheFontGivesTheLayoutItsAdvances) {
+  TextRaster raster;
+  FontMetrics* metrics = raster.Metrics(20);
+  ASSERT_NE(metrics, nullptr);
+  EXPECT_GE(metrics->LineSkip(), 20);
+  EXPECT_GT(metrics->Advance(U'一'), metrics->Advance(U'i'));
+  EXPECT_GT(metrics->Advance(U'i'), 0);
+  EXPECT_GT(metrics->Advance(U' '), 0);
+  // Latin words wrap at the space in the font's own widths.
+  const int hello = metrics->Advance(U'h') + metrics->Advance(U'e') + 2 * metrics->Advance(U'l') + metrics->Advance(U'o');
+  TextLayout layout = LayOutText({{"hello hello", kWhite}}, *metrics, {hello + metrics->Advance(U' '), 0, true, {}});
+  ASSERT_EQ(layout.lines.size(), 2u);
+  EXPECT_EQ(layout.LineText(1), "hello");
+  EXPECT_EQ(raster.Metrics(0), nullptr);
+  EXPECT_EQ(raster.Draw(20, U' ').surface, nullptr) << "a space leaves no ink";
+}
+
 TEST_F(TextDrawTest, TextOfAnyLengthDrawsWithMemoryBoundedByTheCharactersShown) {
   // A story line of 400,000 characters, and a scene name of 30,000 lines, at 1920 × 1080.
   runtime.GetPlatform().SetScreenSize(1920, 1080);

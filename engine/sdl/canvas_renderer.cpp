@@ -209,7 +209,10 @@ void CanvasRenderer::DrawText(const ScreenMap& map, const Text& text) {
   if (!(scaleX > 0) || !(scaleY > 0)) return;
   const int pixelSize = static_cast<int>(std::lround(std::min(static_cast<float>(kMaxPixelSize), text.fontSize * scaleY)));
   if (pixelSize < 1) return;
-  auto toPixels = [](float v) { return static_cast<int>(std::lround(std::min(std::fabs(v), 1e9f))); };
+  auto toPixels = [](float v) {
+    const float size = std::fabs(v);
+    return size < 1e9f ? static_cast<int>(std::lround(size)) : 1000000000;  // also when not a number
+  };
   const float boxW = std::fabs(r.width) * scaleX, boxH = std::fabs(r.height) * scaleY;
   const TextLayout* layout = LayoutFor(text, pixelSize, toPixels(boxW), toPixels(boxH));
   if (!layout || layout->lines.empty()) return;

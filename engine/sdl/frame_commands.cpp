@@ -27,9 +27,8 @@ int64_t Area(const SDL_Rect& r) { return Empty(r) ? 0 : int64_t{r.w} * r.h; }
 
 // The whole pixels a float rectangle touches, with a pixel of margin for the renderers' rounding.
 SDL_Rect Covering(float x0, float y0, float x1, float y1) {
-  auto clampInt = [](float v) {
-    return static_cast<int>(std::clamp(v, -1e9f, 1e9f));
-  };
+  // Far off (or not a number, from a degenerate placement): clamped, so the area stays whole.
+  auto clampInt = [](float v) { return v > -1e9f ? (v < 1e9f ? static_cast<int>(v) : 1000000000) : -1000000000; };
   const int left = clampInt(std::floor(x0)) - 1, top = clampInt(std::floor(y0)) - 1;
   return {left, top, clampInt(std::ceil(x1)) + 1 - left, clampInt(std::ceil(y1)) + 1 - top};
 }

@@ -97,7 +97,8 @@ class CanvasRenderer {
   /// The SDL renderer drawn on (for drawers that make textures of their own).
   SDL_Renderer* Target() const { return target_; }
 
-  /// Textures held now: one per sprite drawn, and the pages of the characters' atlas.
+  /// Textures held now: one per sprite drawn, and the pages of the characters' atlas (not the
+  /// copies kept stretched and tinted for the software renderer).
   size_t CachedTextureCount() const;
   /// Texts laid out since this renderer was made (a text is laid out again only when it, its
   /// size or its box changed).

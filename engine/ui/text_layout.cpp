@@ -33,6 +33,12 @@ bool NoBreakAfter(char32_t c) {
   return kOpeners.find(c) != std::u32string_view::npos;
 }
 
+// Punctuation that ends a sentence (or closes a quotation or bracket around one).
+bool EndsSentence(char32_t c) {
+  static constexpr std::u32string_view kEnds = U"。！？…」』”’）》.!?)\"";
+  return kEnds.find(c) != std::u32string_view::npos;
+}
+
 bool IsSpace(char32_t c) { return c == ' '; }
 
 // Characters that take no place and draw nothing (control characters, joiners, marks of
@@ -202,7 +208,10 @@ class Builder {
     }
     line.end = end;
     spans.push_back(line);
-    if (spans.size() >= 2) KeepCompanyForLoneLast(units, spans);
+    // The text's last paragraph counts as ended once it ends a sentence: a text typed out a
+    // character at a time does not make a character hop down and back up at each line's start.
+    const bool ended = end < chars_.size() || (end > begin && EndsSentence(chars_[end - 1].codePoint));
+    if (spans.size() >= 2 && ended) KeepCompanyForLoneLast(units, spans);
     for (const Span& span : spans) {
       if (Full()) {
         stopped_ = true;

@@ -1,5 +1,7 @@
 #include "engine/ui/text_layout.h"
 
+#include "engine/core/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -62,7 +64,10 @@ class TextLayoutTest : public ::testing::Test {
 TEST_F(TextLayoutTest, ChineseLinesKeepPunctuationWithItsCharactersAndNoCharacterAloneAtTheEnd) {
   Check({
       {"fills lines", "一二三四五六七", 40, {"一二三四", "五六七"}},
-      {"a lone last character takes one from the line before", "一二三四五", 40, {"一二三", "四五"}},
+      {"a lone last character takes one from the line before", "一二三四五。", 40, {"一二三", "四五。"}},
+      {"so does a paragraph's before a line feed", "一二三四五\n六", 40, {"一二三", "四五", "六"}},
+      {"a text still being typed keeps its lines", "一二三四五", 40, {"一二三四", "五"}},
+      {"even at a comma", "一二三四五，", 40, {"一二三四", "五，"}},
       {"the lone character keeps its full stop", "我不知道这是什么。", 80, {"我不知道这是", "什么。"}},
       {"a comma never starts a line", "一二三，四五六", 30, {"一二", "三，四", "五六"}},
       {"full stop and closing quote stay together", "一二三四。」五六七", 40, {"一二三", "四。」五", "六七"}},
@@ -73,6 +78,28 @@ TEST_F(TextLayoutTest, ChineseLinesKeepPunctuationWithItsCharactersAndNoCharacte
       {"a paragraph of one character is left alone", "一\n二三", 40, {"一", "二三"}},
       {"line feeds start paragraphs and empty lines", "一\n\n二", 0, {"一", "", "二"}},
   });
+}
+
+// Typed out a character at a time, a sentence's characters only ever move down a line (pushed by
+// the punctuation that follows them), never down and back up.
+TEST_F(TextLayoutTest, TypingNeverMovesACharacterBackUp) {
+  const std::u32string sentence = U"一二三四五六七八九十，一二三四五六七八九，十一二三四五六七八九十一。";
+  std::vector<size_t> lineOf;
+  for (size_t typed = 1; typed <= sentence.size(); ++typed) {
+    std::string text;
+    for (size_t i = 0; i < typed; ++i) utf8::Append(text, sentence[i]);
+    const TextLayout layout = Lay(text, {40, 0, true, TextOverflow::Overflow});
+    for (size_t n = 0; n < layout.lines.size(); ++n) {
+      for (size_t k = layout.lines[n].first; k < layout.lines[n].first + layout.lines[n].count; ++k) {
+        if (k < lineOf.size()) {
+          EXPECT_GE(n, lineOf[k]) << "character " << k << " after " << typed << " typed";
+          lineOf[k] = n;
+        } else {
+          lineOf.push_back(n);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(TextLayoutTest, LatinWordsWrapAtSpacesAndBreakOnlyWhenLongerThanTheLine) {
@@ -86,7 +113,7 @@ TEST_F(TextLayoutTest, LatinWordsWrapAtSpacesAndBreakOnlyWhenLongerThanTheLine) 
       {"a lone last word is fine", "hello world", 25, {"hello", "world"}},
       {"Chinese then a word that fits", "中文English", 60, {"中文English"}},
       {"Chinese then a word that does not", "中文English", 50, {"中文", "English"}},
-      {"a word then Chinese", "Go看看吧", 30, {"Go看", "看吧"}},
+      {"a word then Chinese", "Go看看吧。", 30, {"Go看", "看吧。"}},
       {"a comma after a word before Chinese", "Hello，世界好", 40, {"Hello，", "世界好"}},
       {"tabs are spaces, returns go", "a\tb\r\nc", 0, {"a b", "c"}},
       {"malformed bytes are replacement characters", "a\xC0\x8A" "b", 0, {"a\uFFFD\uFFFDb"}},

@@ -1,8 +1,9 @@
 // Measures the desktop window's frames on the game's own content: what each frame costs the
 // process in CPU (all its threads, the renderer's included) and the main thread, at the start
-// menu, while the chapter's book page types, while its hint blinks, through the fade into the
-// story and on a dialogue line. Run it on a display (run.sh starts a virtual one and pins it to
-// two cores); SDL_RENDER_DRIVER picks a renderer other than the window's own choice.
+// menu, through the fade to the chapter's book page, while the page types, while its hint blinks,
+// through the fade into the story and on its first line. Run it on a display (run.sh starts a
+// virtual one and pins it to two cores); SDL_RENDER_DRIVER picks a renderer other than the
+// window's own choice.
 //   window-frames [--size WIDTHxHEIGHT] [--json] [--shots DIR]   (DIR: a picture at each phase's end)
 #include <time.h>
 #include <unistd.h>
@@ -10,9 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -161,8 +160,7 @@ int main(int argc, char** argv) {
   Bench bench(*app, shots);
   std::vector<Phase> phases;
   // The start menu's button fades the screen out (1 s) and the book page in (0.5 s); the page
-  // types; its hint blinks once skipped; a tap fades the story in (1 s) and types the scene's
-  // date card; the first line waits.
+  // types; its hint blinks once skipped; a tap fades the story in (1 s); its first line waits.
   phases.push_back(bench.Run("start menu", 120));
   if (!bench.Tap("StartMenuWnd", "btnStart")) return 1;
   phases.push_back(bench.Run("fade to the book page", 90));
@@ -171,8 +169,7 @@ int main(int argc, char** argv) {
   phases.push_back(bench.Run("book page, hint blinking", 120));
   if (!bench.Tap("TypeWritingWnd", "txtPlot")) return 1;
   phases.push_back(bench.Run("fade into the story", 60));
-  phases.push_back(bench.Run("date card typing", 240));
-  phases.push_back(bench.Run("dialogue line", 120));
+  phases.push_back(bench.Run("the story's first line", 240));
   std::filesystem::remove_all(persistent);
 
   const std::string renderer = app->Canvases().BackendName();

@@ -159,12 +159,12 @@ int main(int argc, char** argv) {
   }
   Bench bench(*app, shots);
   std::vector<Phase> phases;
-  // The start menu's button fades the screen out (1 s) and the book page in (0.5 s); the page
+  // The start menu's button fades the screen out (2 s) and the book page in (0.5 s); the page
   // types; its hint blinks once skipped; a tap fades the story in (1 s); its first line waits.
   phases.push_back(bench.Run("start menu", 120));
   if (!bench.Tap("StartMenuWnd", "btnStart")) return 1;
-  phases.push_back(bench.Run("fade to the book page", 90));
-  phases.push_back(bench.Run("book page typing", 300));
+  phases.push_back(bench.Run("fade to the book page", 150));
+  phases.push_back(bench.Run("book page typing", 240));
   if (!bench.Tap("TypeWritingWnd", "btnSkip")) return 1;
   phases.push_back(bench.Run("book page, hint blinking", 120));
   if (!bench.Tap("TypeWritingWnd", "txtPlot")) return 1;

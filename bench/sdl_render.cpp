@@ -1,9 +1,11 @@
 // Cost of drawing one 1920 × 1080 frame with SDL's software renderer: a full-screen background,
 // a dialogue box with a portrait, a speaker line and a dialogue text (about 60 Chinese characters)
 // and three buttons; once with every text unchanged, once with the dialogue text changing each
-// frame (as while it is typed). The images come from the project's Assets/, wherever it runs.
+// frame (as while it is typed); and what a dialogue line of many thousand characters costs in
+// time and memory. The images come from the project's Assets/, wherever it runs.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 
 #include "engine/asset/asset_system.h"
@@ -12,6 +14,7 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
+#include "engine/sdl/glyph_atlas.h"
 #include "engine/sdl/offscreen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"
@@ -117,9 +120,44 @@ void BM_RenderDialogueFrameWhileTyping(benchmark::State& state) {
     scene.Dialogue()->SetText("<color=#9A9A9A>危：</color>" + kDialogue.substr(0, shown));
     benchmark::DoNotOptimize(renderer.Render());
   }
-  state.counters["rasters"] = static_cast<double>(renderer.Canvases()->TextRasterCount());
+  state.counters["layouts"] = static_cast<double>(renderer.Canvases()->TextLayoutCount());
 }
 BENCHMARK(BM_RenderDialogueFrameWhileTyping)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory in MB.
+double ResidentMb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+// A dialogue line of state.range(0) characters, drawn once (laid out, its glyphs put in the
+// atlas); the counters say what the process grew by.
+void BM_RenderLongDialogueLine(benchmark::State& state) {
+  DialogueScene scene;
+  if (!scene.Ok()) {
+    state.SkipWithError(("missing " NOLT_SOURCE_DIR "/Assets/GameData/Images/" + scene.Missing()).c_str());
+    return;
+  }
+  std::string line;
+  for (size_t at = 0; line.size() < static_cast<size_t>(state.range(0)) * 3; at = (at + 3) % kDialogue.size()) {
+    line += kDialogue.substr(at, 3);
+  }
+  OffscreenRenderer renderer;
+  renderer.Render();
+  const double before = ResidentMb();
+  int n = 0;
+  for (auto _ : state) {
+    // A new text each time: laid out and drawn again.
+    scene.Dialogue()->SetText(line + std::to_string(n++));
+    benchmark::DoNotOptimize(renderer.Render());
+  }
+  state.counters["rss_growth_mb"] = ResidentMb() - before;
+  state.counters["atlas_mb"] = static_cast<double>(renderer.Canvases()->Glyphs().Bytes()) / (1 << 20);
+}
+BENCHMARK(BM_RenderLongDialogueLine)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
-// The one UTF-8 decoder: the text renderer, the typewriter and every character count read text
-// through it, so malformed bytes are counted the same way everywhere.
+// The one UTF-8 decoder (and its encoder): the text renderer, the typewriter and every character
+// count read text through it, so malformed bytes are counted the same way everywhere.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace engine::utf8 {
@@ -20,6 +21,9 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 /// form, a surrogate or a value past U+10FFFF — decodes as U+FFFD over one byte, so decoding goes
 /// on at the next byte.
 Decoded DecodeAt(std::string_view s, size_t at);
+
+/// Appends the UTF-8 bytes of a code point (U+FFFD for a surrogate or a value past U+10FFFF).
+void Append(std::string& out, char32_t codePoint);
 
 /// Number of UTF-16 code units of a code point: 2 beyond U+FFFF, else 1.
 inline size_t Utf16Units(char32_t codePoint) { return codePoint > 0xFFFF ? 2 : 1; }

@@ -12,6 +12,8 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/sdl/effect_drawing.h"
+#include "engine/sdl/frame_commands.h"
+#include "engine/sdl/glyph_atlas.h"
 #include "engine/sdl/text_raster.h"
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"
@@ -21,9 +23,13 @@
 namespace engine {
 namespace {
 
-// A text image not drawn for this many frames is let go (a blinking or briefly hidden text
-// keeps its image).
+using Command = internal::FrameCommands::Command;
+
+// A text's layout not drawn for this many frames is let go (a blinking or briefly hidden text
+// keeps it).
 constexpr int64_t kTextKeepFrames = 60;
+// Baked copies of images larger than this many pixels are not kept (they are drawn as they are).
+constexpr int64_t kMaxBakedPixels = int64_t{4096} * 4096;
 // Texts are drawn at most this many pixels high, whatever their scale.
 constexpr int kMaxPixelSize = 512;
 
@@ -37,54 +43,7 @@ Color ButtonTinted(const SceneObject& so, Color color) {
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
-float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
-
-bool Same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-bool Same(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-bool Same(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-bool Same(const SDL_Vertex& a, const SDL_Vertex& b) {
-  return a.position.x == b.position.x && a.position.y == b.position.y && Same(a.color, b.color) &&
-         a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
-}
-
 }  // namespace
-
-/// One drawing call of a frame, kept so that a frame can be told apart from the last one drawn.
-struct CanvasRenderer::Command {
-  enum class Op { Clip, Fill, Copy, Geometry } op = Op::Clip;
-  SDL_Texture* texture = nullptr;
-  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-  SDL_Color color{};
-  bool whole = false;  // Clip: no clip rectangle
-  SDL_Rect rect{};     // Clip, Fill (a camera's viewport), Copy (the source)
-  SDL_FRect area{};    // Fill (a plain colour), Copy (the destination)
-  size_t first = 0, vertexCount = 0, indexStart = 0, indexCount = 0;  // Geometry
-  bool fractional = false;  // Fill: area, not rect
-
-  bool operator==(const Command& o) const {
-    return op == o.op && texture == o.texture && blend == o.blend && Same(color, o.color) && whole == o.whole &&
-           Same(rect, o.rect) && Same(area, o.area) && first == o.first && vertexCount == o.vertexCount &&
-           indexStart == o.indexStart && indexCount == o.indexCount && fractional == o.fractional;
-  }
-};
-
-/// The drawing calls of one frame, in order, with the vertices and indices of its meshes.
-struct CanvasRenderer::FrameCommands {
-  std::vector<Command> commands;
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
-
-  void Clear() {
-    commands.clear();
-    vertices.clear();
-    indices.clear();
-  }
-  bool operator==(const FrameCommands& o) const {
-    return commands == o.commands && indices == o.indices &&
-           std::equal(vertices.begin(), vertices.end(), o.vertices.begin(), o.vertices.end(),
-                      [](const SDL_Vertex& a, const SDL_Vertex& b) { return Same(a, b); });
-  }
-};
 
 Vec2 CanvasRenderer::ScreenMap::ToTarget(Vec3 world) const {
   Vec2 s = canvas->WorldToScreen(world);
@@ -100,36 +59,57 @@ std::array<Vec2, 4> CanvasRenderer::ScreenMap::Corners(const Affine2D& m, float 
 CanvasRenderer::CanvasRenderer(SDL_Renderer* target)
     : target_(target),
       raster_(std::make_unique<TextRaster>()),
-      recording_(std::make_unique<FrameCommands>()),
-      shown_(std::make_unique<FrameCommands>()) {
+      glyphs_(std::make_unique<GlyphAtlas>(target, *raster_)),
+      recording_(std::make_unique<internal::FrameCommands>()),
+      shown_(std::make_unique<internal::FrameCommands>()) {
+  SDL_RendererInfo info{};
+  keepsPixels_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   AddEffectDrawers(*this);
 }
 
 CanvasRenderer::~CanvasRenderer() {
-  for (auto& [id, entry] : sprites_) {
-    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, copy] : baked_) {
+    if (copy.texture) SDL_DestroyTexture(copy.texture);
   }
-  for (auto& [id, entry] : texts_) {
+  for (auto& [id, entry] : sprites_) {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
   }
 }
 
+std::string CanvasRenderer::BackendName() const {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(target_, &info) == 0 && info.name ? info.name : "unknown";
+}
+
+size_t CanvasRenderer::CachedTextureCount() const { return sprites_.size() + glyphs_->PageCount(); }
+
 bool CanvasRenderer::Render() {
   ++frame_;
-  recording_->Clear();
+  if (glyphs_->StartFrame()) texturesChanged_ = true;
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(target_, &outW, &outH) != 0) outW = outH = 0;
+  recording_->Clear(outW, outH);
   Record();
-  // The target still holds the last frame drawn: a frame of the same calls on the same
-  // textures, none of them remade since, would draw the same pixels.
-  const bool same = !texturesChanged_ && *recording_ == *shown_;
-  if (same) {
+  // The target still holds the last frame drawn: where this frame makes the same calls on the
+  // same textures, none of them remade since, it would draw the same pixels.
+  std::vector<SDL_Rect> regions;
+  if (texturesChanged_) {
+    regions = {recording_->Whole()};
+  } else {
+    regions = recording_->ChangedSince(*shown_);
+    if (!keepsPixels_ && !regions.empty()) regions = {recording_->Whole()};
+  }
+  drawn_.clear();
+  if (regions.empty()) {
     ++skippedFrames_;
   } else {
     texturesChanged_ = false;
-    Replay(*recording_);
+    recording_->Replay(target_, regions);
     std::swap(recording_, shown_);
+    for (const SDL_Rect& r : regions) drawn_.push_back({r.x, r.y, r.w, r.h});
   }
   DropUnused();
-  return !same;
+  return !regions.empty();
 }
 
 void CanvasRenderer::Record() {
@@ -139,6 +119,8 @@ void CanvasRenderer::Record() {
   std::vector<const Camera*> cleared;
   for (Canvas* canvas : Canvas::RootCanvases()) {
     ScreenMap map{canvas, scaleX, scaleY, static_cast<float>(outH)};
+    SDL_Rect clip{};
+    bool clipped = false;
     if (const Camera* camera = canvas->worldCamera.Get()) {
       // The camera draws only inside its viewport; the rest of the window stays black.
       Rect px = camera->PixelRect();
@@ -147,20 +129,21 @@ void CanvasRenderer::Record() {
       int top = std::max(0, static_cast<int>(std::lround(outH - (px.y + px.height) * scaleY)));
       int bottom = std::min(outH, static_cast<int>(std::lround(outH - px.y * scaleY)));
       if (right <= left || bottom <= top) continue;
-      SDL_Rect clip{left, top, right - left, bottom - top};
-      recording_->commands.push_back({.op = Command::Op::Clip, .rect = clip});
+      clip = {left, top, right - left, bottom - top};
+      clipped = true;
       if (std::find(cleared.begin(), cleared.end(), camera) == cleared.end()) {
         cleared.push_back(camera);
-        Color bg = camera->backgroundColor;
-        recording_->commands.push_back({.op = Command::Op::Fill,
-                                        .blend = SDL_BLENDMODE_NONE,
-                                        .color = {To8(bg.r), To8(bg.g), To8(bg.b), 255},
-                                        .rect = clip});
+        const Color bg = camera->backgroundColor;
+        // Keyed apart from the graphics' ids: the high bit marks a camera's background.
+        recording_->BeginGroup(uint64_t{1} << 63 | static_cast<uint32_t>(camera->GetInstanceId()), &clip);
+        recording_->Add({.op = Command::Op::Fill,
+                         .blend = SDL_BLENDMODE_NONE,
+                         .color = {To8(bg.r), To8(bg.g), To8(bg.b), 255},
+                         .rect = clip});
       }
-    } else {
-      recording_->commands.push_back({.op = Command::Op::Clip, .whole = true});
     }
     for (Graphic* graphic : canvas->GraphicsInDrawOrder()) {
+      recording_->BeginGroup(static_cast<uint32_t>(graphic->GetInstanceId()), clipped ? &clip : nullptr);
       if (auto* image = dynamic_cast<Image*>(graphic)) {
         DrawImage(map, *image);
       } else if (auto* text = dynamic_cast<Text*>(graphic)) {
@@ -170,47 +153,6 @@ void CanvasRenderer::Record() {
       }
     }
   }
-}
-
-void CanvasRenderer::Replay(const FrameCommands& frame) {
-  SDL_RenderSetClipRect(target_, nullptr);
-  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-  SDL_RenderClear(target_);
-  for (const Command& c : frame.commands) {
-    switch (c.op) {
-      case Command::Op::Clip:
-        SDL_RenderSetClipRect(target_, c.whole ? nullptr : &c.rect);
-        break;
-      case Command::Op::Fill:
-        SDL_SetRenderDrawBlendMode(target_, c.blend);
-        SDL_SetRenderDrawColor(target_, c.color.r, c.color.g, c.color.b, c.color.a);
-        if (c.fractional) {
-          SDL_RenderFillRectF(target_, &c.area);
-        } else {
-          SDL_RenderFillRect(target_, &c.rect);
-        }
-        break;
-      case Command::Op::Copy:
-        SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
-        SDL_SetTextureAlphaMod(c.texture, c.color.a);
-        SDL_SetTextureBlendMode(c.texture, c.blend);
-        SDL_RenderCopyF(target_, c.texture, &c.rect, &c.area);
-        break;
-      case Command::Op::Geometry:
-        if (c.texture) {
-          SDL_SetTextureColorMod(c.texture, 255, 255, 255);
-          SDL_SetTextureAlphaMod(c.texture, 255);
-          SDL_SetTextureBlendMode(c.texture, c.blend);
-        } else {
-          SDL_SetRenderDrawBlendMode(target_, c.blend);
-        }
-        SDL_RenderGeometry(target_, c.texture, frame.vertices.data() + c.first, static_cast<int>(c.vertexCount),
-                           frame.indices.data() + c.indexStart, static_cast<int>(c.indexCount));
-        break;
-    }
-  }
-  SDL_RenderSetClipRect(target_, nullptr);
 }
 
 void CanvasRenderer::DrawImage(const ScreenMap& map, const Image& image) {
@@ -255,26 +197,65 @@ void CanvasRenderer::DrawText(const ScreenMap& map, const Text& text) {
   if (text.color.a <= 0) return;
   const SceneObject* so = text.GetSceneObject();
   // A text that is itself a button (a text link) shows the button's state in its tint.
-  Color tint = ButtonTinted(*so, {1, 1, 1, text.color.a});
-  Rect r = so->LocalRect();
-  Affine2D m = so->WorldMatrix();
-  // Target pixels per local unit along each axis: the font size and the wrap width follow them.
-  Vec2 origin = map.ToTarget(m.Apply({r.x, r.y, 0}));
-  float scaleX = Distance(map.ToTarget(m.Apply({r.x + 1, r.y, 0})), origin);
-  float scaleY = Distance(map.ToTarget(m.Apply({r.x, r.y + 1, 0})), origin);
-  if (scaleX <= 0 || scaleY <= 0) return;
-  int pixelSize = std::min(kMaxPixelSize, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scaleY)));
+  const Color tint = ButtonTinted(*so, {1, 1, 1, text.color.a});
+  const Rect r = so->LocalRect();
+  const Affine2D m = so->WorldMatrix();
+  // The local space maps to the target by an affine map: an origin and the target's step per
+  // local unit along each axis. The font size and the box in pixels follow the steps' lengths.
+  const Vec2 origin = map.ToTarget(m.Apply({r.x, r.y, 0}));
+  const Vec2 stepX = map.ToTarget(m.Apply({r.x + 1, r.y, 0})) - origin;
+  const Vec2 stepY = map.ToTarget(m.Apply({r.x, r.y + 1, 0})) - origin;
+  const float scaleX = stepX.Length(), scaleY = stepY.Length();
+  if (!(scaleX > 0) || !(scaleY > 0)) return;
+  const int pixelSize = static_cast<int>(std::lround(std::min(static_cast<float>(kMaxPixelSize), text.fontSize * scaleY)));
   if (pixelSize < 1) return;
-  int wrapWidth = text.wrapping ? std::max(1, static_cast<int>(std::lround(std::fabs(r.width) * scaleX))) : 0;
-  TextTexture* tex = TextureFor(text, pixelSize, wrapWidth);
-  if (!tex || !tex->texture) return;
-  float w = static_cast<float>(tex->width) / scaleX, h = static_cast<float>(tex->height) / scaleY;
-  int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
-  float x0 = column == 0 ? r.x : column == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
-  float y0 = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) / 2 : r.y;
-  DrawScreenQuad(tex->texture, tex->width, tex->height,
-                 {0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)},
-                 map.Corners(m, x0, y0, x0 + w, y0 + h), tint);
+  auto toPixels = [](float v) {
+    const float size = std::fabs(v);
+    return size < 1e9f ? static_cast<int>(std::lround(size)) : 1000000000;  // also when not a number
+  };
+  const float boxW = std::fabs(r.width) * scaleX, boxH = std::fabs(r.height) * scaleY;
+  const TextLayout* layout = LayoutFor(text, pixelSize, toPixels(boxW), toPixels(boxH));
+  if (!layout || layout->lines.empty()) return;
+
+  // Layout pixels (x right, y down from the top of the block of lines) to target pixels.
+  const float blockH = static_cast<float>(layout->Height());
+  const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+  const float fromBottom = row == 0 ? boxH : row == 1 ? (boxH + blockH) / 2 : blockH;  // block top, up from the box's bottom
+  const Vec2 right = stepX * (1 / scaleX), down = stepY * (-1 / scaleY);
+  const Vec2 top = origin + stepY * (fromBottom / scaleY);
+  auto at = [&](float x, float y) { return top + right * x + down * y; };
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(target_, &outW, &outH);
+  auto outside = [&](const std::array<Vec2, 4>& c) {
+    auto [minX, maxX] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
+    auto [minY, maxY] = std::minmax({c[0].y, c[1].y, c[2].y, c[3].y});
+    return maxX < 0 || maxY < 0 || minX > static_cast<float>(outW) || minY > static_cast<float>(outH);
+  };
+  const auto skip = static_cast<float>(layout->lineSkip);
+  for (size_t n = 0; n < layout->lines.size(); ++n) {
+    const LaidLine& line = layout->lines[n];
+    const float lineTop = static_cast<float>(n) * skip;
+    const float lineWidth = static_cast<float>(line.width);
+    const float left = column == 0 ? 0 : column == 1 ? (boxW - lineWidth) / 2 : boxW - lineWidth;
+    if (outside({at(left, lineTop + skip), at(left + lineWidth, lineTop + skip), at(left + lineWidth, lineTop),
+                 at(left, lineTop)})) {
+      continue;
+    }
+    for (size_t k = line.first; k < line.first + line.count; ++k) {
+      const PlacedGlyph& g = layout->glyphs[k];
+      const GlyphAtlas::Glyph& glyph = glyphs_->Find(pixelSize, g.codePoint);
+      if (!glyph.page) continue;
+      const float x0 = left + static_cast<float>(g.x + glyph.left), y0 = lineTop + static_cast<float>(glyph.top);
+      const float x1 = x0 + static_cast<float>(glyph.width), y1 = y0 + static_cast<float>(glyph.height);
+      const std::array<Vec2, 4> corners{at(x0, y1), at(x1, y1), at(x1, y0), at(x0, y0)};
+      if (outside(corners)) continue;
+      const Color c = layout->colors[g.color];
+      DrawScreenQuad(glyph.page, GlyphAtlas::kPageSide, GlyphAtlas::kPageSide,
+                     {static_cast<float>(glyph.x), static_cast<float>(glyph.y), static_cast<float>(glyph.width),
+                      static_cast<float>(glyph.height)},
+                     corners, {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
+    }
+  }
 }
 
 void CanvasRenderer::DrawOther(const Canvas& canvas, const Graphic& graphic) {
@@ -339,20 +320,14 @@ void CanvasRenderer::DrawMesh(const std::vector<MeshVertex>& vertices, const std
 void CanvasRenderer::DrawMeshPass(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices,
                                   SDL_Texture* texture, bool additive) {
   if (vertices.empty() || indices.size() < 3) return;
-  FrameCommands& frame = *recording_;
-  frame.commands.push_back({.op = Command::Op::Geometry,
-                            .texture = texture,
-                            .blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND,
-                            .first = frame.vertices.size(),
-                            .vertexCount = vertices.size(),
-                            .indexStart = frame.indices.size(),
-                            .indexCount = indices.size()});
+  meshScratch_.clear();
   for (const MeshVertex& v : vertices) {
-    frame.vertices.push_back({{v.position.x, v.position.y},
-                              {To8(v.color.r), To8(v.color.g), To8(v.color.b), To8(v.color.a)},
-                              {v.uv.x, v.uv.y}});
+    meshScratch_.push_back({{v.position.x, v.position.y},
+                            {To8(v.color.r), To8(v.color.g), To8(v.color.b), To8(v.color.a)},
+                            {v.uv.x, v.uv.y}});
   }
-  frame.indices.insert(frame.indices.end(), indices.begin(), indices.end());
+  recording_->AddGeometry(texture, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, meshScratch_.data(),
+                          meshScratch_.size(), indices.data(), indices.size());
 }
 
 void CanvasRenderer::DrawScreenQuad(SDL_Texture* texture, int texW, int texH, const Rect& source,
@@ -381,20 +356,33 @@ void CanvasRenderer::DrawScreenQuadPass(SDL_Texture* texture, int texW, int texH
     if (right <= left || bottom <= top) return;
     SDL_FRect dst{left, top, right - left, bottom - top};
     if (!texture) {
-      recording_->commands.push_back(
+      recording_->Add(
           {.op = Command::Op::Fill, .blend = SDL_BLENDMODE_BLEND, .color = tint, .area = dst, .fractional = true});
       return;
     }
     SDL_Rect src{static_cast<int>(source.x), static_cast<int>(source.y), static_cast<int>(source.width),
                  static_cast<int>(source.height)};
-    recording_->commands.push_back({.op = Command::Op::Copy,
-                                    .texture = texture,
-                                    .blend = additive                  ? SDL_BLENDMODE_ADD
-                                             : opaque && tint.a == 255 ? SDL_BLENDMODE_NONE
-                                                                       : SDL_BLENDMODE_BLEND,
-                                    .color = tint,
-                                    .rect = src,
-                                    .area = dst});
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    const SDL_BlendMode blend = additive                  ? SDL_BLENDMODE_ADD
+                                : opaque && tint.a == 255 ? SDL_BLENDMODE_NONE
+                                                          : SDL_BLENDMODE_BLEND;
+    const bool tinted = !additive && (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255);
+    // Characters stay in their atlas: they are small, and a copy per colour would be many.
+    if (keepsPixels_ && (w != src.w || h != src.h || tinted) && !glyphs_->Holds(texture)) {
+      // Stretched and tinted once and kept: software blits an image at its own size without a
+      // tint many times faster, and the same when clipped to a region.
+      if (SDL_Texture* baked = BakedCopy(texture, src, w, h, additive ? SDL_Color{255, 255, 255, 255} : tint)) {
+        texture = baked;
+        src = {0, 0, w, h};
+        if (!additive) tint = {255, 255, 255, 255};
+      }
+    }
+    recording_->Add({.op = Command::Op::Copy,
+                     .texture = texture,
+                     .blend = blend,
+                     .color = tint,
+                     .rect = src,
+                     .area = dst});
     return;
   }
   // Turned or mirrored: two textured triangles.
@@ -443,44 +431,60 @@ CanvasRenderer::SpriteTexture* CanvasRenderer::TextureFor(const Sprite& sprite) 
   return &entry;
 }
 
-CanvasRenderer::TextTexture* CanvasRenderer::TextureFor(const Text& text, int pixelSize, int wrapWidth) {
-  TextTexture& entry = texts_[text.GetInstanceId()];
+const TextLayout* CanvasRenderer::LayoutFor(const Text& text, int pixelSize, int boxWidth, int boxHeight) {
+  LaidText& entry = texts_[text.GetInstanceId()];
   entry.lastFrame = frame_;
-  // Only the colour's alpha may change for free: it is applied when the image is drawn.
-  Color tint{text.color.r, text.color.g, text.color.b, 1};
-  if (entry.pixelSize == pixelSize && entry.wrapWidth == wrapWidth && entry.alignment == text.alignment &&
-      entry.richText == text.richText && entry.tint == tint && entry.text == text.GetText()) {
-    return &entry;
+  // Only the colour's alpha may change for free: it is applied when the characters are drawn.
+  const Color tint{text.color.r, text.color.g, text.color.b, 1};
+  if (entry.pixelSize == pixelSize && entry.boxWidth == boxWidth && entry.boxHeight == boxHeight &&
+      entry.wrapping == text.wrapping && entry.overflow == text.overflow && entry.richText == text.richText &&
+      entry.tint == tint && entry.text == text.GetText()) {
+    return &entry.layout;
   }
-  texturesChanged_ = true;
-  if (entry.texture) SDL_DestroyTexture(entry.texture);
-  entry.texture = nullptr;
   entry.text = text.GetText();
   entry.richText = text.richText;
   entry.tint = tint;
   entry.pixelSize = pixelSize;
-  entry.wrapWidth = wrapWidth;
-  entry.alignment = text.alignment;
-  ++textRasters_;
+  entry.boxWidth = boxWidth;
+  entry.boxHeight = boxHeight;
+  entry.wrapping = text.wrapping;
+  entry.overflow = text.overflow;
+  entry.layout = {};
+  FontMetrics* metrics = raster_->Metrics(pixelSize);
+  if (!metrics) return nullptr;
+  ++textLayouts_;
   // The runs carry the control's alpha; take it out again, it is applied when drawing.
   std::vector<TextRun> runs = text.Runs();
   for (TextRun& run : runs) run.color.a = std::min(1.0f, run.color.a / text.color.a);
-  int column = static_cast<int>(text.alignment) % 3;
-  LineAlign align = column == 0 ? LineAlign::Left : column == 1 ? LineAlign::Center : LineAlign::Right;
-  SDL_Surface* surface = raster_->Draw(raster_->Layout(runs, pixelSize, wrapWidth), pixelSize, align);
-  if (!surface) return &entry;
-  entry.width = surface->w;
-  entry.height = surface->h;
-  entry.texture = SDL_CreateTextureFromSurface(target_, surface);
-  SDL_FreeSurface(surface);
-  if (!entry.texture) {
-    Log::Error("CanvasRenderer: cannot make a texture of the text of " + text.GetSceneObject()->Path() + ": " +
-               SDL_GetError());
-    return &entry;
-  }
-  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-  return &entry;
+  entry.layout = LayOutText(runs, *metrics, {boxWidth, boxHeight, text.wrapping, text.overflow});
+  return &entry.layout;
+}
+
+SDL_Texture* CanvasRenderer::BakedCopy(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
+                                       SDL_Color tint) {
+  if (static_cast<int64_t>(width) * height > kMaxBakedPixels || std::getenv("NOBAKE")) return nullptr;
+  const BakeKey key{texture, source.x, source.y, source.w, source.h, width, height, tint.r, tint.g, tint.b, tint.a};
+  auto [it, made] = baked_.try_emplace(key);
+  Baked& entry = it->second;
+  // A tint seen for the first time may be a fade's, different next frame: baked only once it stays.
+  const bool steady = !made && entry.lastFrame == frame_ - 1;
+  const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+  entry.lastFrame = frame_;
+  if (entry.texture || (!plain && !steady)) return entry.texture;
+  entry.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!entry.texture) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(target_);
+  SDL_SetRenderTarget(target_, entry.texture);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, 0, 0, 0, 0);
+  SDL_RenderClear(target_);
+  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture, tint.a);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  const SDL_Rect whole{0, 0, width, height};
+  SDL_RenderCopy(target_, texture, &source, &whole);
+  SDL_SetRenderTarget(target_, previous);
+  return entry.texture;
 }
 
 void CanvasRenderer::DropUnused() {
@@ -489,19 +493,25 @@ void CanvasRenderer::DropUnused() {
       ++it;
       continue;
     }
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (SDL_Texture* texture = it->second.texture) {
+      std::erase_if(baked_, [texture](const auto& copy) {
+        if (copy.first.texture == texture && copy.second.texture) SDL_DestroyTexture(copy.second.texture);
+        return copy.first.texture == texture;
+      });
+      SDL_DestroyTexture(texture);
+    }
     texturesChanged_ = true;
     it = sprites_.erase(it);
   }
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (Object::Find(it->first) && frame_ - it->second.lastFrame < kTextKeepFrames) {
-      ++it;
-      continue;
-    }
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    texturesChanged_ = true;
-    it = texts_.erase(it);
-  }
+  // A copy not drawn lately is in no frame the target shows, so its going changes nothing there.
+  std::erase_if(baked_, [this](const auto& entry) {
+    const bool gone = frame_ - entry.second.lastFrame >= kTextKeepFrames;
+    if (gone && entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+    return gone;
+  });
+  std::erase_if(texts_, [this](const auto& entry) {
+    return !Object::Find(entry.first) || frame_ - entry.second.lastFrame >= kTextKeepFrames;
+  });
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // Draws the scene's root canvases onto an SDL renderer: images (simple, nine-slice, or a plain
-// colour without a sprite), texts with their colour runs, button tints, and the effects (lines,
+// colour without a sprite), texts character by character from a shared atlas, button tints, and the effects (lines,
 // trails, particles; effect_drawing.h). Sliders need nothing of their own: their track, fill and
 // handle are images. Every point goes through the canvas's own world-to-screen mapping, so what
 // is drawn is where the pointer hits.
@@ -14,17 +14,25 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
 
+struct SDL_Color;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
 class Canvas;
+class GlyphAtlas;
 class Graphic;
 class Image;
 class Sprite;
 class TextRaster;
+namespace internal {
+class FrameCommands;
+}
 
 class CanvasRenderer {
  public:
@@ -55,12 +63,20 @@ class CanvasRenderer {
   CanvasRenderer(const CanvasRenderer&) = delete;
   CanvasRenderer& operator=(const CanvasRenderer&) = delete;
 
-  /// Clears the target to black and draws every active root canvas of the running scene in
-  /// drawing order; each camera first fills its viewport with its background colour. A frame
-  /// that would draw exactly what the target holds from the last one (the same calls on the
-  /// same textures) is not drawn: false, and the target is left as it is.
+  /// A rectangle of the target's pixels, origin top-left.
+  struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
+  /// Draws every active root canvas of the running scene in drawing order over black; each
+  /// camera first fills its viewport with its background colour. A frame that would draw exactly
+  /// what the target holds from the last one (the same calls on the same textures) is not drawn:
+  /// false, and the target is left as it is. On a target that keeps its pixels (the software
+  /// renderer) only the regions where this frame's calls differ from the last one's are drawn.
   bool Render();
-  /// The next Render draws, changed or not: the target lost what was drawn on it.
+  /// The regions the last Render drew (the whole target, or less when only part changed).
+  const std::vector<Region>& DrawnRegions() const { return drawn_; }
+  /// The next Render draws the whole target, changed or not: the target lost what was drawn on it.
   void Invalidate() { texturesChanged_ = true; }
 
   /// Adds a drawer for graphics the renderer does not draw itself.
@@ -76,36 +92,39 @@ class CanvasRenderer {
   void DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, const Sprite* sprite = nullptr);
   /// The same with a texture of the caller's, made on Target().
   void DrawMesh(const std::vector<MeshVertex>& vertices, const std::vector<int>& indices, SDL_Texture* texture);
+  /// The name of the SDL renderer drawn on ("software", "opengl", …).
+  std::string BackendName() const;
   /// The SDL renderer drawn on (for drawers that make textures of their own).
   SDL_Renderer* Target() const { return target_; }
 
-  /// Textures held now: one per sprite drawn, one per text control drawn recently.
-  size_t CachedTextureCount() const { return sprites_.size() + texts_.size(); }
-  /// Text images drawn (laid out and rasterised) since this renderer was made.
-  int64_t TextRasterCount() const { return textRasters_; }
+  /// Textures held now: one per sprite drawn, and the pages of the characters' atlas (not the
+  /// copies kept stretched and tinted for the software renderer).
+  size_t CachedTextureCount() const;
+  /// Texts laid out since this renderer was made (a text is laid out again only when it, its
+  /// size or its box changed).
+  int64_t TextLayoutCount() const { return textLayouts_; }
+  /// The characters' atlas (its pages and glyphs, for their counts).
+  const GlyphAtlas& Glyphs() const { return *glyphs_; }
   /// Frames not drawn since this renderer was made, as nothing on screen changed.
   int64_t SkippedFrameCount() const { return skippedFrames_; }
 
  private:
-  struct Command;
-  struct FrameCommands;
   struct SpriteTexture {
     SDL_Texture* texture = nullptr;  // null: it could not be made (reported once)
     int width = 0, height = 0;
     bool opaque = false;  // every pixel fully opaque: drawn untinted it needs no blending
   };
-  struct TextTexture {
-    // What the image was drawn from.
+  struct LaidText {
+    // What the layout was made from.
     std::string text;
     bool richText = true;
     Color tint;
     int pixelSize = 0;
-    int wrapWidth = 0;
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    // The image, its size in pixels, and the last frame it was drawn in.
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-    int64_t lastFrame = 0;
+    int boxWidth = 0, boxHeight = 0;
+    bool wrapping = true;
+    TextOverflow overflow = TextOverflow::Overflow;
+    TextLayout layout;
+    int64_t lastFrame = 0;  // the last frame it was drawn in
   };
   void DrawImage(const ScreenMap& map, const Image& image);
   void DrawText(const ScreenMap& map, const Text& text);
@@ -124,24 +143,51 @@ class CanvasRenderer {
   /// The target's size, and its pixels per screen pixel; false when there is nothing to draw on.
   bool TargetScale(int* width, int* height, float* scaleX, float* scaleY) const;
   SpriteTexture* TextureFor(const Sprite& sprite);
-  TextTexture* TextureFor(const Text& text, int pixelSize, int wrapWidth);
+  /// The source rectangle of a texture stretched to width × height and tinted, made once the same
+  /// tint is asked for two frames running (at once untinted); null until then, or when it is too
+  /// large to keep or cannot be made.
+  SDL_Texture* BakedCopy(SDL_Texture* texture, const SDL_Rect& source, int width, int height, SDL_Color tint);
+  const TextLayout* LayoutFor(const Text& text, int pixelSize, int boxWidth, int boxHeight);
   void DropUnused();
   /// Notes the drawing calls of every root canvas into recording_.
   void Record();
-  /// Draws a frame's calls onto the target, cleared to black first.
-  void Replay(const FrameCommands& frame);
 
   SDL_Renderer* target_;
   std::unique_ptr<TextRaster> raster_;
+  std::unique_ptr<GlyphAtlas> glyphs_;
   std::unordered_map<ObjectId, SpriteTexture> sprites_;
-  std::unordered_map<ObjectId, TextTexture> texts_;
+  std::unordered_map<ObjectId, LaidText> texts_;
+  struct BakeKey {
+    SDL_Texture* texture;
+    int x, y, w, h, width, height;
+    uint8_t r, g, b, a;
+    bool operator==(const BakeKey&) const = default;
+  };
+  struct BakeHash {
+    size_t operator()(const BakeKey& k) const {
+      size_t h = std::hash<const void*>()(k.texture);
+      for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.r << 24 | k.g << 16 | k.b << 8 | k.a}) {
+        h = h * 1000003u ^ std::hash<int>()(v);
+      }
+      return h;
+    }
+  };
+  struct Baked {
+    SDL_Texture* texture = nullptr;
+    int64_t lastFrame = 0;
+  };
+  // Images stretched and tinted ahead, on a target that keeps its pixels (software).
+  std::unordered_map<BakeKey, Baked, BakeHash> baked_;
   std::vector<GraphicDrawer> drawers_;
   std::vector<std::string> unknownKinds_;  // graphic kinds reported as undrawable
-  std::unique_ptr<FrameCommands> recording_;  // this frame's calls
-  std::unique_ptr<FrameCommands> shown_;      // the calls of the frame the target holds
-  bool texturesChanged_ = true;               // a texture made, remade or let go since that frame
+  std::unique_ptr<internal::FrameCommands> recording_;  // this frame's calls
+  std::unique_ptr<internal::FrameCommands> shown_;      // the calls of the frame the target holds
+  std::vector<SDL_Vertex> meshScratch_;                 // a mesh's vertices on their way in
+  std::vector<Region> drawn_;
+  bool keepsPixels_ = false;     // the target holds what was drawn until it is drawn over
+  bool texturesChanged_ = true;  // a texture made, remade or let go since that frame
   int64_t frame_ = 0;
-  int64_t textRasters_ = 0;
+  int64_t textLayouts_ = 0;
   int64_t skippedFrames_ = 0;
 };
 

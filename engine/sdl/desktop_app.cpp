@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -71,6 +72,48 @@ int ButtonIndex(Uint8 sdlButton) {
   }
 }
 
+// Whether the renderer's OpenGL is a rasteriser on the CPU (Mesa's llvmpipe under a virtual
+// display, for one): it redraws the whole window every frame on every core.
+bool DrawsOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).find("opengl") != 0) {
+    return false;
+  }
+  // The renderer made its context current; GL_RENDERER names the driver.
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01) : nullptr;
+  if (!name) return false;
+  const std::string driver(reinterpret_cast<const char*>(name));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"}) {
+    if (driver.find(cpu) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The window's renderer: the one SDL_RENDER_DRIVER names, else the GPU's, else (no GPU, or one
+// drawn on the CPU) SDL's software renderer, which draws only what changed and sends only that to
+// the window.
+SDL_Renderer* MakeRenderer(SDL_Window* window) {
+  // A software renderer's window surface is sent to the display as it is, not through OpenGL.
+  auto software = [window] {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  };
+  if (EnvSet("SDL_RENDER_DRIVER")) {
+    if (EnvText("SDL_RENDER_DRIVER") == "software") return software();
+    return SDL_CreateRenderer(window, -1, 0);
+  }
+  if (SDL_Renderer* gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+    if (!DrawsOnTheCpu(gpu)) return gpu;
+    Log::Info("DesktopApp: OpenGL draws on the CPU here; drawing in software, only what changes");
+    SDL_DestroyRenderer(gpu);
+  } else {
+    Log::Info(std::string("DesktopApp: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+  }
+  return software();
+}
+
 }  // namespace
 
 std::unique_ptr<DesktopApp> DesktopApp::Open(const DesktopOptions& options, std::string* problem) {
@@ -101,11 +144,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Open(const DesktopOptions& options, std:
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) {
-    Log::Info(std::string("DesktopApp: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  SDL_Renderer* renderer = MakeRenderer(window);
   if (!renderer) {
     *problem = std::string("the window cannot be drawn in (") + SDL_GetError() + ")";
     SDL_DestroyWindow(window);
@@ -132,9 +171,22 @@ DesktopApp::DesktopApp(const DesktopOptions& options, SDL_Window* window, SDL_Re
   runtime_ = std::make_unique<Runtime>(std::move(runtimeOptions));
   runtime_->GetClock().SetWallSource(Clock::SystemWallMilliseconds);
   canvases_ = std::make_unique<CanvasRenderer>(renderer_);
-  // A frame in which nothing on screen changed is neither drawn nor presented.
-  runtime_->SetRenderer([this] {
-    if (canvases_->Render()) SDL_RenderPresent(renderer_);
+  SDL_RendererInfo info{};
+  const bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // A frame in which nothing on screen changed is neither drawn nor presented; in software only
+  // the regions drawn go to the window.
+  runtime_->SetRenderer([this, software] {
+    if (!canvases_->Render()) return;
+    if (!software) {
+      SDL_RenderPresent(renderer_);
+      return;
+    }
+    SDL_RenderFlush(renderer_);
+    std::vector<SDL_Rect> rects;
+    for (const CanvasRenderer::Region& r : canvases_->DrawnRegions()) rects.push_back({r.x, r.y, r.width, r.height});
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
+      canvases_->Invalidate();  // the window's surface went (a resize): all of it next time
+    }
   });
   SyncScreenSize();
 }

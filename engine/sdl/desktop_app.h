@@ -1,7 +1,8 @@
 #pragma once
-// The desktop front end: a resizable window with an accelerated renderer, the frame loop at a
-// fixed rate on the engine clock (with the system wall clock), and SDL's mouse, touch, key and
-// window events turned into the engine's input and screen size.
+// The desktop front end: a resizable window with the GPU's renderer (or SDL's software one where
+// OpenGL would draw on the CPU, redrawing only what changed), the frame loop at a fixed rate on
+// the engine clock (with the system wall clock), and SDL's mouse, touch, key and window events
+// turned into the engine's input and screen size.
 #include <cstdint>
 #include <memory>
 #include <set>

@@ -96,6 +96,14 @@ const rec::TypeDesc& DescribeEnum(TextAnchor*) {
   return d;
 }
 
+const rec::TypeDesc& DescribeEnum(TextOverflow*) {
+  static const rec::TypeDesc& d = rec::EnumBuilder<TextOverflow>("TextOverflow")
+                                      .Value("Overflow", TextOverflow::Overflow)
+                                      .Value("Ellipsis", TextOverflow::Ellipsis)
+                                      .Build();
+  return d;
+}
+
 void Text::SetText(std::string text) {
   text_ = std::move(text);
   parsedValid_ = false;
@@ -155,6 +163,7 @@ const rec::TypeDesc& Text::Describe() {
           .Field("fontSize", &Text::fontSize)
           .Field("alignment", &Text::alignment)
           .Field("wrapping", &Text::wrapping)
+          .Field("overflow", &Text::overflow)
           .Field("richText", &Text::richText)
           .Build();
   return d;

@@ -28,6 +28,13 @@ enum class TextAnchor {
 };
 const rec::TypeDesc& DescribeEnum(TextAnchor*);
 
+/// What a text does with lines that do not fit its rectangle.
+enum class TextOverflow {
+  Overflow = 0,  ///< they are drawn past it
+  Ellipsis = 1,  ///< only the lines that fit are drawn, none wider than it; the last ends with "…" when cut
+};
+const rec::TypeDesc& DescribeEnum(TextOverflow*);
+
 /// A stretch of text drawn in one colour.
 struct TextRun {
   std::string text;
@@ -50,8 +57,10 @@ class Text : public Graphic {
  public:
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
-  /// Whether lines break at the rectangle's width (any character may break, as Chinese needs).
+  /// Whether lines break at the rectangle's width (between Chinese characters, at spaces between
+  /// Latin words; engine/ui/text_layout.h).
   bool wrapping = true;
+  TextOverflow overflow = TextOverflow::Overflow;
   /// Whether colour tags are read; off, the text is shown exactly as written.
   bool richText = true;
 

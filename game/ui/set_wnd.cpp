@@ -134,6 +134,10 @@ void SetWnd::ClickTxtClose() {
 void SetWnd::FindArchiveLabels(int32_t index) {
   txtArchiveName = GetText(SlotPath(index) + "/ArchiveName/txtName");
   txtArchiveDate = GetText(SlotPath(index) + "/ArchiveName/txtDate");
+  // The labels come from the save file: whatever it holds is cut to their boxes.
+  for (engine::Text* label : {txtArchiveName.Get(), txtArchiveDate.Get()}) {
+    if (label) label->overflow = engine::TextOverflow::Ellipsis;
+  }
 }
 
 void SetWnd::OfferSaves(bool offered) {

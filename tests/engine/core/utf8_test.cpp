@@ -38,6 +38,14 @@ TEST(Utf8Test, DecodesWellFormedTextAndReplacesEachMalformedByte) {
       {"invalid lead", "\xFF", {R}},
   };
   for (const auto& c : cases) EXPECT_EQ(CodePoints(c.text), c.codePoints) << c.name;
+  // Encoding gives back the bytes of well-formed text; what cannot be encoded becomes U+FFFD.
+  std::string encoded;
+  for (char32_t cp : {U'a', char32_t{0xE9}, char32_t{0x4E2D}, char32_t{0x1F600}}) Append(encoded, cp);
+  EXPECT_EQ(encoded, cases[0].text);
+  std::string bad;
+  Append(bad, 0xD800);
+  Append(bad, 0x110000);
+  EXPECT_EQ(CodePoints(bad), (std::vector<char32_t>{R, R}));
   EXPECT_EQ(Utf16Units(0xFFFF), 1u);
   EXPECT_EQ(Utf16Units(0x10000), 2u);
 }

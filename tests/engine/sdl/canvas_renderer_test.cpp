@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/sdl/canvas_renderer.h"
+#include "engine/sdl/glyph_atlas.h"
 #include "engine/sdl/offscreen.h"
 #include "engine/sdl/text_raster.h"
 #include "engine/ui/button.h"
@@ -261,12 +265,12 @@ TEST_F(TextDrawTest, RunsKeepTheirColoursAndTheImageIsRedrawnOnlyWhenTheTextChan
   EXPECT_GT(CountPixels(kGreen, 100, 200), 20);
   EXPECT_EQ(CountPixels(kGreen, 0, 95), 0);
   const CanvasRenderer& r = *offscreen.Canvases();
-  EXPECT_EQ(r.TextRasterCount(), 1);
+  EXPECT_EQ(r.TextLayoutCount(), 1);
 
   Render();
   text->SetAlpha(0.5f);
   Render();
-  EXPECT_EQ(r.TextRasterCount(), 1) << "same text, other alpha: the image is reused";
+  EXPECT_EQ(r.TextLayoutCount(), 1) << "same text, other alpha: the layout is reused";
   EXPECT_EQ(CountPixels(kRed), 0) << "half alpha darkens the glyphs";
   EXPECT_GT(CountPixels({0.5f, 0, 0, 1}, 0, 100), 20);
 
@@ -274,7 +278,7 @@ TEST_F(TextDrawTest, RunsKeepTheirColoursAndTheImageIsRedrawnOnlyWhenTheTextChan
   Render();
   text->fontSize = 20;
   Render();
-  EXPECT_EQ(r.TextRasterCount(), 3);
+  EXPECT_EQ(r.TextLayoutCount(), 3);
 }
 
 TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
@@ -300,73 +304,80 @@ TEST_F(TextDrawTest, AlignmentPlacesTheTextInItsRectangle) {
   }
 }
 
-class TextLayoutTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(raster.HasFont()) << kNoFont;
-  }
-  // The lines' texts for one run of white text.
-  std::vector<std::string> Lines(const std::string& text, int wrapWidth) {
-    std::vector<std::string> out;
-    for (const TextLine& line : raster.Layout({{text, kWhite}}, kSize, wrapWidth)) {
-      std::string s;
-      for (const LinePiece& p : line.pieces) s += p.text;
-      out.push_back(s);
-      if (wrapWidth > 0) {
-        EXPECT_LE(line.width, wrapWidth) << "line \"" << s << "\"";
-      }
-    }
-    return out;
-  }
-  int Width(const std::string& text) {
-    auto lines = raster.Layout({{text, kWhite}}, kSize, 0);
-    return lines.empty() ? 0 : lines[0].width;
-  }
-
-  static constexpr int kSize = 20;
+TEST_F(TextDrawTest, TheFontGivesTheLayoutItsAdvances) {
   TextRaster raster;
-};
-
-TEST_F(TextLayoutTest, LinesBreakBetweenChineseCharactersAtSpacesAndNeverBeforeClosingPunctuation) {
-  int cjk = Width("一");
-  struct Case {
-    std::string text;
-    int wrap;
-    std::vector<std::string> lines;
-  };
-  const std::vector<Case> cases = {
-      {"一二三四五六", 4 * cjk, {"一二三四", "五六"}},
-      {"一二三，四五", 3 * cjk, {"一二", "三，四", "五"}},
-      {"「你好」世界", 2 * cjk, {"「你", "好」", "世界"}},
-      {"hello world again", Width("hello world"), {"hello world", "again"}},
-      {"中文English", Width("中文English") - 1, {"中文", "English"}},
-      {"a\n\nb", 0, {"a", "", "b"}},
-      // Malformed bytes are no characters: an overlong line feed does not break the line.
-      {"a\xC0\x8A" "b", 0, {"a\xC0\x8A" "b"}},
-      {"", 100, {}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Lines(c.text, c.wrap), c.lines) << c.text;
-  }
-
-  std::vector<std::string> broken = Lines("abcdefghijkl", Width("abcd"));
-  EXPECT_GE(broken.size(), 3u) << "a word longer than the line breaks between its letters";
-  std::string joined;
-  for (const std::string& s : broken) joined += s;
-  EXPECT_EQ(joined, "abcdefghijkl");
+  FontMetrics* metrics = raster.Metrics(20);
+  ASSERT_NE(metrics, nullptr);
+  EXPECT_GE(metrics->LineSkip(), 20);
+  EXPECT_GT(metrics->Advance(U'一'), metrics->Advance(U'i'));
+  EXPECT_GT(metrics->Advance(U'i'), 0);
+  EXPECT_GT(metrics->Advance(U' '), 0);
+  // Latin words wrap at the space in the font's own widths.
+  const int hello = metrics->Advance(U'h') + metrics->Advance(U'e') + 2 * metrics->Advance(U'l') + metrics->Advance(U'o');
+  TextLayout layout = LayOutText({{"hello hello", kWhite}}, *metrics, {hello + metrics->Advance(U' '), 0, true, {}});
+  ASSERT_EQ(layout.lines.size(), 2u);
+  EXPECT_EQ(layout.LineText(1), "hello");
+  EXPECT_EQ(raster.Metrics(0), nullptr);
+  EXPECT_EQ(raster.Draw(20, U' ').surface, nullptr) << "a space leaves no ink";
 }
 
-TEST_F(TextLayoutTest, ColourChangesInsideAWordKeepItWhole) {
-  auto lines = raster.Layout({{"ab", kRed}, {"cd ef", kGreen}}, kSize, Width("abcd") + 2);
-  ASSERT_EQ(lines.size(), 2u);
-  ASSERT_EQ(lines[0].pieces.size(), 2u);
-  EXPECT_EQ(lines[0].pieces[0].text, "ab");
-  EXPECT_EQ(lines[0].pieces[0].color, kRed);
-  EXPECT_EQ(lines[0].pieces[1].text, "cd") << "the space at the wrap is dropped";
-  EXPECT_GT(lines[0].pieces[1].x, 0);
-  ASSERT_EQ(lines[1].pieces.size(), 1u);
-  EXPECT_EQ(lines[1].pieces[0].text, "ef");
-  EXPECT_EQ(lines[1].pieces[0].color, kGreen);
+TEST_F(TextDrawTest, TextOfAnyLengthDrawsWithMemoryBoundedByTheCharactersShown) {
+  // A story line of 400,000 characters, and a scene name of 30,000 lines, at 1920 × 1080.
+  runtime.GetPlatform().SetScreenSize(1920, 1080);
+  std::string line, lines;
+  for (int i = 0; i < 400000; ++i) line += i % 2 ? "长" : "句";
+  for (int i = 0; i < 30000; ++i) lines += "第" + std::to_string(i) + "行\n";
+  Text* longLine = AddText("<color=#FF0000>" + line + "</color>", 40, TextAnchor::UpperLeft);
+  Text* manyLines = AddText(lines, 40, TextAnchor::LowerRight);
+  manyLines->wrapping = false;
+  for (Text* text : {longLine, manyLines}) text->GetSceneObject()->Layout().sizeDelta = {1920, 1080};
+  auto redInTopLeft = [&] {
+    int n = 0;
+    for (int y = 980; y < 1080; ++y) {
+      for (int x = 0; x < 200; ++x) n += offscreen.PixelAt(x, y).r > 0.5f && offscreen.PixelAt(x, y).g < 0.3f;
+    }
+    return n;
+  };
+  Render();
+  const CanvasRenderer& r = *offscreen.Canvases();
+  EXPECT_EQ(r.TextLayoutCount(), 2);
+  // Two Chinese characters, the digits and 行 and 第: a dozen glyphs in one page.
+  EXPECT_LE(r.Glyphs().GlyphCount(), 16u);
+  EXPECT_EQ(r.Glyphs().PageCount(), 1u);
+  EXPECT_GT(redInTopLeft(), 50) << "the long line shows";
+
+  longLine->wrapping = false;
+  manyLines->alignment = TextAnchor::MiddleCenter;
+  Render();
+  EXPECT_EQ(r.Glyphs().PageCount(), 1u);
+  EXPECT_GT(redInTopLeft(), 50);
+}
+
+TEST_F(TextDrawTest, EllipsisKeepsTheTextInsideItsBox) {
+  // A box 100 wide and 24 high in the middle of the screen: room for one line at 20 pixels.
+  Text* text = AddText("<color=#FF0000>一二三四五六七八九十一二三四五六七八九十</color>", 20, TextAnchor::UpperLeft);
+  text->GetSceneObject()->Layout().sizeDelta = {100, 24};
+  auto redRows = [&] {
+    int top = -1, bottom = 1000, rightmost = -1;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (offscreen.PixelAt(x, y).r < 0.5f) continue;
+        top = std::max(top, y), bottom = std::min(bottom, y), rightmost = std::max(rightmost, x);
+      }
+    }
+    return std::tuple<int, int, int>{top, bottom, rightmost};
+  };
+  Render();
+  auto [top, bottom, right] = redRows();
+  EXPECT_LT(bottom, 38) << "without a cut the lines run past the box's bottom (y 38)";
+
+  text->overflow = TextOverflow::Ellipsis;
+  Render();
+  std::tie(top, bottom, right) = redRows();
+  EXPECT_LE(top, 62);
+  EXPECT_GE(bottom, 38) << "one line, inside the box";
+  EXPECT_LE(right, 150) << "and not past its right edge";
+  EXPECT_GT(right, 130) << "the dots reach its end";
 }
 
 // A frame that would draw what the target already holds is not drawn; any change on screen, a
@@ -402,6 +413,58 @@ TEST_F(OffscreenTest, AFrameWithNothingChangedIsNotDrawn) {
   EXPECT_FALSE(drawn());
   AddImage("sprite", {0, 30}, {10, 10}, kWhite, MakeSprite(2, 2, [](int, int) { return kWhite; }));
   EXPECT_TRUE(drawn()) << "a new texture";
+}
+
+// On the software renderer only the regions where a frame's calls differ are drawn again, and
+// images are kept stretched and tinted; the picture is the one a whole first redraw gives, step
+// after step.
+TEST_F(TextDrawTest, FramesDrawnInPartsMatchFramesDrawnWhole) {
+  Sprite* checker = MakeSprite(8, 8, [](int x, int y) { return (x + y) % 2 ? kRed : kBlue; });
+  AddImage("bg", {0, 0}, {200, 100}, kWhite, checker);
+  // A dimming layer: an opaque sprite tinted translucent, stretched.
+  AddImage("dim", {0, 10}, {200, 60}, {0, 0, 0, 0.45f}, MakeSprite(4, 4, [](int, int) { return kWhite; }));
+  Image* box = AddImage("box", {-40, 0}, {60, 40}, {0, 1, 0, 0.5f});
+  Text* text = AddText("", 16, TextAnchor::UpperLeft);
+  Image* mover = AddImage("mover", {50, 20}, {20, 20}, kWhite);
+  Image* veil = AddImage("veil", {0, 0}, {200, 100}, {0, 0, 0, 0});
+  const std::string typed = "雨停了，我们该出发了。山路还很长。";
+  size_t shown = 0;
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"nothing yet", [] {}},
+      {"a character typed", [&] { text->SetText(typed.substr(0, shown += 3)); }},
+      {"another", [&] { text->SetText(typed.substr(0, shown += 3)); }},
+      {"the mover moves", [&] { mover->GetSceneObject()->Layout().anchoredPosition = {60, -10}; }},
+      {"the box fades", [&] { box->color.a = 0.2f; }},
+      {"the mover goes", [&] { mover->GetSceneObject()->SetActive(false); }},
+      {"it comes back under the box", [&] {
+         mover->GetSceneObject()->SetActive(true);
+         mover->GetSceneObject()->SetSiblingIndex(1);
+       }},
+      {"the box turns", [&] { box->GetSceneObject()->SetLocalEulerAngles({0, 0, 30}); }},
+      {"the text, typed whole", [&] { text->SetText(typed); }},
+      {"the veil darkens everything", [&] { veil->color.a = 0.4f; }},
+      {"nothing more", [] {}},
+  };
+  Render();
+  int partial = 0;
+  for (const auto& [what, step] : steps) {
+    step();
+    Render();
+    const auto& regions = offscreen.Canvases()->DrawnRegions();
+    partial += regions.size() == 1 && regions[0].width * regions[0].height < 200 * 100 / 2;
+    OffscreenRenderer whole;
+    ASSERT_TRUE(whole.Render());
+    int differ = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        // Tinted images kept tinted round a little differently from those tinted as drawn.
+        const Color a = offscreen.PixelAt(x, y), b = whole.PixelAt(x, y);
+        differ += std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}) > 2.5f / 255;
+      }
+    }
+    EXPECT_EQ(differ, 0) << what;
+  }
+  EXPECT_GE(partial, 4) << "typing, moving and fading a small box draw only their regions";
 }
 
 }  // namespace

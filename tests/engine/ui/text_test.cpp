@@ -71,13 +71,14 @@ TEST_F(TextTest, RunsFollowTheControlColourAndTheRichTextSwitch) {
 TEST_F(TextTest, FieldsReadFromAFileDescription) {
   auto j = nlohmann::ordered_json::parse(
       R"({"color": {"r": 0, "g": 0, "b": 0, "a": 1}, "raycastTarget": false, "text": "<color=#FF0000>x</color>",
-          "fontSize": 40, "alignment": "MiddleCenter", "wrapping": false})");
+          "fontSize": 40, "alignment": "MiddleCenter", "wrapping": false, "overflow": "Ellipsis"})");
   text->Runs();  // a parse made before the file sets the text must not survive it
   ASSERT_TRUE(rec::FromJson(Text::Describe(), j, dynamic_cast<void*>(text)));
   EXPECT_EQ(text->Runs(), (std::vector<TextRun>{{"x", kRed}}));
   EXPECT_EQ(text->fontSize, 40);
   EXPECT_EQ(text->alignment, TextAnchor::MiddleCenter);
   EXPECT_FALSE(text->wrapping);
+  EXPECT_EQ(text->overflow, TextOverflow::Ellipsis);
   EXPECT_FALSE(text->raycastTarget);
   EXPECT_EQ(text->color, Color::Black());
   EXPECT_EQ(rec::ToJson(Text::Describe(), dynamic_cast<const void*>(text))["text"], "<color=#FF0000>x</color>");

@@ -12,7 +12,9 @@
 #include "game/model/plot_text_check.h"
 #include "game/model/text_util.h"
 #include "game/model/scene_script.h"
+#include "game/model/shown_text.h"
 #include "game/model/stage.h"
+#include "game/model/text_fit.h"
 
 namespace GameData::Scripts::Model {
 namespace {
@@ -252,19 +254,40 @@ class ChapterCheck {
     }
   }
 
+  /// A shown text that is far too long for any box is an error; one longer than its box shows
+  /// (at the narrowest screen) a warning.
+  void CheckFit(const PlotItem& item, const std::string& text, const TextBox& box, int line, const std::string& what) {
+    const size_t units = NoltFramework::Util::TextUtil::Utf16Length(text);
+    if (units > kMaxShownText) {
+      Error(item.PlotId, what + " is " + std::to_string(units) + " characters long; no box shows more than " +
+                             std::to_string(kMaxShownText) + ": split it into lines",
+            line);
+      return;
+    }
+    const TextFit fit = FitOf(text, box);
+    if (!fit.Fits()) {
+      Warn(item.PlotId, what + " takes " + std::to_string(fit.lines) + " lines, and " + box.name + " shows " +
+                            std::to_string(fit.room) + " on the narrowest screen: shorten it or split it",
+           line);
+    }
+  }
+
   void CheckTexts(const PlotItem& item) {
     const PlotLines::Item* at = LinesAt(static_cast<size_t>(&item - chapter_.PlotItemList.data()));
     if (item.PlotType == PlotType::Book && item.Book) {
       CheckShownText(item, item.Book->StoredContent(), true, at ? at->bookText : 0, "the book's text");
     } else if (item.PlotType == PlotType::Dialog && item.Dialog) {
       CheckShownText(item, item.Dialog->StoredContent(), true, at ? at->dialogText : 0, "the line's text");
+      CheckFit(item, LineText(*item.Dialog), kDialogueBox, at ? at->dialogText : 0, "the line");
     } else if (item.PlotType == PlotType::Narrator && item.Narrator) {
       CheckShownText(item, item.Narrator->StoredContent(), true, at ? at->narratorText : 0, "the narration's text");
+      CheckFit(item, NarrationText(*item.Narrator), kNarrationBox, at ? at->narratorText : 0, "the narration");
     } else if (item.PlotType == PlotType::Option && item.Option) {
       const auto& selects = item.Option->SelectList;
       for (size_t k = 0; k < selects.size(); ++k) {
         int line = at && k < at->choiceTexts.size() ? at->choiceTexts[k] : 0;
         CheckShownText(item, selects[k].StoredContent(), false, line, "choice " + std::to_string(k + 1) + "'s text");
+        CheckFit(item, selects[k].Content(), kChoiceBox, line, "choice " + std::to_string(k + 1));
       }
     }
     ForEachString(engine::rec::TypeOf<PlotItem>(), &item, "", [&](const std::string& path, const std::string& text) {

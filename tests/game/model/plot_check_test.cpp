@@ -195,6 +195,23 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {false, "c1", "", ""}, 0},
       {"no chapter", [](PlotData& d) { d.ChapterList.clear(); },
        {true, "", "", "the plot data has no chapter; a new game cannot start"}, 1},
+      {"a line longer than its box shows",
+       [](PlotData& d) {
+         std::string line;
+         for (int k = 0; k < 150; ++k) line += "字";
+         Item(d, 0, 1).Dialog->SetContent(line);
+       },
+       {false, "c1", "c1-p2", "the line takes 8 lines, and the dialogue box shows 5 on the narrowest screen"}, 0},
+      {"a choice longer than its button",
+       [](PlotData& d) { Item(d, 0, 2).Option->SelectList[0].SetContent(std::string(150, 'a')); },
+       {false, "c1", "c1-p3", "choice 1 takes 4 lines, and a choice button shows 2"}, 0},
+      {"a narration no box shows",
+       [](PlotData& d) {
+         std::string text;
+         for (int k = 0; k < 400000; ++k) text += "字";
+         Item(d, 0, 3).Narrator->SetContent(text);
+       },
+       {true, "c1", "c1-p4", "the narration is 400000 characters long; no box shows more than 2000"}, 1},
   };
   for (const Case& c : cases) {
     PlotData data = Clean();

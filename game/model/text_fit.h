@@ -1,0 +1,36 @@
+#pragma once
+// Whether a story text fits the box the game shows it in, judged without a font: every character
+// as wide as a full-width CJK glyph of the box's size (half that for ASCII), lines as the text
+// control breaks them, at the narrowest canvas the game supports (4:3, 1440 units across). A text
+// that fits here fits the real font, which sets most characters narrower.
+#include <cstddef>
+#include <string_view>
+
+namespace GameData::Scripts::Model {
+
+/// A text box of the story window: its size in canvas units and its glyph size.
+struct TextBox {
+  const char* name;  ///< for the checker's line ("the dialogue box")
+  int width = 0;
+  int height = 0;
+  int fontSize = 0;
+};
+
+/// The dialogue box beside a left portrait (narrowest: with room for choices) and a right one,
+/// the narration box and a choice button, as PlotWnd.prefab lays them out at 1440 × 1080.
+inline constexpr TextBox kDialogueBox{"the dialogue box", 780, 240, 38};
+inline constexpr TextBox kNarrationBox{"the narration box", 1180, 320, 40};
+inline constexpr TextBox kChoiceBox{"a choice button", 720, 90, 34};
+
+/// Texts longer than this many UTF-16 units are not the story's lines at all (no box shows them).
+inline constexpr size_t kMaxShownText = 2000;
+
+/// The lines the text (colour tags read) takes in the box, and how many the box holds.
+struct TextFit {
+  size_t lines = 0;
+  size_t room = 0;
+  bool Fits() const { return lines <= room; }
+};
+TextFit FitOf(std::string_view text, const TextBox& box);
+
+}  // namespace GameData::Scripts::Model

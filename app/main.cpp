@@ -17,6 +17,7 @@
 #include "engine/asset/asset_system.h"
 #include "engine/core/world.h"
 #include "engine/core/log.h"
+#include "engine/frontend/desktop_front_end.h"
 #include "engine/headless/headless_app.h"
 #include "engine/headless/script_driver.h"
 #include "engine/platform/file_io.h"
@@ -25,8 +26,6 @@
 #include "engine/platform/version.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
-#include "engine/sdl/desktop_app.h"
-#include "engine/sdl/offscreen.h"
 #include "game/config/window_const.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "game/service/content_faults.h"
@@ -135,6 +134,18 @@ int WithContentFaults(int code, const engine::Platform& platform) {
   return code == 0 || code == 2 ? kExitContent : code;
 }
 
+/// A picture of the screen in file, drawn by the desktop front end (loaded for the first one);
+/// false with the reason in *error.
+bool WriteScreenshot(const std::string& file, std::string* error) {
+  std::string problem;
+  engine::DesktopFrontEnd* frontEnd = engine::LoadDesktopFrontEnd(&problem);
+  if (!frontEnd) {
+    *error = "cannot draw \"" + file + "\": " + problem;
+    return false;
+  }
+  return frontEnd->WriteScreenshot(file, error);
+}
+
 /// The headless driver, and the screenshot mode (the script, then more frames, then the picture).
 int RunHeadless(const Options& o) {
   // The script is read before the game boots, so a folder or a special file given as the script
@@ -161,7 +172,7 @@ int RunHeadless(const Options& o) {
   engine::ScriptDriver driver(app, std::cout, std::cerr);
   GameData::Scripts::InstallDriverHooks(driver);
   driver.SetScreenshotHandler([&o](const std::string& file, std::string* error) {
-    return engine::WriteScreenshot((o.workingDirectory / file).lexically_normal().string(), error);
+    return WriteScreenshot((o.workingDirectory / file).lexically_normal().string(), error);
   });
   // The script starts once the boot is over: its first frame, and the one in which the loads it
   // started in the background complete (the plot table), so a run sees the same game every time.
@@ -177,7 +188,7 @@ int RunHeadless(const Options& o) {
   if (!o.screenshot.empty()) {
     app.Step(static_cast<int>(o.frames));
     std::string error;
-    if (!engine::WriteScreenshot(o.screenshot, &error)) {
+    if (!WriteScreenshot(o.screenshot, &error)) {
       std::cerr << "nolt-game: the screenshot: " << error << "\n";
       return 1;
     }
@@ -215,7 +226,8 @@ int RunDesktop(const Options& o) {
     window.width = o.width;
     window.height = o.height;
   }
-  auto app = engine::DesktopApp::Open(window, &problem);
+  engine::DesktopFrontEnd* frontEnd = engine::LoadDesktopFrontEnd(&problem);
+  std::unique_ptr<engine::DesktopWindow> app = frontEnd ? frontEnd->OpenWindow(window, &problem) : nullptr;
   if (!app) {
     std::cerr << "nolt-game: cannot open the game window: " << problem << ".\n"
               << "  To play in this terminal:      " << o.program << " --terminal\n"

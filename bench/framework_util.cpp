@@ -1,4 +1,4 @@
-// Framework utilities: one scheduler tick with 10,000 live tasks, CRC-32 of asset paths next to
+// Framework utilities: one scheduler tick, idle or with 10,000 live tasks, CRC-32 of asset paths next to
 // zlib's crc32 on the same bytes, the LRU list's operations, and a singleton's Instance() read
 // from the runtime's slots.
 #include <benchmark/benchmark.h>
@@ -25,18 +25,18 @@ using NoltFramework::Util::Crc32;
 using NoltFramework::Util::Timer::NoltTimer;
 using NoltFramework::Util::Timer::TimeUnit;
 
-constexpr int kLiveTasks = 10000;
-
-// A scheduler tick with 10,000 repeating tasks; arg 0: none due, arg 1: every task due each tick.
+// A scheduler tick with arg 0 live repeating tasks; arg 1: 0 none due (the idle tick, which
+// takes no lock), 1 every task due each tick. The game's own scheduler mostly ticks idle.
 void BM_NoltTimerTick(benchmark::State& state) {
   engine::Log::SetStderrEnabled(false);
   engine::Runtime runtime;
   int64_t now = 1700000000000LL;
   runtime.GetClock().SetWallSource([&now] { return now; });
   NoltTimer timer(0);
-  const bool allDue = state.range(0) != 0;
+  const auto tasks = static_cast<int>(state.range(0));
+  const bool allDue = state.range(1) != 0;
   int64_t calls = 0;
-  for (int i = 0; i < kLiveTasks; ++i) {
+  for (int i = 0; i < tasks; ++i) {
     timer.AddTimeTask([&calls](int32_t) { ++calls; }, allDue ? 0 : 3600000, TimeUnit::Millisecond, 0);
   }
   timer.Update();
@@ -45,11 +45,13 @@ void BM_NoltTimerTick(benchmark::State& state) {
     ++now;
   }
   benchmark::DoNotOptimize(calls);
-  state.counters["tasks"] = kLiveTasks;
-  state.counters["task_ns"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLiveTasks,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["tasks"] = tasks;
+  if (tasks > 0) {
+    state.counters["task_ns"] = benchmark::Counter(static_cast<double>(state.iterations()) * tasks,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
 }
-BENCHMARK(BM_NoltTimerTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NoltTimerTick)->Args({0, 0})->Args({10000, 0})->Args({10000, 1});
 
 const std::vector<std::string>& AssetPaths() {
   static const std::vector<std::string> paths = {

@@ -1,6 +1,7 @@
-// Resource manager costs: a synchronous load and release of a cached asset (the hot path of every
-// sprite and sound request), and a burst of 1,000 asynchronous requests over 100 assets spread
-// across the three priorities, queued alone and served to the last callback.
+// Resource manager costs: a synchronous load and release of a cached asset, a load of a kept
+// cached asset by path and by handle (the hot path of every sprite and sound request), and a
+// burst of 1,000 asynchronous requests over 100 assets spread across the three priorities, queued
+// alone and served to the last callback.
 #include <benchmark/benchmark.h>
 
 #include <any>
@@ -78,6 +79,26 @@ void BM_LoadReleaseCached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadReleaseCached);
+
+// A load of a cached asset that is kept (as sprites on images and clips on channels are): by its
+// path (the CRC of the path and a look-up), against through the handle a caller keeps for it
+// (ResSvc's way: one look-up by CRC, no path hashed).
+void BM_LoadCachedByPath(benchmark::State& state) {
+  BenchWorld world;
+  const std::string path = PathOf(0);
+  world.rm.LoadResource<engine::TextAsset>(path);
+  for (auto _ : state) benchmark::DoNotOptimize(world.rm.LoadResource<engine::TextAsset>(path));
+}
+BENCHMARK(BM_LoadCachedByPath);
+
+void BM_LoadCachedByHandle(benchmark::State& state) {
+  BenchWorld world;
+  const std::string path = PathOf(0);
+  world.rm.LoadResource<engine::TextAsset>(path);
+  const ResourceManager::ItemPtr handle = world.rm.CachedItem(path);
+  for (auto _ : state) benchmark::DoNotOptimize(world.rm.LoadCached(handle, engine::AssetKind::TextAsset));
+}
+BENCHMARK(BM_LoadCachedByHandle);
 
 LoadResPriority PriorityOf(int i) { return static_cast<LoadResPriority>(i % 3); }
 

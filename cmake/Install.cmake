@@ -1,5 +1,7 @@
 # The installed game, `cmake --install build --prefix P`:
 #   P/bin/                  nolt-game and the three tools
+#   P/lib/nolt-story/       nolt-desktop.so, the window's front end nolt-game loads (when built as
+#                           a module)
 #   P/share/nolt-story/     what the release game reads, found from bin/ (engine/platform/platform.h,
 #                           LocateDataFolders): its scene, its window's icon and the built bundles
 #                           (StreamingAssets/); nothing of the sources
@@ -12,6 +14,10 @@ set(NOLT_APP_ID org.noltstory.NoltStory)
 set(nolt_data share/nolt-story)
 
 install(TARGETS nolt-game nolt-plot nolt-pack nolt-nrbf RUNTIME DESTINATION bin)
+if(NOLT_DESKTOP_MODULE)
+  # The window's front end, which nolt-game loads from ../lib/nolt-story/ (engine/frontend).
+  install(TARGETS nolt_desktop LIBRARY DESTINATION lib/nolt-story)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/Assets/GameData/Scenes/Game.scene DESTINATION ${nolt_data}/Assets/GameData/Scenes)
 install(FILES ${PROJECT_SOURCE_DIR}/Assets/GameData/Images/UI/Icon.png DESTINATION ${nolt_data}/Assets/GameData/Images/UI)
 # The bundles, without the pack's stamp and any temporary of a pack under way.

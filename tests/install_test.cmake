@@ -21,6 +21,13 @@ if(NOT result EQUAL 0 OR NOT dump MATCHES "\"windows\":\\[{\"kind\":\"StartMenuW
   message(FATAL_ERROR "the installed game, started from /, did not boot to the start menu (${result}):\n${err}\n${dump}")
 endif()
 
+# The screenshot is drawn by the desktop front end, which the installed game must find.
+execute_process(COMMAND "${prefix}/bin/nolt-game" --input "${WORK}/script.txt" --screenshot "${WORK}/shot.png"
+                --frames 2 --size 320x240 WORKING_DIRECTORY / RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT result EQUAL 0 OR NOT EXISTS "${WORK}/shot.png")
+  message(FATAL_ERROR "the installed game, started from /, drew no screenshot (${result}):\n${err}")
+endif()
+
 foreach(program nolt-game nolt-plot nolt-pack nolt-nrbf)
   execute_process(COMMAND "${prefix}/bin/${program}" --version WORKING_DIRECTORY / OUTPUT_VARIABLE out)
   if(NOT out STREQUAL "${program} ${VERSION}\n")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/frontend/desktop_front_end.h"
 #include "engine/runtime/runtime.h"
 
 union SDL_Event;
@@ -19,17 +20,6 @@ struct SDL_Window;
 namespace engine {
 
 class CanvasRenderer;
-
-struct DesktopOptions {
-  int width = 1280;
-  int height = 720;
-  /// Window title, given by the game.
-  std::string title;
-  /// Window icon (a PNG), relative to the working directory; empty: none. A missing icon is only
-  /// a warning.
-  std::string iconPath;
-  int framesPerSecond = 60;
-};
 
 class DesktopApp {
  public:

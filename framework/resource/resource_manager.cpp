@@ -84,6 +84,22 @@ engine::Asset* ResourceManager::LoadResource(const std::string& path, engine::As
   return LoadThroughIndex(path, crc, &kind, 1, nullptr);
 }
 
+ResourceManager::ItemPtr ResourceManager::CachedItem(const std::string& path) const {
+  auto it = refrenceResouceItemDic_.find(Util::Crc32::GetCrc32(path));
+  return it != refrenceResouceItemDic_.end() ? it->second : nullptr;
+}
+
+engine::Asset* ResourceManager::LoadCached(const ItemPtr& item, engine::AssetKind kind) {
+  if (!item) return nullptr;
+  // Dropped since (trimmed, cleared), or replaced in the table: no longer this handle's asset.
+  auto it = refrenceResouceItemDic_.find(item->crc);
+  if (it == refrenceResouceItemDic_.end() || it->second != item) return nullptr;
+  engine::Asset* asset = item->obj.Get();
+  if (!asset || asset->Kind() != kind) return nullptr;
+  AddReferences(item, 1);
+  return asset;
+}
+
 ResourceObj* ResourceManager::LoadResource(const std::string& path, ResourceObj* resObj) {
   if (!resObj) {
     engine::Log::Error("ResourceManager.LoadResource: resObj is null, path: " + path);

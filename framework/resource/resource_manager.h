@@ -87,6 +87,13 @@ class ResourceManager : public Util::Singleton<ResourceManager> {
   }
   /// LoadResource<T> by asset kind.
   engine::Asset* LoadResource(const std::string& path, engine::AssetKind kind);
+  /// The cached item of the asset at path, or null when it is not cached: a handle that a caller
+  /// loading the same asset again and again keeps for LoadCached.
+  ItemPtr CachedItem(const std::string& path) const;
+  /// LoadResource of the asset a handle names, without its path's CRC: one more reference and
+  /// the asset while the item stays cached with an asset of that kind; else null and nothing
+  /// changes (the caller then loads by path).
+  engine::Asset* LoadCached(const ItemPtr& item, engine::AssetKind kind);
   /// Synchronous load for the object manager, keyed by resObj->crc (the CRC of path when 0): fills
   /// resObj->resItem (null on failure) and adds one reference; null only for a null resObj.
   Item::ResourceObj* LoadResource(const std::string& path, Item::ResourceObj* resObj);

@@ -86,21 +86,47 @@ engine::SceneObject* ResSvc::ResetObjectNodes() {
   return recyclePoolTrs;
 }
 
-void ResSvc::OnDestroy() { engine::SetSceneAssetResolver(nullptr); }
+void ResSvc::OnDestroy() {
+  engine::SetSceneAssetResolver(nullptr);
+  clips_.clear();
+  for (Handles& handles : sprites_) handles.clear();
+}
+
+template <class T, class PathOf>
+T* ResSvc::LoadKept(Handles& handles, const std::string& name, PathOf pathOf) {
+  ResourceManager* resources = ResourceManager::Instance();
+  auto kept = handles.find(name);
+  if (kept != handles.end()) {
+    if (engine::Asset* asset = resources->LoadCached(kept->second, T::kKind)) return asset->template As<T>();
+  }
+  const std::string path = pathOf(name);
+  T* asset = resources->LoadResource<T>(path);
+  if (!asset) return nullptr;
+  if (kept != handles.end()) {
+    kept->second = resources->CachedItem(path);
+  } else {
+    handles.emplace(name, resources->CachedItem(path));
+  }
+  return asset;
+}
 
 engine::AudioClip* ResSvc::LoadAudio(const std::string& name) {
-  const std::string path = std::string(Config::PathDefine::SOUNDS_PATH) + name;
+  auto pathOf = [](const std::string& file) { return std::string(Config::PathDefine::SOUNDS_PATH) + file; };
   if (GameShell::EditorTestOn()) {
+    const std::string path = pathOf(name);
     std::error_code ec;
     if (!std::filesystem::exists(engine::Runtime::Get().GetPlatform().ProjectFile(path), ec)) {
       NoltLog::LogError("声音资源不存在：" + path);
     }
   }
-  return ResourceManager::Instance()->LoadResource<engine::AudioClip>(path);
+  return LoadKept<engine::AudioClip>(clips_, name, pathOf);
 }
 
 engine::Sprite* ResSvc::LoadSprite(const std::string& path, Config::Enum::ImgType suffix) {
-  return ResourceManager::Instance()->LoadResource<engine::Sprite>(path + "." + Config::Enum::SuffixName(suffix));
+  const bool png = suffix == Config::Enum::ImgType::png;
+  return LoadKept<engine::Sprite>(sprites_[png ? 1 : 0], path, [suffix](const std::string& stem) {
+    return stem + "." + Config::Enum::SuffixName(suffix);
+  });
 }
 
 engine::SceneObject* ResSvc::InstantiateObject(const std::string& path) {

@@ -2,10 +2,14 @@
 // The resource service: starts the resource framework at boot and turns short names into asset
 // paths for the windows, systems and scene scripts (sounds under "Assets/GameData/Sounds/",
 // sprites by path and image type, scene objects from templates, effects by name).
+#include <array>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/asset/asset.h"
 #include "engine/core/scene_object.h"
+#include "framework/resource/resource_items.h"
 #include "framework/util/singleton.h"
 
 namespace GameData::Scripts::Config::Enum {
@@ -40,9 +44,12 @@ class ResSvc : public NoltFramework::Util::MonoSingleton<ResSvc> {
   engine::SceneObject* ResetObjectNodes();
 
   /// The clip "Assets/GameData/Sounds/" + name (extension included; music passes "BGM/" + its
-  /// file name), or null. In developer mode a missing file is reported first.
+  /// file name), or null. In developer mode a missing file is reported first. A clip loaded
+  /// before and still cached costs one look-up by name (the resource manager counts the
+  /// reference all the same).
   engine::AudioClip* LoadAudio(const std::string& name);
-  /// The sprite at path + "." + the suffix's name, or null.
+  /// The sprite at path + "." + the suffix's name, or null; one look-up when loaded before and
+  /// still cached, as LoadAudio.
   engine::Sprite* LoadSprite(const std::string& path, Config::Enum::ImgType suffix);
   /// A new (or pooled) instance of the template at path, under the scene node; null when the
   /// template does not load.
@@ -55,6 +62,18 @@ class ResSvc : public NoltFramework::Util::MonoSingleton<ResSvc> {
  protected:
   /// Gives scene and template files back their default asset loading.
   void OnDestroy() override;
+
+ private:
+  /// The resource manager's item of each asset loaded through this service, by the name the
+  /// caller gave, so that asking again builds no path and works out no CRC.
+  using Handles = std::unordered_map<std::string, std::shared_ptr<NoltFramework::ResFram::Item::ResouceItem>>;
+  /// The asset of name through its kept item while that stays cached; else loaded by
+  /// pathOf(name), its item kept for the next time.
+  template <class T, class PathOf>
+  T* LoadKept(Handles& handles, const std::string& name, PathOf pathOf);
+
+  Handles clips_;
+  std::array<Handles, 2> sprites_;  ///< by image type
 };
 
 }  // namespace GameData::Scripts::Service

@@ -13,6 +13,7 @@
 #include "framework/util/crc32.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 
 namespace NoltTools {
 namespace {
@@ -39,6 +40,17 @@ std::string ZipEntry(const fs::path& zipPath, const std::string& name) {
   }
   zip_close(za);
   return out;
+}
+
+/// How the entry is compressed in the archive (ZIP_CM_STORE, ZIP_CM_DEFLATE), or -1.
+int Method(const fs::path& zipPath, const std::string& name) {
+  int err = 0;
+  zip_t* za = zip_open(zipPath.c_str(), ZIP_RDONLY, &err);
+  if (!za) return -1;
+  zip_stat_t st;
+  const int method = zip_stat(za, name.c_str(), 0, &st) == 0 ? st.comp_method : -1;
+  zip_close(za);
+  return method;
 }
 
 class PackerTest : public ::testing::Test {
@@ -141,6 +153,25 @@ TEST_F(PackerTest, AnArchiveIsKeptOnlyWhenItHoldsExactlyTheBundle) {
   EXPECT_EQ(Pack(options).bundlesWritten, 1);
   EXPECT_EQ(ZipEntry(root / "out/deep", "Assets/GameData/Images/UI/Sub/Deep.png"), "deep-bytes");
   EXPECT_EQ(Pack(options).bundlesWritten, 0);
+}
+
+// Images and sounds are compressed formats already: they are stored as they are, everything else
+// deflated; an archive that holds them otherwise is packed again.
+TEST_F(PackerTest, ImagesAndSoundsAreStoredOtherEntriesDeflated) {
+  const std::string deep(4000, 'd');  // long enough for an archiver to deflate it
+  Write(root / "Assets/GameData/Images/UI/Sub/Deep.png", deep);
+  Write(root / "Assets/GameData/Images/UI/Sound.mp3", std::string(4000, 'm'));
+  ASSERT_TRUE(Pack(options).errors.empty());
+  EXPECT_EQ(Method(root / "out/ui", "Assets/GameData/Images/UI/Button.png"), ZIP_CM_STORE);
+  EXPECT_EQ(Method(root / "out/ui", "Assets/GameData/Images/UI/Sound.mp3"), ZIP_CM_STORE);
+  EXPECT_EQ(Method(root / "out/uiwnd", "Assets/GameData/Prefabs/UIWnd/Menu.prefab"), ZIP_CM_DEFLATE);
+  EXPECT_EQ(Method(root / "out/data", "Assets/GameData/Data/Binary/Characters.bytes"), ZIP_CM_DEFLATE);
+
+  nolt::testing::WriteZip((root / "out/deep").string(), {{"Assets/GameData/Images/UI/Sub/Deep.png", deep}});
+  ASSERT_EQ(Method(root / "out/deep", "Assets/GameData/Images/UI/Sub/Deep.png"), ZIP_CM_DEFLATE);
+  EXPECT_EQ(Pack(options).bundlesWritten, 1);
+  EXPECT_EQ(Method(root / "out/deep", "Assets/GameData/Images/UI/Sub/Deep.png"), ZIP_CM_STORE);
+  EXPECT_EQ(ZipEntry(root / "out/deep", "Assets/GameData/Images/UI/Sub/Deep.png"), deep);
 }
 
 TEST_F(PackerTest, NamesAndPathsThatLeaveTheirFolderAreRefused) {

@@ -100,9 +100,16 @@ std::string Place(const fs::path& path) {
   return ((ec ? path.parent_path().lexically_normal() : folder) / path.filename()).string();
 }
 
-/// Whether the archive at path holds exactly these entries, in this order and with these bytes:
-/// then it need not be deflated and written again. Inflating to compare costs a fraction of
-/// deflating, and leaves no doubt.
+/// Whether an entry is in a compressed format already (images, sounds): deflating it again gains
+/// a percent or two and costs the game an inflate at every first load, so it is stored as it is.
+bool IsCompressedFormat(const std::string& name) {
+  const std::string extension = fs::path(name).extension().string();
+  return extension == ".png" || extension == ".jpg" || extension == ".mp3";
+}
+
+/// Whether the archive at path holds exactly these entries, in this order, with these bytes and
+/// each stored the way MakeZip stores it: then it need not be deflated and written again.
+/// Inflating to compare costs a fraction of deflating, and leaves no doubt.
 bool ArchiveHolds(const fs::path& path, const Entries& entries) {
   if (IsLink(path)) return false;
   int code = 0;
@@ -114,7 +121,8 @@ bool ArchiveHolds(const fs::path& path, const Entries& entries) {
     const auto& [name, bytes] = entries[i];
     zip_stat_t st;
     same = zip_stat_index(za, i, 0, &st) == 0 && (st.valid & ZIP_STAT_NAME) && (st.valid & ZIP_STAT_SIZE) &&
-           name == st.name && st.size == bytes.size();
+           name == st.name && st.size == bytes.size() && (st.valid & ZIP_STAT_COMP_METHOD) &&
+           (st.comp_method == ZIP_CM_STORE) == IsCompressedFormat(name);
     zip_file_t* file = same ? zip_fopen_index(za, i, 0) : nullptr;
     same = file != nullptr;
     size_t at = 0;
@@ -158,6 +166,7 @@ bool MakeZip(const Entries& entries, std::string* out, std::string* error) {
       return false;
     }
     zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), kEntryTime, 0);
+    if (IsCompressedFormat(name)) zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
   }
   if (zip_close(za) < 0) {
     *error = std::string("cannot finish a zip archive: ") + zip_strerror(za);

@@ -3,7 +3,9 @@
 // record decoder): record numbers, the limits on hostile input, and a cursor that checks every
 // length against what is left before it reads or allocates. Internal to engine/record/nrbf.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -135,10 +137,26 @@ class ByteReader {
   size_t pos_ = 0;                 ///< in data_
 
  private:
+  /// The n (1, 2, 4 or 8) bytes at pos_ as a little-endian number; one load each on a
+  /// little-endian machine.
   uint64_t TakeLittleEndian(size_t n) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v |= uint64_t{data_[pos_ + i]} << (8 * i);
-    pos_ += n;
+    switch (n) {
+      case 1: return Take<uint8_t>();
+      case 2: return Take<uint16_t>();
+      case 4: return Take<uint32_t>();
+      default: return Take<uint64_t>();
+    }
+  }
+  template <class U>
+  uint64_t Take() {
+    U v;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, data_.data() + pos_, sizeof(U));
+    } else {
+      v = 0;
+      for (size_t i = 0; i < sizeof(U); ++i) v |= static_cast<U>(U{data_[pos_ + i]} << (8 * i));
+    }
+    pos_ += sizeof(U);
     return v;
   }
   bool NeedFailed(size_t n, const char* what);

@@ -35,17 +35,22 @@ struct Target {
     ListItems,  ///< the _items array of a list (`type`, `out`) of `listSize` items
     EnumValue,  ///< the value__ member of an inline enum object: a number, nothing else
   };
+  Target() = default;
+  Target(const TypeDesc* valueType, void* into, int valueDepth)
+      : type(valueType), out(into), depth(static_cast<int16_t>(valueDepth)) {}
+
+  // Packed to 24 bytes: a million-item table has about a million targets waiting at once.
   const TypeDesc* type = nullptr;  ///< null: read and dropped
   void* out = nullptr;
-  int32_t depth = 0;  ///< the document binder's depth of this value
   int32_t listSize = -1;
+  int16_t depth = 0;  ///< the document binder's depth of this value (at most kMaxRecordDepth + 2)
   Role role = Value;
 };
 
 /// A target waiting for an object not read yet.
 struct Waiting {
   Target target;
-  int32_t next = -1;  ///< another target waiting for the same object
+  int32_t next = -1;  ///< another target waiting for the same object, or the next free entry
 };
 
 /// A class as the stream declares it, with what the decoder works out from it once.
@@ -133,18 +138,30 @@ class Decoder : ByteReader {
     return true;
   }
 
-  /// The targets from `first` have their object.
+  /// The targets from `first` have their object: their entries are free for later targets.
   void Release(int32_t first) {
-    for (; first >= 0; first = pending_[first].next) --waiting_;
+    while (first >= 0) {
+      const int32_t next = pending_[first].next;
+      pending_[first].next = freeEntry_;
+      freeEntry_ = first;
+      --waiting_;
+      first = next;
+    }
   }
 
-  /// Makes t wait for the object id; it is read into t when it comes. Entries are not reused:
-  /// objects come in the order they were first referred to, so the table is read front to back.
+  /// Makes t wait for the object id; it is read into t when it comes. An entry freed by an
+  /// object read before is taken first, so the table holds only the targets waiting at once.
   void Wait(int32_t id, const Target& t) {
     uint32_t& state = StateOf(id);
     const int32_t next = state >= 2 ? static_cast<int32_t>(state - 2) : -1;
-    const auto entry = static_cast<int32_t>(pending_.size());
-    pending_.push_back({t, next});
+    int32_t entry = freeEntry_;
+    if (entry >= 0) {
+      freeEntry_ = pending_[entry].next;
+      pending_[entry] = {t, next};
+    } else {
+      entry = static_cast<int32_t>(pending_.size());
+      pending_.push_back({t, next});
+    }
     state = static_cast<uint32_t>(entry) + 2;
     ++waiting_;
     lastWait_ = entry;
@@ -381,10 +398,8 @@ class Decoder : ByteReader {
     if (type == kClassWithId) {
       int32_t metadataId;
       if (!I32(id, "") || !I32(metadataId, "")) return nullptr;
-      for (const auto& [declaredBy, c] : classIds_) {
-        if (declaredBy == metadataId) return c;
-      }
-      return nullptr;
+      auto known = classIds_.find(metadataId);
+      return known != classIds_.end() ? known->second : nullptr;
     }
     ClassMeta c;
     int32_t count;
@@ -408,14 +423,12 @@ class Decoder : ByteReader {
     if (type == kClassWithMembers || type == kClassWithMembersAndTypes) {
       if (!I32(c.info.libraryId, "") || !LibraryKnown(c.info.libraryId)) return nullptr;
     }
-    for (const auto& known : classIds_) {
-      if (known.first == id) return nullptr;
-    }
+    if (classIds_.contains(id)) return nullptr;
     c.items = c.info.MemberIndex("_items");
     c.size = c.info.MemberIndex("_size");
     c.value = c.info.MemberIndex("value__");
     classes_.push_back(std::move(c));
-    classIds_.emplace_back(id, &classes_.back());
+    classIds_.emplace(id, &classes_.back());
     return &classes_.back();
   }
 
@@ -731,12 +744,13 @@ class Decoder : ByteReader {
   std::unordered_map<int32_t, uint32_t> farIds_;
   std::vector<int32_t> emptyArrays_;
   std::vector<Waiting> pending_;
+  int32_t freeEntry_ = -1;  ///< the first free entry of pending_, chained through next
   size_t waiting_ = 0;  ///< targets still waiting
   int32_t lastWait_ = -1;
   bool emptyItems_ = false;  ///< the last list-items reference named an empty array read before
   int inTemporary_ = 0;
   std::deque<ClassMeta> classes_;
-  std::vector<std::pair<int32_t, ClassMeta*>> classIds_;  ///< by the object that declared each class
+  std::unordered_map<int32_t, ClassMeta*> classIds_;  ///< by the object that declared each class
   std::vector<int32_t> libraries_;
 };
 

@@ -178,14 +178,20 @@ int32_t NoltTimer::AddTimeTask(TaskCallback callback, double delay, TimeUnit tim
   int32_t tid = GetTid();
   double now = GetUTCMilliseconds();
   nowTime_.store(now);
-  std::lock_guard lock(lockTime_);
-  tmpTimeLst_.emplace_back(tid, std::move(callback), now + ms, ms, count);
+  {
+    std::lock_guard lock(lockTime_);
+    tmpTimeLst_.emplace_back(tid, std::move(callback), now + ms, ms, count);
+  }
+  NoteTasksChanged();
   return tid;
 }
 
 void NoltTimer::DelTimeTask(int32_t tid) {
-  std::lock_guard lock(lockTime_);
-  tmpDelTimeLst_.push_back(tid);
+  {
+    std::lock_guard lock(lockTime_);
+    tmpDelTimeLst_.push_back(tid);
+  }
+  NoteTasksChanged();
 }
 
 bool NoltTimer::ReplaceTimeTask(int32_t tid, TaskCallback callback, float delay, TimeUnit timeUnit, int32_t count) {
@@ -193,6 +199,7 @@ bool NoltTimer::ReplaceTimeTask(int32_t tid, TaskCallback callback, float delay,
   float ms = ConvertDelay(delay, timeUnit);
   double now = GetUTCMilliseconds();
   nowTime_.store(now);
+  NoteTasksChanged();
   return ReplaceTask(taskTimeLst_, tmpTimeLst_, lockTime_, TimeTask(tid, std::move(callback), now + ms, ms, count));
 }
 
@@ -216,22 +223,30 @@ void NoltTimer::DelAllTimeTask() {
   std::lock_guard tick(tickMutex_);
   NoteListChanged(&taskTimeLst_, 0, true);
   taskTimeLst_.clear();
+  NoteTasksChanged();
 }
 
 int32_t NoltTimer::AddFrameTask(TaskCallback callback, int32_t delay, int32_t count) {
   int32_t tid = GetTid();
-  std::lock_guard lock(lockFrame_);
-  tmpFrameLst_.emplace_back(tid, std::move(callback), WrappingAdd(frameCounter_.load(), delay), delay, count);
+  {
+    std::lock_guard lock(lockFrame_);
+    tmpFrameLst_.emplace_back(tid, std::move(callback), WrappingAdd(frameCounter_.load(), delay), delay, count);
+  }
+  NoteTasksChanged();
   return tid;
 }
 
 void NoltTimer::DelFrameTask(int32_t tid) {
-  std::lock_guard lock(lockFrame_);
-  tmpDelFrameLst_.push_back(tid);
+  {
+    std::lock_guard lock(lockFrame_);
+    tmpDelFrameLst_.push_back(tid);
+  }
+  NoteTasksChanged();
 }
 
 bool NoltTimer::ReplaceFrameTask(int32_t tid, TaskCallback callback, int32_t delay, int32_t count) {
   std::lock_guard tick(tickMutex_);
+  NoteTasksChanged();
   return ReplaceTask(taskFrameLst_, tmpFrameLst_, lockFrame_,
                      FrameTask(tid, std::move(callback), WrappingAdd(frameCounter_.load(), delay), delay, count));
 }
@@ -258,23 +273,49 @@ void NoltTimer::Reset() {
     tmpFrameLst_.clear();
   }
   taskLog_ = nullptr;
+  NoteTasksChanged();
 }
 
 // --- The tick -------------------------------------------------------------------------------------
 
 void NoltTimer::Update() {
+  if (IdleTick()) return;
   std::lock_guard tick(tickMutex_);
   if (tickingThread_.load() == std::this_thread::get_id()) {
     LogFailure("NoltTimer.Update: called from inside a tick, ignored");
     return;
   }
   tickingThread_.store(std::this_thread::get_id());
+  // Cleared before the lists are read: a change made from here on (by a callback, or from another
+  // thread) makes the next tick a full one.
+  tasksChanged_.store(false, std::memory_order_release);
   CheckTimeTask();
   CheckFrameTask();
   DelTimeTask();
   DelFrameTask();
   RecycleTid();
+  NoteNextDue();
   tickingThread_.store(std::thread::id());
+}
+
+bool NoltTimer::IdleTick() {
+  if (tasksChanged_.load(std::memory_order_acquire) || tickingThread_.load() != std::thread::id()) return false;
+  const double now = GetUTCMilliseconds();
+  const int32_t frame = WrappingAdd(frameCounter_.load(), 1);
+  if (now >= nextTimeDue_.load() || frame >= nextFrameDue_.load()) return false;
+  nowTime_.store(now);
+  frameCounter_.store(frame);
+  return true;
+}
+
+void NoltTimer::NoteNextDue() {
+  // A task whose due time is not a number is never due, and std::min passes over it.
+  double time = std::numeric_limits<double>::infinity();
+  for (const TimeTask& task : taskTimeLst_) time = std::min(time, task.destTime);
+  int32_t frame = std::numeric_limits<int32_t>::max();
+  for (const FrameTask& task : taskFrameLst_) frame = std::min(frame, task.destFrame);
+  nextTimeDue_.store(time);
+  nextFrameDue_.store(frame);
 }
 
 void NoltTimer::NoteListChanged(const void* list, size_t index, bool wholeList) {

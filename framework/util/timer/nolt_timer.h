@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,6 +55,9 @@ struct FrameTask {
 /// (Replace*, DelAllTimeTask, Reset, SetLog, SetHandle), so those are safe from any thread too and
 /// callbacks may call them. A callback runs from a slot outside the list, so a callback that
 /// replaces or drops its own task (or all of them) is safe.
+///
+/// A tick with nothing to do (no task added, replaced or deleted since the last tick, none of the
+/// active ones due) takes no lock: it reads three atomics, samples the time and counts the tick.
 ///
 /// Failures (an unknown time unit, a callback that throws) go to taskLog, or to the engine's error
 /// log while no taskLog is set, so none goes unreported.
@@ -138,6 +142,13 @@ class NoltTimer {
 
   int32_t GetTid();
   void RecycleTid();
+  /// The tick when it has nothing to do: moves the time and the tick counter; false (nothing
+  /// changed) when a task waits, a change is pending or a tick runs.
+  bool IdleTick();
+  /// Marks the task lists as changed since the last tick, so the next tick does its full work.
+  void NoteTasksChanged() { tasksChanged_.store(true, std::memory_order_release); }
+  /// Notes the earliest due time and tick of the active tasks, for IdleTick.
+  void NoteNextDue();
   void CheckTimeTask();
   void CheckFrameTask();
   void DelTimeTask();
@@ -178,6 +189,13 @@ class NoltTimer {
   bool srvStop_ = false;
 
   std::atomic<double> nowTime_{0.0};
+
+  // What the idle tick reads: whether a list changed outside a tick (set by every add, deletion
+  // request, replacement, DelAllTimeTask and Reset; cleared when a full tick begins), and the
+  // earliest due time and tick of the active tasks as the last full tick left them.
+  std::atomic<bool> tasksChanged_{false};
+  std::atomic<double> nextTimeDue_{std::numeric_limits<double>::infinity()};
+  std::atomic<int32_t> nextFrameDue_{std::numeric_limits<int32_t>::max()};
 
   int32_t tid_ = 0;
   std::vector<int32_t> tidLst_;

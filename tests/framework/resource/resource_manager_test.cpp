@@ -65,6 +65,33 @@ TEST_F(ResourceManagerTest, TypedLoadsCheckTheKindButCountEveryCall) {
   EXPECT_TRUE(log.Lines().empty()) << "an empty path is refused silently";
 }
 
+// A kept handle loads its asset again as a load by path would (one more reference, the item
+// leaving the unreferenced list), and serves nothing once the item is no longer cached.
+TEST_F(ResourceManagerTest, AHandleLoadsWhileItsItemStaysCached) {
+  EXPECT_EQ(rm.CachedItem(kText), nullptr);
+  engine::TextAsset* text = rm.LoadResource<engine::TextAsset>(kText);
+  Manager::ResourceManager::ItemPtr handle = rm.CachedItem(kText);
+  ASSERT_EQ(handle, Cached(kText));
+  rm.ReleaseResouce(std::string(kText));
+  EXPECT_TRUE(rm.NoRefrenceResouceIteMapList().Find(handle));
+  EXPECT_EQ(rm.LoadCached(handle, engine::AssetKind::TextAsset), text);
+  EXPECT_EQ(Count(kText), 1);
+  EXPECT_FALSE(rm.NoRefrenceResouceIteMapList().Find(handle));
+
+  EXPECT_EQ(rm.LoadCached(handle, engine::AssetKind::Sprite), nullptr) << "another kind: nothing served";
+  EXPECT_EQ(Count(kText), 1) << "nor counted";
+  EXPECT_EQ(rm.LoadCached(nullptr, engine::AssetKind::TextAsset), nullptr);
+
+  rm.ReleaseResouce(std::string(kText), true);
+  EXPECT_EQ(rm.CachedItem(kText), nullptr);
+  EXPECT_EQ(rm.LoadCached(handle, engine::AssetKind::TextAsset), nullptr) << "dropped: load by path again";
+  EXPECT_EQ(handle->RefCount(), 0);
+  EXPECT_EQ(Cached(kText), nullptr);
+  EXPECT_NE(rm.LoadResource<engine::TextAsset>(kText), nullptr);
+  EXPECT_NE(rm.LoadCached(handle, engine::AssetKind::TextAsset), nullptr) << "the same item, cached again";
+  EXPECT_EQ(Count(kText), 2);
+}
+
 TEST_F(ResourceManagerTest, FailedLoadsLogAndCacheNothing) {
   EXPECT_EQ(rm.LoadResource<engine::TextAsset>(kUnlisted), nullptr);
   EXPECT_TRUE(log.Contains(std::string("ResouceItem is null, path: ") + kUnlisted, LogSeverity::Error));

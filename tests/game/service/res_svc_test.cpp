@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/scene/scene_file.h"
 #include "engine/ui/image.h"
 #include "framework/resource/object_manager.h"
+#include "framework/resource/resource_manager.h"
 #include "game/app/game_fixture.h"
 
 namespace GameData::Scripts::testing {
@@ -39,6 +41,34 @@ TEST_F(ResSvcTest, ShortNamesBecomeAssetPaths) {
   EXPECT_EQ(spark->Name(), "EF_Spark");
   EXPECT_EQ(res->InstantiateEffect("EF_None"), nullptr);
   EXPECT_TRUE(log.Contains("ResouceLoad Fail :  Assets/GameData/Prefabs/Effect/EF_None.prefab", LogSeverity::Error));
+}
+
+// Asked for again, a sprite or a clip comes from the item kept for its name, each call counted by
+// the resource manager as a load by path is; dropped from the cache, it is loaded by path anew.
+TEST_F(ResSvcTest, RepeatedLoadsCountEveryCallAndSurviveADroppedItem) {
+  using NoltFramework::ResFram::Manager::ResourceManager;
+  ResourceManager& resources = *ResourceManager::Instance();
+  struct Case {
+    std::string path;
+    std::function<engine::Asset*()> load;
+  } cases[] = {
+      {"Assets/GameData/Images/UI/TipBg.png", [&] { return res->LoadSprite("Assets/GameData/Images/UI/TipBg", ImgType::png); }},
+      {"Assets/GameData/Sounds/UI/Click.mp3", [&] { return res->LoadAudio("UI/Click.mp3"); }},
+  };
+  for (const Case& c : cases) {
+    engine::Asset* first = c.load();
+    ASSERT_NE(first, nullptr) << c.path;
+    const int32_t count = resources.CachedItem(c.path)->RefCount();
+    EXPECT_EQ(c.load(), first) << c.path;
+    EXPECT_EQ(resources.CachedItem(c.path)->RefCount(), count + 1) << c.path;
+
+    for (int32_t n = resources.CachedItem(c.path)->RefCount(); n > 0; --n) resources.ReleaseResouce(c.path, true);
+    ASSERT_EQ(resources.CachedItem(c.path), nullptr) << c.path;
+    engine::Asset* again = c.load();
+    ASSERT_NE(again, nullptr) << c.path;
+    EXPECT_EQ(resources.CachedItem(c.path)->RefCount(), 1) << c.path;
+    EXPECT_EQ(c.load(), again) << c.path;
+  }
 }
 
 TEST_F(ResSvcTest, InstancesGoUnderTheSceneNodeAndBackToThePool) {

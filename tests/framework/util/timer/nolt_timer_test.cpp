@@ -132,6 +132,30 @@ TEST_F(NoltTimerTest, AfterAStallARepeatingTaskCatchesUpOnePeriodPerTick) {
   EXPECT_EQ(RunsOf(tid), 7);
 }
 
+// A tick with nothing due takes no lock and walks no list, yet samples the time and counts the
+// tick as a full one does: tasks added after a run of such ticks fall due exactly on time.
+TEST_F(NoltTimerTest, IdleTicksSampleTheTimeAndCountTheTicks) {
+  TickAt(10);
+  const double first = timer.GetMillisecondsTime();
+  TickAt(20);
+  TickAt(30);
+  EXPECT_EQ(timer.GetMillisecondsTime() - first, 20);
+  int32_t frame = timer.AddFrameTask(Record(), 2, 1);  // tick 3 + 2
+  int32_t later = timer.AddTimeTask(Record(), 500, TimeUnit::Millisecond, 1);
+  int32_t time = timer.AddTimeTask(Record(), 25, TimeUnit::Millisecond, 1);  // at 30 + 25
+  TickAt(40);
+  EXPECT_EQ(RunsOf(frame), 0);
+  TickAt(54);
+  EXPECT_EQ(RunsOf(frame), 1);
+  EXPECT_EQ(RunsOf(time), 0);
+  TickAt(55);
+  EXPECT_EQ(RunsOf(time), 1);
+  TickAt(529);
+  EXPECT_EQ(RunsOf(later), 0);
+  TickAt(530);
+  EXPECT_EQ(runs, (std::vector<int32_t>{frame, time, later}));
+}
+
 TEST_F(NoltTimerTest, ReplaceInTheWaitingAndActiveListsAndNotElsewhere) {
   std::vector<std::string> seen;
   int32_t tid = timer.AddTimeTask([&](int32_t) { seen.push_back("old"); }, 0, TimeUnit::Millisecond, 1);

@@ -15,10 +15,20 @@ class HeadlessMixer final : public AudioMixer {
       voices_.erase(voice);
       return;
     }
-    voices_[voice] = Voice{clip, clip->Length(), 0, loop, false};
+    voices_[voice] = Voice{clip, clip->Length(), 0, loop, false, -1};
   }
 
   void Stop(ObjectId voice) override { voices_.erase(voice); }
+
+  void FadeOut(ObjectId voice, float seconds) override {
+    Voice* v = Find(voice);
+    if (!v) return;
+    if (seconds <= 0) {
+      Stop(voice);
+    } else if (v->fadeLeft < 0 || seconds < v->fadeLeft) {
+      v->fadeLeft = seconds;
+    }
+  }
 
   void Pause(ObjectId voice) override {
     if (Voice* v = Find(voice)) v->paused = true;
@@ -53,7 +63,13 @@ class HeadlessMixer final : public AudioMixer {
         it = voices_.erase(it);
         continue;
       }
-      if (!v.paused) v.time += dt;
+      if (!v.paused) {
+        v.time += dt;
+        if (v.fadeLeft >= 0 && (v.fadeLeft -= dt) <= 0) {
+          it = voices_.erase(it);
+          continue;
+        }
+      }
       if (v.time >= v.length) {
         if (!v.loop) {
           it = voices_.erase(it);
@@ -73,6 +89,7 @@ class HeadlessMixer final : public AudioMixer {
     double time = 0;
     bool loop = false;
     bool paused = false;
+    double fadeLeft = -1;  // seconds until a fade ends the voice; below 0 while none runs
   };
 
   Voice* Find(ObjectId voice) {

@@ -18,6 +18,9 @@ class AudioMixer {
   virtual void Play(ObjectId voice, AudioClip* clip, bool loop, float volume, bool mute) = 0;
   /// Stops the voice and forgets it; its position goes back to 0.
   virtual void Stop(ObjectId voice) = 0;
+  /// Fades the voice to silence over seconds, then stops it as Stop does; it still counts as
+  /// playing while it fades. A voice that does not play is left alone; 0 seconds or less stop it.
+  virtual void FadeOut(ObjectId voice, float seconds) = 0;
   /// Holds the voice at its position; it no longer counts as playing.
   virtual void Pause(ObjectId voice) = 0;
   /// Resumes a paused voice from where it was held.

@@ -66,6 +66,8 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() { TheMixer().Stop(GetInstanceId()); }
 
+void AudioSource::FadeOut(float seconds) { TheMixer().FadeOut(GetInstanceId(), seconds); }
+
 void AudioSource::Pause() { TheMixer().Pause(GetInstanceId()); }
 
 void AudioSource::UnPause() { TheMixer().UnPause(GetInstanceId()); }

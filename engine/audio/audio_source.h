@@ -38,6 +38,9 @@ class AudioSource final : public Component {
   void Play();
   /// Stops playback; the position goes back to 0.
   void Stop();
+  /// Fades what plays to silence over seconds, then stops as Stop() does (a stop without the
+  /// click of a cut); IsPlaying() stays true while it fades. Play() starts afresh at full volume.
+  void FadeOut(float seconds);
   /// Holds playback where it is; IsPlaying() is false until UnPause().
   void Pause();
   /// Resumes paused playback from where it was held.

@@ -36,7 +36,7 @@ class SdlMixer final : public AudioMixer {
     Stop(voice);
     Mix_Chunk* chunk = clip ? ChunkFor(*clip) : nullptr;
     if (!chunk) return;
-    Voice v{AcquireChannel(), clip, chunk, clip->Length(), 0, loop, loop, false, volume, mute};
+    Voice v{AcquireChannel(), clip, chunk, clip->Length(), 0, loop, loop, false, false, volume, mute};
     ApplyVolume(v);
     if (Mix_PlayChannel(v.channel, chunk, loop ? -1 : 0) < 0) {
       Log::Error("SdlMixer: cannot play the clip " + clip->Path() + ": " + Mix_GetError());
@@ -52,6 +52,19 @@ class SdlMixer final : public AudioMixer {
     Mix_HaltChannel(it->second.channel);
     freeChannels_.push_back(it->second.channel);
     voices_.erase(it);
+  }
+
+  void FadeOut(ObjectId voice, float seconds) override {
+    Voice* v = Find(voice);
+    if (!v) return;
+    if (seconds <= 0) {
+      Stop(voice);
+      return;
+    }
+    if (v->fading) return;
+    // The channel ramps itself down on the device and halts; Tick then frees it.
+    v->fading = true;
+    Mix_FadeOutChannel(v->channel, std::max(1, static_cast<int>(std::lround(seconds * 1000))));
   }
 
   void Pause(ObjectId voice) override {
@@ -114,7 +127,7 @@ class SdlMixer final : public AudioMixer {
     for (auto it = voices_.begin(); it != voices_.end();) {
       Voice& v = it->second;
       bool sounding = Mix_Playing(v.channel) && Mix_GetChunk(v.channel) == v.chunk;
-      if (v.clip && !sounding && v.loop && !v.paused) {
+      if (v.clip && !sounding && v.loop && !v.paused && !v.fading) {
         v.channelLoops = Mix_PlayChannel(v.channel, v.chunk, -1) >= 0;
         v.time = 0;
         sounding = v.channelLoops;
@@ -151,6 +164,7 @@ class SdlMixer final : public AudioMixer {
     bool loop = false;
     bool channelLoops = false;  // the channel was started to repeat by itself
     bool paused = false;
+    bool fading = false;  // a fade out runs; the voice ends with it
     float volume = 1;
     bool mute = false;
   };

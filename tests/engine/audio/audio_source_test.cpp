@@ -86,6 +86,32 @@ TEST_F(AudioSourceTest, PauseHoldsThePositionAndPlayRestartsFromTheBeginning) {
   EXPECT_EQ(source->Time(), 0.0f);
 }
 
+TEST_F(AudioSourceTest, AFadeOutPlaysOnUntilItEndsAndPlayStartsAfresh) {
+  source->SetClip(clip);
+  source->SetLoop(true);
+  source->Play();
+  Frames(1);
+  source->FadeOut(0.25f);
+  source->FadeOut(0.5f);
+  Frames(1);
+  EXPECT_TRUE(source->IsPlaying()) << "a fade is heard to its end";
+  EXPECT_EQ(source->Time(), 0.25f) << "and plays on meanwhile";
+  Frames(1);
+  EXPECT_FALSE(source->IsPlaying()) << "a later, longer fade does not prolong the first; even a loop ends";
+  EXPECT_EQ(source->Time(), 0.0f);
+
+  source->Play();
+  source->FadeOut(0.25f);
+  source->Play();
+  Frames(4);
+  EXPECT_TRUE(source->IsPlaying()) << "a new play is not ended by the fade before it";
+  source->FadeOut(0);
+  EXPECT_FALSE(source->IsPlaying()) << "a fade of no length is a stop";
+  source->FadeOut(0.25f);
+  Frames(1);
+  EXPECT_FALSE(source->IsPlaying()) << "nor does a fade start what is silent";
+}
+
 TEST_F(AudioSourceTest, ChangingTheClipStopsPlaybackButTheSameClipDoesNot) {
   AudioClip* other = HalfSecondClip(runtime, "Assets/GameData/Sounds/UI/b.wav");
   source->SetClip(clip);
@@ -165,6 +191,7 @@ class RecordingMixer final : public AudioMixer {
     lastClip = clip;
   }
   void Stop(ObjectId voice) override { calls.push_back({"Stop", voice, 0}); }
+  void FadeOut(ObjectId voice, float seconds) override { calls.push_back({"FadeOut", voice, seconds}); }
   void Pause(ObjectId voice) override { calls.push_back({"Pause", voice, 0}); }
   void UnPause(ObjectId voice) override { calls.push_back({"UnPause", voice, 0}); }
   void SetVolume(ObjectId voice, float volume) override { calls.push_back({"SetVolume", voice, volume}); }

@@ -73,6 +73,12 @@ TEST_F(SdlMixerTest, VoicesPlayPauseAndStopOnTheDevice) {
   EXPECT_TRUE(StopsWithin(2, 3)) << "a voice let out of its loop ends with the pass";
   mixer->Play(3, wav, false, 1, false);
   EXPECT_TRUE(StopsWithin(3, 3)) << "a single pass ends when the device has played it";
+
+  mixer->Play(4, wav, true, 1, false);
+  mixer->FadeOut(4, 0.15f);
+  mixer->Tick(0.01f);
+  EXPECT_TRUE(mixer->IsPlaying(4)) << "a fading voice still sounds";
+  EXPECT_TRUE(StopsWithin(4, 2)) << "and ends with its fade, looping or not";
 }
 
 TEST_F(SdlMixerTest, GoneOrBrokenClipsStopTheirVoicesSafely) {

@@ -84,6 +84,13 @@ void AudioSvc::StopUIAudio() {
   if (auto* ui = Channel(uiAudio, "interface", "StopUIAudio"); ui && ui->IsPlaying()) ui->Stop();
 }
 
+void AudioSvc::StopLoopUIAudio() { StopUIAudio(); }
+
+bool AudioSvc::LoopAssigned() const {
+  const engine::AudioSource* ui = uiAudio.Get();
+  return ui && ui->Clip();
+}
+
 void AudioSvc::StopBGMusic() {
   if (auto* bg = Channel(bgAudio, "music", "StopBGMusic")) bg->Stop();
 }

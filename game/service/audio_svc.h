@@ -44,6 +44,10 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   void PlayLongUIAudio(const std::string& name, Config::Enum::SoundsType suffix);
   /// Stops the interface channel when it plays.
   void StopUIAudio();
+  /// Stops the looping sound a LoopUi item started (it plays on the interface channel).
+  void StopLoopUIAudio();
+  /// Whether the looping sound's channel holds a clip (a save keeps the loop only then).
+  bool LoopAssigned() const;
   /// Stops the music channel.
   void StopBGMusic();
   /// Mutes the interface channel when value is false, unmutes it when true.

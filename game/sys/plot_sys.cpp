@@ -388,8 +388,8 @@ bool PlotSys::PlayOne(const Model::Beat& beat) {
               return true;
             }
             switch (b.op) {
-              case Model::SoundOp::StopInterface:
-              case Model::SoundOp::StopLoop: audio->StopUIAudio(); break;
+              case Model::SoundOp::StopInterface: audio->StopUIAudio(); break;
+              case Model::SoundOp::StopLoop: audio->StopLoopUIAudio(); break;
               case Model::SoundOp::OneShot: audio->PlayUIAudio(b.path, false); break;
               case Model::SoundOp::Loop: audio->PlayUIAudio(b.path, true); break;
               case Model::SoundOp::Music: audio->PlayBgmMusic(b.path, true); break;
@@ -459,8 +459,9 @@ bool PlotSys::PlayOne(const Model::Beat& beat) {
               } else {
                 audio->PlayBgmMusic(state.scene.bgm, true);
               }
+              audio->StopUIAudio();
               if (state.scene.loopUi.empty()) {
-                audio->StopUIAudio();
+                audio->StopLoopUIAudio();
               } else {
                 audio->PlayUIAudio(state.scene.loopUi, true);
               }

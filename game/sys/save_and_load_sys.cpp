@@ -171,7 +171,7 @@ void SaveAndLoadSys::WriteSystemSet(Archive& archive) const {
   Model::SystemSet set;
   set.Bgm = bg ? bg->Volume() : player->bgmVolume;
   set.Ui = ui ? ui->Volume() : player->uiVolume;
-  if (ui && ui->Clip() && !LoopUi().empty()) set.LoopUi = LoopUi();
+  if (audio && audio->LoopAssigned() && !LoopUi().empty()) set.LoopUi = LoopUi();
   archive.SystemSet = std::move(set);
 }
 

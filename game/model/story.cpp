@@ -333,7 +333,8 @@ Beats Story::Present() const {
 }
 
 void Story::Sounds(const PlotItem& item, Beats& beats) {
-  if (state_.scene.loopUi.empty()) beats.push_back(beat::Sound{SoundOp::StopInterface, ""});
+  // A one-shot still playing ends with its item; a loop has a channel of its own and goes on.
+  beats.push_back(beat::Sound{SoundOp::StopInterface, ""});
   if (item.AudioType == AudioType::StopLoopUi) {
     state_.scene.loopUi.clear();
     beats.push_back(beat::Sound{SoundOp::StopLoop, ""});

@@ -55,11 +55,11 @@ struct OfferedChoice {
   bool operator==(const OfferedChoice&) const = default;
 };
 
-/// What the views do with the interface sound channel and the music.
+/// What the views do with the interface sounds and the music.
 enum class SoundOp {
-  StopInterface,  ///< a new item cuts the one-shot that still plays
+  StopInterface,  ///< a new item ends (fades out) the one-shot that still plays
   OneShot,        ///< plays path once on the interface channel
-  Loop,           ///< plays path in a loop on the interface channel until a StopLoop
+  Loop,           ///< plays path in a loop on the loop channel until a StopLoop
   StopLoop,       ///< the loop ends
   Music,          ///< plays path in a loop on the music channel
 };

@@ -11,6 +11,7 @@ const engine::rec::TypeDesc& AudioSvc::Describe() {
   static const engine::rec::TypeDesc& d = engine::rec::RecordBuilder<AudioSvc>("AudioSvc")
                                               .Field("bgAudio", &AudioSvc::bgAudio)
                                               .Field("uiAudio", &AudioSvc::uiAudio)
+                                              .Field("loopAudio", &AudioSvc::loopAudio)
                                               .Field("clickAudio", &AudioSvc::clickAudio)
                                               .Build();
   return d;
@@ -34,13 +35,23 @@ engine::AudioClip* AudioSvc::Load(const std::string& name) const {
   return res->LoadAudio(name);
 }
 
+void AudioSvc::AtInterfaceVolume(engine::AudioSource* channel) const {
+  const engine::AudioSource* ui = uiAudio.Get();
+  if (!channel || !ui) return;
+  channel->SetVolume(ui->Volume());
+  channel->SetMute(ui->Mute());
+}
+
 void AudioSvc::InitSvc(float uiAudioVolume, float bgAudioVolume) {
   SetUiAudioVolume(uiAudioVolume);
   SetBgAudioVolume(bgAudioVolume);
 }
 
 void AudioSvc::SetUiAudioVolume(float volume) {
-  if (auto* ui = Channel(uiAudio, "interface", "SetUiAudioVolume")) ui->SetVolume(volume);
+  engine::AudioSource* ui = Channel(uiAudio, "interface", "SetUiAudioVolume");
+  if (!ui) return;
+  ui->SetVolume(volume);
+  AtInterfaceVolume(loopAudio.Get());
 }
 
 void AudioSvc::SetBgAudioVolume(float volume) {
@@ -59,11 +70,13 @@ void AudioSvc::PlayBgmMusic(const std::string& name, bool isLoop) {
 }
 
 void AudioSvc::PlayUIAudio(const std::string& path, bool isLoop) {
-  engine::AudioSource* ui = Channel(uiAudio, "interface", "PlayUIAudio");
-  if (!ui) return;
-  ui->SetClip(Load(path));
-  ui->SetLoop(isLoop);
-  ui->Play();
+  engine::AudioSource* channel =
+      isLoop ? Channel(loopAudio, "loop", "PlayUIAudio") : Channel(uiAudio, "interface", "PlayUIAudio");
+  if (!channel) return;
+  if (isLoop) AtInterfaceVolume(channel);
+  channel->SetClip(Load(path));
+  channel->SetLoop(isLoop);
+  channel->Play();
 }
 
 void AudioSvc::PlayUIAudio(const std::string& name, SoundsType suffix) {
@@ -81,14 +94,18 @@ void AudioSvc::PlayLongUIAudio(const std::string& name, SoundsType suffix) {
 }
 
 void AudioSvc::StopUIAudio() {
-  if (auto* ui = Channel(uiAudio, "interface", "StopUIAudio"); ui && ui->IsPlaying()) ui->Stop();
+  if (auto* ui = Channel(uiAudio, "interface", "StopUIAudio"); ui && ui->IsPlaying()) ui->FadeOut(kStopFadeSeconds);
 }
 
-void AudioSvc::StopLoopUIAudio() { StopUIAudio(); }
+void AudioSvc::StopLoopUIAudio() {
+  if (auto* loop = Channel(loopAudio, "loop", "StopLoopUIAudio"); loop && loop->IsPlaying()) {
+    loop->FadeOut(kStopFadeSeconds);
+  }
+}
 
 bool AudioSvc::LoopAssigned() const {
-  const engine::AudioSource* ui = uiAudio.Get();
-  return ui && ui->Clip();
+  const engine::AudioSource* loop = loopAudio.Get();
+  return loop && loop->Clip();
 }
 
 void AudioSvc::StopBGMusic() {
@@ -97,6 +114,7 @@ void AudioSvc::StopBGMusic() {
 
 void AudioSvc::IsUIAudioOn(bool value) {
   if (auto* ui = Channel(uiAudio, "interface", "IsUIAudioOn")) ui->SetMute(!value);
+  AtInterfaceVolume(loopAudio.Get());
 }
 
 void AudioSvc::PlayClickAudio(const std::string& name) {
@@ -108,10 +126,7 @@ void AudioSvc::PlayClickAudio(const std::string& name) {
     reportedNoClickChannel_ = true;
     return;
   }
-  if (const engine::AudioSource* ui = uiAudio.Get()) {
-    click->SetVolume(ui->Volume());
-    click->SetMute(ui->Mute());
-  }
+  AtInterfaceVolume(click);
   click->SetClip(Load("UI/" + name + "." + SuffixName(SoundsType::mp3)));
   click->Play();
 }

@@ -313,7 +313,7 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
          With(Line("c1-b", "c1-c", "钟"), [](auto& i) { i.AudioPath = "UI/Bell.mp3"; }),
          With(Line("c1-c", "end", "停"), [](auto& i) { i.AudioType = Model::AudioType::StopLoopUi; })}},
        {"at c1-a", "tap", "tap"},
-       "shown c1-c · unloop · line c1-c",
+       "shown c1-c · cut · unloop · line c1-c",
        "c1-c"},
       {"a one-shot and the music",
        {{With(Line("c1-a", "end", "钟"), [](auto& i) { i.AudioPath = "UI/Bell.mp3"; }),

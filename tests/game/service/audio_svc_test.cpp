@@ -42,15 +42,48 @@ TEST_F(AudioSvcTest, MusicAlreadyPlayingIsLeftRunningAndAnotherTrackReplacesIt) 
   EXPECT_FALSE(bg->IsPlaying());
 }
 
-TEST_F(AudioSvcTest, InterfaceSoundsKeepOrSetLoopingAndTheLongSoundIsNotRestarted) {
+TEST_F(AudioSvcTest, TheLoopPlaysOnItsOwnChannelThroughOneShotsAtTheInterfaceVolume) {
   BootIn(kReleaseScene);
-  audio->PlayUIAudio("UI/Rain.mp3", true);
+  engine::AudioSource* loop = audio->loopAudio.Get();
+  ASSERT_NE(loop, nullptr) << "the scene gives the loop channel";
+  auto playing = [](const engine::AudioSource* c) {
+    return c->IsPlaying() ? c->Clip()->Name() + (c->Loop() ? " loop" : "") : "silent";
+  };
+  audio->SetUiAudioVolume(0.4f);
+  audio->PlayUIAudio("UI/Wind.mp3", true);
+  audio->PlayUIAudio("UI/Door.mp3", false);
+  EXPECT_EQ(playing(loop), "Wind loop") << "a one-shot does not stop the loop";
+  EXPECT_EQ(playing(ui), "Door");
+  EXPECT_FLOAT_EQ(loop->Volume(), 0.4f);
+  audio->SetUiAudioVolume(0.1f);
+  audio->IsUIAudioOn(false);
+  EXPECT_FLOAT_EQ(loop->Volume(), 0.1f) << "the loop follows the interface volume";
+  EXPECT_TRUE(loop->Mute()) << "and its mute";
+  audio->IsUIAudioOn(true);
+  EXPECT_FALSE(loop->Mute());
+
+  // A stop is a short fade: what plays is heard fading for a moment, then the channel is silent.
+  audio->StopUIAudio();
+  Wait(Service::AudioSvc::kStopFadeSeconds / 2);
+  EXPECT_EQ(playing(ui), "Door");
+  Wait(Service::AudioSvc::kStopFadeSeconds);
+  EXPECT_EQ(playing(ui), "silent");
+  EXPECT_EQ(playing(loop), "Wind loop") << "the interface channel's stop leaves the loop";
+  audio->StopLoopUIAudio();
+  Wait(Service::AudioSvc::kStopFadeSeconds * 1.5f);
+  EXPECT_EQ(playing(loop), "silent");
+}
+
+TEST_F(AudioSvcTest, TheShortFormKeepsTheChannelsLoopingAndTheLongSoundIsNotRestarted) {
+  BootIn(kReleaseScene);
+  ui->SetLoop(true);
   audio->PlayUIAudio("Click", SoundsType::mp3);
   EXPECT_EQ(ui->Clip()->Name(), "Click");
   EXPECT_TRUE(ui->Loop()) << "the short form keeps the channel's looping";
 
   audio->PlayUIAudio("UI/Write.mp3", false);
-  audio->StopUIAudio();
+  EXPECT_FALSE(ui->Loop());
+  ui->Stop();
   audio->PlayLongUIAudio("Write", SoundsType::mp3);
   EXPECT_TRUE(ui->IsPlaying()) << "a stopped channel starts";
   Wait(0.05f);
@@ -58,13 +91,8 @@ TEST_F(AudioSvcTest, InterfaceSoundsKeepOrSetLoopingAndTheLongSoundIsNotRestarte
   audio->PlayLongUIAudio("Write", SoundsType::mp3);
   EXPECT_EQ(ui->Time(), played) << "a playing channel goes on";
 
-  audio->IsUIAudioOn(false);
-  EXPECT_TRUE(ui->Mute());
-  audio->IsUIAudioOn(true);
-  EXPECT_FALSE(ui->Mute());
   audio->SetBgAudioVolume(0.7f);
   EXPECT_FLOAT_EQ(bg->Volume(), 0.7f);
-
   audio->PlayCharAudio("危", bg, SoundsType::mp3);
   EXPECT_EQ(bg->Clip()->Name(), "危");
   audio->PlayCharAudio("危", nullptr, SoundsType::mp3);

@@ -59,6 +59,7 @@ class SaveAndLoadSysTest : public StoryFixture {
   }
   engine::AudioSource& Music() { return *Service::AudioSvc::Instance()->bgAudio.Get(); }
   engine::AudioSource& Sounds() { return *Service::AudioSvc::Instance()->uiAudio.Get(); }
+  engine::AudioSource& Loop() { return *Service::AudioSvc::Instance()->loopAudio.Get(); }
   /// A small story: a scene, two lines, an option under the second, and where its choices lead.
   void PlayableStory() {
     PlotItem option = Choices("c1-o", {Choice("东门", "c1-e"), Choice("西门", "c1-w")});
@@ -135,7 +136,7 @@ TEST_F(SaveAndLoadSysTest, ALoopOnAChannelWithoutAClipIsNotSaved) {
   PlayableStory();
   OpenAt("c1-a");
   State().scene.loopUi = "UI/Rain.mp3";
-  Sounds().SetClip(nullptr);
+  Loop().SetClip(nullptr);
   ASSERT_TRUE(Saves().Save(0));
   Archive saved = Saved().ArchiveList.at(0);
   EXPECT_EQ(saved.SystemSet.LoopUi, std::nullopt) << "even though the story loops a sound";
@@ -222,9 +223,9 @@ TEST_F(SaveAndLoadSysTest, ALoadRestoresTheWholeStoryState) {
   EXPECT_FLOAT_EQ(Music().Volume(), 0.35f);
   EXPECT_FLOAT_EQ(Sounds().Volume(), 0.75f);
   EXPECT_EQ(Saves().LoopUi(), "UI/Rain.mp3");
-  ASSERT_NE(Sounds().Clip(), nullptr);
-  EXPECT_EQ(Sounds().Clip()->Name(), "Rain");
-  EXPECT_TRUE(Sounds().IsPlaying() && Sounds().Loop());
+  ASSERT_NE(Loop().Clip(), nullptr);
+  EXPECT_EQ(Loop().Clip()->Name(), "Rain") << "the loop plays on again, on its own channel";
+  EXPECT_TRUE(Loop().IsPlaying() && Loop().Loop());
   EXPECT_EQ(Music().Clip()->Name(), "ChapterTense");
   std::vector<std::pair<std::string, std::string>> switches(player->SwitchEventDic()->begin(),
                                                             player->SwitchEventDic()->end());

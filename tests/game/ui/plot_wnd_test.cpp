@@ -72,7 +72,7 @@ TEST_F(PlotWndTest, SwitchesAreSetOnceAndPropertiesAddUp) {
   EXPECT_EQ(Story()["lastDialogue"], "c1-b");
 }
 
-TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsUntilAnItemStopsIt) {
+TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsAndTheirOneShotsUntilAnItemStopsIt) {
   auto sounded = [](PlotItem item, const char* path, AudioType type) {
     item.AudioPath = path;
     item.AudioType = type;
@@ -80,23 +80,31 @@ TEST_F(PlotWndTest, ALoopingSoundRunsThroughItemsUntilAnItemStopsIt) {
   };
   SetStory({{sounded(Line("c1-a", "c1-b", "钟"), "UI/Bell.mp3", AudioType::Ui), Line("c1-b", "c1-c", "静"),
              sounded(Line("c1-c", "c1-d", "雨"), "UI/Rain.mp3", AudioType::LoopUi),
-             sounded(Line("c1-d", "c1-e", "钟"), "", AudioType::Ui),
+             sounded(Line("c1-d", "c1-e", "门"), "UI/Door.mp3", AudioType::Ui),
              sounded(Line("c1-e", "end", "停"), "", AudioType::StopLoopUi)}});
-  engine::AudioSource* ui = Service::AudioSvc::Instance()->uiAudio.Get();
-  auto playing = [&] { return ui->IsPlaying() ? ui->Clip()->Name() + (ui->Loop() ? " loop" : "") : "silent"; };
+  Service::AudioSvc* audio = Service::AudioSvc::Instance();
+  auto playing = [](const engine::AudioSource* channel) {
+    return channel->IsPlaying() ? channel->Clip()->Name() + (channel->Loop() ? " loop" : "") : "silent";
+  };
+  const engine::AudioSource* ui = audio->uiAudio.Get();
+  const engine::AudioSource* loop = audio->loopAudio.Get();
   NewGame();
   OpenAt("c1-a");
-  EXPECT_EQ(playing(), "Bell");
+  EXPECT_EQ(playing(ui), "Bell");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(playing(), "silent") << "a one-shot sound is cut by the next item";
+  EXPECT_EQ(playing(ui), "Bell") << "the next item fades a one-shot out, it does not cut it";
+  Wait(Service::AudioSvc::kStopFadeSeconds);
+  EXPECT_EQ(playing(ui), "silent");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(playing(), "Rain loop");
+  EXPECT_EQ(playing(loop), "Rain loop");
   Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(playing(ui), "Door");
   Wait(1);
-  EXPECT_EQ(playing(), "Rain loop") << "the loop goes on through later items";
+  EXPECT_EQ(playing(loop), "Rain loop") << "the loop goes on through a later one-shot and later items";
   EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->LoopUi(), "UI/Rain.mp3");
   Run("tap PlotWnd/btnDialogue");
-  EXPECT_EQ(playing(), "silent");
+  Wait(Service::AudioSvc::kStopFadeSeconds);
+  EXPECT_EQ(playing(loop), "silent");
   EXPECT_EQ(Sys::SaveAndLoadSys::Instance()->LoopUi(), "");
 }
 
@@ -108,7 +116,7 @@ TEST_F(PlotWndTest, AChoiceClicksWithoutCuttingTheLoopAndTheBoxesAdvanceSilently
              Narration("c1-n", "end", "夜深了")}});
   Service::AudioSvc* audio = Service::AudioSvc::Instance();
   audio->SetUiAudioVolume(0.4f);
-  engine::AudioSource* ui = audio->uiAudio.Get();
+  const engine::AudioSource* loop = audio->loopAudio.Get();
   engine::AudioSource* click = audio->clickAudio.Get();
   ASSERT_NE(click, nullptr) << "the scene gives the click channel";
   NewGame();
@@ -119,7 +127,7 @@ TEST_F(PlotWndTest, AChoiceClicksWithoutCuttingTheLoopAndTheBoxesAdvanceSilently
   EXPECT_TRUE(click->IsPlaying());
   EXPECT_EQ(click->Clip()->Name(), "Click");
   EXPECT_FLOAT_EQ(click->Volume(), 0.4f) << "at the interface volume";
-  EXPECT_TRUE(ui->IsPlaying() && ui->Clip()->Name() == "Rain") << "the loop goes on under the click";
+  EXPECT_TRUE(loop->IsPlaying() && loop->Clip()->Name() == "Rain") << "the loop goes on under the click";
   Wait(1);
   Run("tap PlotWnd/btnDialogue");
   Run("tap PlotWnd/btnNarrator");

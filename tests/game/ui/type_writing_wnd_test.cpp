@@ -132,8 +132,9 @@ TEST_F(TypeWritingWndTest, TitleModeIsCentredWithoutTheBookControlsAndAnEmptyCar
   EXPECT_FALSE(intro->Find("txtPlot/txtBottomTitle")->ActiveSelf());
   Wait(UIWnd::TypeWritingWnd::kTitleCharSeconds + 0.05f);
   EXPECT_EQ(Intro()->CurrentPos(), 1);
-  EXPECT_EQ(UiSound(), "silent");
-  Wait(0.8f);
+  Wait(Service::AudioSvc::kStopFadeSeconds);
+  EXPECT_EQ(UiSound(), "silent") << "the typing sound fades out with the typing";
+  Wait(0.8f - Service::AudioSvc::kStopFadeSeconds);
   EXPECT_TRUE(Shown(UIWndType::PlotWnd));
   EXPECT_EQ(Dump()["mask"]["blocksInput"], true) << "under the card's 1-second fade";
 }

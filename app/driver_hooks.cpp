@@ -99,12 +99,13 @@ Json Channel(const engine::AudioSource* source) {
           {"mute", source->Mute()}};
 }
 
-/// The music, interface and click channels.
+/// The music, interface, loop and click channels.
 Json Audio() {
   Service::AudioSvc* audio = Service::AudioSvc::Instance();
   if (!audio) return nullptr;
   return {{"music", Channel(audio->bgAudio.Get())},
           {"ui", Channel(audio->uiAudio.Get())},
+          {"loop", Channel(audio->loopAudio.Get())},
           {"click", Channel(audio->clickAudio.Get())}};
 }
 

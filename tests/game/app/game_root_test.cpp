@@ -55,6 +55,9 @@ TEST_P(BootTest, OpensTheStartMenuWithItsMusicAndTheModesButtons) {
   EXPECT_EQ(dump["audio"]["music"], Json::parse(R"({"clip": "StartMenuBgm", "loop": true, "playing": true,
                                                      "volume": 0.1, "mute": false})"));
   EXPECT_EQ(dump["audio"]["ui"]["volume"], 0.2);
+  EXPECT_EQ(dump["audio"]["loop"], Json::parse(R"({"clip": "", "loop": true, "playing": false, "volume": 0.2,
+                                                    "mute": false})"))
+      << "the loop channel, at the interface volume";
   EXPECT_EQ(dump["mask"], Json::parse(R"({"alpha": 0.0, "blocksInput": false})"));
   // The boot says only that it loads the plot data: no warning, no error.
   for (const Json& line : dump["log"]) EXPECT_EQ(line["level"], "info") << line.dump();

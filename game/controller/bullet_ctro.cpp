@@ -41,7 +41,7 @@ const engine::rec::TypeDesc& BulletCtro::Describe() {
 
 engine::Vec3 BulletCtro::AimPoint(engine::Vec3 p, engine::Vec3 t, float offset) {
   const engine::Vec3 centre = (p + t) * 0.5f - engine::Vec3{0, offset, 0};
-  return centre + Slerp(p - centre, t - centre, 0.6f);
+  return centre + Slerp(p - centre, t - centre, kArcFraction);
 }
 
 void BulletCtro::Awake() {
@@ -63,7 +63,7 @@ void BulletCtro::OnTriggerEnter2D(engine::Collider2D* other) {
   const engine::SceneObject* touched = other->GetSceneObject();
   if (touched->CompareTag(Config::TagConst::Shield)) {
     Release();
-  } else if (touched->CompareTag(Config::TagConst::Target)) {
+  } else if (touched == target.Get() && touched->CompareTag(Config::TagConst::Target)) {
     if (CamreaController* camera = CamreaController::Instance()) camera->Shake();
     Release();
     if (Sys::PlotSys* plot = Sys::PlotSys::Instance()) plot->HitActor(touched->Name());

@@ -1,8 +1,10 @@
 #pragma once
 // A shot of the chapter-3 barrage: it flies on a curve towards its target object, turning to
-// face where it goes, is stopped by a drawn line ("Shield") and, when it reaches an object
-// tagged "Target", shakes the camera, tells the story whom it hit (a shot that reaches 兵 marks
-// the switch "c3-FjmOutbreakByYsg" = "false" once) and goes back to the pool.
+// face where it goes, is stopped by a drawn line ("Shield") and, when it reaches its target
+// (tagged "Target"), shakes the camera, tells the story whom it hit (a shot that reaches 兵
+// marks the switch "c3-FjmOutbreakByYsg" = "false" once) and goes back to the pool. It is aimed
+// at one: it flies past the other targets, so a line in front of one shields that one whatever
+// flies at the others (Model::Story's barrage constants say how the set piece is tuned).
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -33,8 +35,12 @@ class BulletCtro : public engine::Component, public Sys::Shot {
     offset = curveOffset;
   }
 
-  /// The point the shot heads for from p when its target stands at t: 60 % of the way along the
-  /// arc from p to t around the midpoint lowered by offset.
+  /// How far along its arc a shot aims each frame: the nearer the target, the straighter its way
+  /// (at 0.85 the shots at one target keep within about a sixth of their way's length across).
+  static constexpr float kArcFraction = 0.85f;
+
+  /// The point the shot heads for from p when its target stands at t: kArcFraction of the way
+  /// along the arc from p to t around the midpoint lowered by offset.
   static engine::Vec3 AimPoint(engine::Vec3 p, engine::Vec3 t, float offset);
 
   /// The fields template files set: offset, speed.
@@ -49,7 +55,7 @@ class BulletCtro : public engine::Component, public Sys::Shot {
   /// One step of the flight towards the target; a shot whose target has left the scene (been
   /// released or destroyed) goes back to the pool.
   void Update() override;
-  /// A drawn line ("Shield") stops the shot; a "Target" takes it, shakes the camera and tells the
+  /// A drawn line ("Shield") stops the shot; its target takes it, shakes the camera and tells the
   /// story. A shot named with "Recycle" ignores every contact.
   void OnTriggerEnter2D(engine::Collider2D* other) override;
 

@@ -158,8 +158,18 @@ class Story {
   /// Seconds of the fade into the next chapter, and before the barrage's camera goes back.
   static constexpr float kChapterFadeSeconds = 2;
   static constexpr float kCameraBackSeconds = 4;
-  /// Seconds the barrage keeps the dialogue box from taking taps.
-  static constexpr float kBarrageBlockSeconds = 3;
+  /// The barrage, tuned so that a player who draws a reasonable line in the first second or two
+  /// shields its target: 慕 takes aim for kBarrageAimSeconds (no shot flies), then fires at each
+  /// target five times a second for kBarrageFireSeconds, and the dialogue box takes taps again
+  /// when she stops. Her shots (BulletCtro) fly past everyone but their own target on curves
+  /// that keep near the straight way to it, so every shot at 兵 crosses a stretch about 125 units
+  /// across in front of him, and the first reaches him at about 3 s: a line of 180 units drawn
+  /// across his way by 2 s anywhere in the 300 units before him, its middle up to 40 units off
+  /// his way, stops them all (by 2.5 s in the last 200). No line, and 兵 is hit.
+  static constexpr float kBarrageAimSeconds = 1;
+  static constexpr float kBarrageFireSeconds = 3;
+  /// Seconds the barrage keeps the dialogue box from taking taps: while 慕 aims and fires.
+  static constexpr float kBarrageBlockSeconds = kBarrageAimSeconds + kBarrageFireSeconds;
 
   /// Steps state (which it does not own) through the plot data it is given.
   explicit Story(StoryState& state);

@@ -3,8 +3,10 @@
 // model's.
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/physics/collider2d.h"
 #include "framework/util/math_util.h"
@@ -50,6 +52,10 @@ bool ScriptSys::Inside(const SceneObject* go, const SceneObject* target) {
   return (box ? box->Bounds() : WorldBounds(target)).Contains(go->Position().xy());
 }
 
+// 慕 takes aim first; then one task per target fires its shots, and each task leaves tidList with
+// its last shot, so a spent task's id (which the timer hands out again) is never deleted later. A
+// task that runs after its barrage stopped (a deletion waits for the timer's next tick) does
+// nothing: every task knows the barrage it belongs to.
 void ScriptSys::StartBarrage(const Model::StoryState& state) {
   Service::TimerSvc* timer = timerSvc.Get();
   if (!timer) {
@@ -57,21 +63,48 @@ void ScriptSys::StartBarrage(const Model::StoryState& state) {
     return;
   }
   firing_ = true;
-  const Ref<ScriptSys> self(this);
+  const uint32_t barrage = ++barrage_;
+  std::vector<Ref<SceneObject>> aims;
   for (const Model::StageActor& actor : state.stage) {
     SceneObject* target = ObjectOf(actor.id);
-    if (actor.tag != Config::TagConst::Target || !target || !target->ActiveInHierarchy()) continue;
+    if (actor.tag == Config::TagConst::Target && target && target->ActiveInHierarchy()) aims.emplace_back(target);
+  }
+  const Ref<ScriptSys> self(this);
+  const int32_t aiming = timer->AddTimeTask(
+      [self, aims, barrage](int32_t tid) {
+        ScriptSys* sys = self.Get();
+        if (!sys || sys->barrage_ != barrage) return;
+        sys->ForgetTask(tid);
+        sys->Fire(aims);
+      },
+      Model::Story::kBarrageAimSeconds - kShotSeconds, Service::TimerSvc::TimeUnit::Second, 1);
+  tidList.push_back(aiming);
+}
+
+void ScriptSys::Fire(const std::vector<Ref<SceneObject>>& aims) {
+  Service::TimerSvc* timer = timerSvc.Get();
+  if (!timer) return;
+  const Ref<ScriptSys> self(this);
+  const uint32_t barrage = barrage_;
+  for (const Ref<SceneObject>& aim : aims) {
+    auto fired = std::make_shared<int32_t>(0);
     const int32_t tid = timer->AddTimeTask(
-        [self, aim = Ref<SceneObject>(target)](int32_t) {
-          if (ScriptSys* sys = self.Get()) sys->FireAt(aim);
+        [self, aim, fired, barrage](int32_t task) {
+          ScriptSys* sys = self.Get();
+          if (!sys || sys->barrage_ != barrage) return;
+          sys->FireAt(aim);
+          if (++*fired == kShotsPerTarget) sys->ForgetTask(task);
         },
-        kShotSeconds, Service::TimerSvc::TimeUnit::Second, 0);
+        kShotSeconds, Service::TimerSvc::TimeUnit::Second, kShotsPerTarget);
     tidList.push_back(tid);
   }
 }
 
+void ScriptSys::ForgetTask(int32_t tid) { std::erase(tidList, tid); }
+
 void ScriptSys::StopBarrage() {
   firing_ = false;
+  ++barrage_;
   if (Service::TimerSvc* timer = timerSvc.Get()) {
     for (int32_t tid : tidList) timer->DelTimeTask(tid);
   }

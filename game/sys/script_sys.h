@@ -26,6 +26,7 @@
 #include "framework/ui/ui_listener.h"
 #include "framework/util/singleton.h"
 #include "game/model/stage.h"
+#include "game/model/story.h"
 #include "game/model/story_state.h"
 #include "game/service/audio_svc.h"
 #include "game/service/res_svc.h"
@@ -55,8 +56,11 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   static constexpr int kNameFontSize = 84;
   /// The vertical offsets the barrage's shots draw from, in this order.
   static constexpr float randomValue[8] = {0.5f, -0.5f, 1, -1, 2, -3, 4, -4};
-  /// Seconds between two shots of the barrage at one target.
+  /// Seconds between two shots of the barrage at one target, and the shots each target draws
+  /// while 慕 fires (Model::Story::kBarrageFireSeconds).
   static constexpr double kShotSeconds = 0.2;
+  static constexpr int32_t kShotsPerTarget =
+      static_cast<int32_t>(Model::Story::kBarrageFireSeconds / kShotSeconds + 0.5);
 
   engine::Ref<Service::ResSvc> resSvc;
   engine::Ref<Service::AudioSvc> audioSvc;
@@ -67,7 +71,7 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   engine::Ref<engine::SceneObject> sceneTrs;
   /// The story window's "Scene/RecyclePoolTrs", where released objects wait.
   engine::Ref<engine::SceneObject> uiRecyclePoolTrs;
-  /// The barrage's repeating timer tasks, one per target, while it fires.
+  /// The barrage's timer tasks while they run: 慕's aim, then one per target while she fires.
   std::vector<int32_t> tidList;
 
   /// Takes the three services and the UI camera. Once, at boot, before PlotSys.InitSys.
@@ -138,14 +142,21 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   void DragTo(engine::SceneObject* go, const engine::PointerEventData& eventData) const;
   /// Whether the object's world position lies inside the tap target's world bounds.
   static bool Inside(const engine::SceneObject* go, const engine::SceneObject* target);
-  /// The barrage starts firing at the objects of the actors tagged "Target", or stops.
+  /// The barrage starts (慕 aims, then fires at the objects of the actors tagged "Target"), or
+  /// stops.
   void StartBarrage(const Model::StoryState& state);
   void StopBarrage();
+  /// 慕 fires at each of aims: kShotsPerTarget shots, one every kShotSeconds.
+  void Fire(const std::vector<engine::Ref<engine::SceneObject>>& aims);
+  /// The timer task has run for the last time: tidList lets it go.
+  void ForgetTask(int32_t tid);
   /// One shot of the barrage at target, from 慕; nothing when either has left the scene.
   void FireAt(const engine::Ref<engine::SceneObject>& target);
 
   std::map<int32_t, Shown> shown_;
   bool firing_ = false;
+  /// Counts the barrages started and stopped; a timer task of an earlier one does nothing.
+  uint32_t barrage_ = 0;
 };
 
 }  // namespace GameData::Scripts::Sys

@@ -102,12 +102,14 @@ TEST_F(ControllersTest, AShotOnBingSetsTheSwitchOnceAndShakesTheCamera) {
   EXPECT_EQ(Switch("c3-FjmOutbreakByYsg"), "set by a script");
 }
 
-TEST_F(ControllersTest, AShotFliesOnPastOtherTagsAndIgnoresEverythingWhenNamedRecycle) {
-  Scripts().Script("ins:营,0,0|巡,400,0");
+TEST_F(ControllersTest, AShotFliesOnPastEveryoneButItsTargetAndIgnoresEverythingWhenNamedRecycle) {
+  Scripts().Script("ins:营,0,0|巡,400,0|兵,-200,0");
   TagTarget("巡");
+  TagTarget("营");
   SceneObject* shot = Shoot({-400, 0}, "巡");
   Wait(1.0f);
-  EXPECT_TRUE(InFlight(shot)) << "营 is no target";
+  EXPECT_TRUE(InFlight(shot)) << "兵 is no target, and 营 is not this shot's";
+  EXPECT_EQ(Switch("c3-FjmOutbreakByYsg"), "<unset>");
   Wait(1.8f);
   EXPECT_FALSE(InFlight(shot));
 

@@ -383,14 +383,14 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
        "",
        "c3-a | s c3-FjmOutbreakByYsg=false | 慕(-700,0) | 兵(300,0)* | 危(300,200)* | 巡(300,-200)* | 逻(600,100)* | "
        "营(600,-100)*"},
-      {"the barrage's box takes taps after three seconds; rel:tid ends it",
+      {"the barrage's box takes taps after four seconds, when 慕 has aimed and fired; rel:tid ends it",
        {{}, {}, {With(Line("c3-a", "c3-b", "枪"),
               [](auto& i) {
                 i.Script = "ins:慕,-700,0|兵,300,0|危,300,200|巡,300,-200|逻,600,100|营,600,-100";
                 i.ScriptId = "FjmOutbreakByYsg";
               }),
          With(Line("c3-b", "end", "停"), [](auto& i) { i.Script = "rel:tid"; })}},
-       {"new", "chapter 3", "at c3-a", "wait 3.1", "tap"},
+       {"new", "chapter 3", "at c3-a", "wait 4.1", "tap"},
        "shown c3-b · cut · camera back · stage · line c3-b",
        "c3-b | 慕(-700,0) | 兵(300,0) | 危(300,200)* | 巡(300,-200)* | 逻(600,100)* | 营(600,-100)*"},
       {"the chase caught: 危 stays where it is put",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fx/line_renderer.h"
 #include "game/controller/bullet_ctro.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
@@ -78,45 +79,116 @@ TEST_F(SetPieceTest, TheDoorUsesATapTargetThatAlreadyStands) {
   EXPECT_EQ(Switch("c3-门"), "true");
 }
 
-TEST_F(SetPieceTest, TheBarrageFiresFiveShotsASecondAtEachOfItsFiveTargets) {
-  Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-900,0|兵,700,0|危,700,250|巡,700,-200|逻,900,100|营,900,-100|林,0,300");
-  EXPECT_EQ(Scripts().tidList.size(), 5u);
+// The targets stand far from 慕, so that no shot lands before the count.
+TEST_F(SetPieceTest, TheBarrageAimsThenFiresFiveShotsASecondAtEachOfItsFiveTargetsForThreeSeconds) {
+  Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-900,0|兵,900,0|危,900,250|巡,900,-200|逻,950,100|营,950,-100|林,0,300");
+  EXPECT_EQ(Scripts().tidList.size(), 1u) << "慕 takes aim";
   for (const char* name : {"兵", "危", "巡", "逻", "营"}) EXPECT_EQ(Go(name)->Tag(), "Target") << name;
   EXPECT_EQ(Go("林")->Tag(), "Npc");
+  Wait(0.95f);
+  EXPECT_TRUE(ShotsByTarget().empty()) << "no shot while she aims";
   Wait(1.02f);
-  const std::map<std::string, int> expected{{"兵", 5}, {"危", 5}, {"巡", 5}, {"逻", 5}, {"营", 5}};
-  EXPECT_EQ(ShotsByTarget(), expected);
+  EXPECT_EQ(Scripts().tidList.size(), 5u) << "one task per target";
+  const std::map<std::string, int> five{{"兵", 5}, {"危", 5}, {"巡", 5}, {"逻", 5}, {"营", 5}};
+  EXPECT_EQ(ShotsByTarget(), five);
   for (SceneObject* child : Scripts().sceneTrs->Children()) {
     auto* shot = child->GetComponent<Controller::BulletCtro>();
     if (!shot) continue;
     EXPECT_NE(std::find(std::begin(Sys::ScriptSys::randomValue), std::end(Sys::ScriptSys::randomValue), shot->offset),
               std::end(Sys::ScriptSys::randomValue));
   }
+  Wait(2.1f);
+  const std::map<std::string, int> all{{"兵", 15}, {"危", 15}, {"巡", 15}, {"逻", 15}, {"营", 15}};
+  EXPECT_EQ(ShotsByTarget(), all) << "three seconds of shots, then she stops";
+  EXPECT_TRUE(Scripts().tidList.empty()) << "the spent tasks are let go";
+  const engine::AudioSource* sounds = Service::AudioSvc::Instance()->uiAudio.Get();
+  Wait(0.5f);
+  EXPECT_FALSE(sounds->IsPlaying()) << "the whoosh ends with her shots, whoever reads on";
+  EXPECT_EQ(sounds->Clip()->Name(), "子弹飞过");
+
   Scripts().Script("rel:tid");
+  Play("Script_c3_FjmOutbreakByYsg");
+  Wait(1.5f);
+  Scripts().Script("rel:tid");
+  const std::map<std::string, int> flying = ShotsByTarget();
   Wait(1);
-  EXPECT_EQ(ShotsByTarget(), expected) << "no shot after rel:tid";
+  for (const auto& [target, shots] : ShotsByTarget()) {
+    EXPECT_LE(shots, flying.count(target) ? flying.at(target) : 0) << "no shot after rel:tid";
+  }
+  EXPECT_TRUE(Scripts().tidList.empty());
   EXPECT_EQ(Go("兵")->Tag(), "Npc");
   EXPECT_EQ(Go("危")->Tag(), "Target");
 }
 
-TEST_F(SetPieceTest, TheBarrageBlocksTheDialogueForThreeSeconds) {
+TEST_F(SetPieceTest, TheBarrageBlocksTheDialogueWhileItsShooterAimsAndFires) {
   Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-700,0|兵,300,0|危,300,200|巡,300,-200|逻,600,100|营,600,-100");
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(Plot().CurrentPlotId(), "c3-a");
-  Wait(3.05f);
+  Wait(Model::Story::kBarrageBlockSeconds - 0.1f);
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c3-a");
+  Wait(0.15f);
   Run("tap PlotWnd/btnDialogue");
   EXPECT_EQ(Plot().CurrentPlotId(), "c3-b");
 }
 
+// The barrage as chapter 3 stands it, against a line of ink drawn straight across 兵's way from
+// 慕 (at `before` units in front of him, its middle `aside` units off that way), `at` seconds
+// into the barrage.
+struct InkCase {
+  const char* label;
+  float at;
+  float length;  // 0: no line
+  float before;
+  float aside;
+  bool hit;
+};
+
+void PrintTo(const InkCase& c, std::ostream* out) { *out << c.label; }
+
+class BarrageTuningTest : public SetPieceTest, public ::testing::WithParamInterface<InkCase> {};
+
+TEST_P(BarrageTuningTest, AReasonableLineDrawnInTheFirstSecondsShieldsTheSoldier) {
+  const InkCase& c = GetParam();
+  Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-700,150|兵,100,-40|巡,-200,300|逻,250,330|营+,-350,-80|危,509,56;"
+                                     "ins:LineRender,0,0");
+  Wait(c.at);
+  if (c.length > 0) {
+    const engine::Vec2 shooter{-700, 150}, soldier{100, -40};
+    const engine::Vec2 way = (soldier - shooter) * (1 / (soldier - shooter).Length());
+    const engine::Vec2 across{-way.y, way.x};
+    const engine::Vec2 middle = soldier - way * c.before + across * c.aside;
+    std::string stroke = "draw";
+    for (int i = 0; i <= 9; ++i) {
+      const engine::Vec2 p = middle + across * (c.length * (static_cast<float>(i) / 9 - 0.5f));
+      stroke += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+    }
+    Run(stroke);
+    ASSERT_EQ(Go("LineRender")->GetComponent<engine::LineRenderer>()->PositionCount(), 10) << c.label;
+  }
+  Wait(Model::Story::kBarrageBlockSeconds + 3 - c.at);
+  EXPECT_EQ(Switch("c3-FjmOutbreakByYsg"), c.hit ? "false" : "<unset>") << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BarrageTuningTest,
+    ::testing::Values(InkCase{"no line: 兵 is hit", 0, 0, 0, 0, true},
+                      InkCase{"180 units at 1 s, 150 before him", 1, 180, 150, 0, false},
+                      InkCase{"180 units at 1 s, 300 before him and 40 aside", 1, 180, 300, 40, false},
+                      InkCase{"180 units at 2 s, 250 before him and 40 aside", 2, 180, 250, -40, false},
+                      InkCase{"180 units at 2.5 s, 100 before him", 2.5f, 180, 100, 0, false},
+                      InkCase{"too late: 180 units at 2.8 s, 300 before him", 2.8f, 180, 300, 0, true}),
+    [](const ::testing::TestParamInfo<InkCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(SetPieceTest, ALoadDuringTheBarragesBlockKeepsWhatWasLeftOfIt) {
   Play("Script_c3_FjmOutbreakByYsg", "ins:慕,-700,0|兵,300,0|危,300,200|巡,300,-200|逻,600,100|营,600,-100");
-  Wait(1);
+  Wait(1.5f);
   ASSERT_TRUE(Sys::SaveAndLoadSys::Instance()->Save(1));
   Wait(3);
   ASSERT_TRUE(Sys::SaveAndLoadSys::Instance()->Load(1));
   EXPECT_FALSE(Wnd()->DialogueTakesTaps());
-  EXPECT_EQ(Scripts().tidList.size(), 5u) << "the barrage fires again";
-  Wait(1.9f);
+  EXPECT_EQ(Scripts().tidList.size(), 1u) << "the barrage starts again: 慕 aims";
+  Wait(2.4f);
   EXPECT_FALSE(Wnd()->DialogueTakesTaps());
   Wait(0.2f);
   EXPECT_TRUE(Wnd()->DialogueTakesTaps());

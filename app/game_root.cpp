@@ -163,7 +163,7 @@ void GameRoot::CheckTemplates() {
   for (const std::string& path :
        {Model::Stage::TemplateFor(""), Model::Stage::TemplateFor(ScriptSys::BLACK_MASK),
         Model::Stage::TemplateFor(ScriptSys::POINT_TARGET), Model::Stage::TemplateFor(ScriptSys::LINE_RENDER),
-        std::string(ScriptSys::BULLET_PATH)}) {
+        std::string(ScriptSys::BULLET_PATH), Model::Stage::EffectTemplate(Model::Stage::kBlockedShotEffect)}) {
     if (!checkedTemplates_.insert(path).second) continue;
     if (auto problem = Service::ContentFaults::TemplateProblem(path)) {
       Service::ContentFaults::Report("加载模板失败：" + path + *problem);

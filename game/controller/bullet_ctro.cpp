@@ -7,6 +7,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/runtime/runtime.h"
 #include "game/config/tag_const.h"
+#include "game/model/stage.h"
 #include "game/controller/camrea_controller.h"
 #include "game/sys/plot_sys.h"
 
@@ -53,6 +54,15 @@ void BulletCtro::OnEnable() {
   if (Service::AudioSvc* audio = audioSvc.Get()) audio->PlayUIAudio("子弹飞过.mp3", false);
 }
 
+void BulletCtro::Spark() const {
+  Service::ResSvc* res = resSvc.Get();
+  if (!res) return;
+  engine::SceneObject* spark = res->InstantiateObject(Model::Stage::EffectTemplate(Model::Stage::kBlockedShotEffect));
+  if (!spark) return;
+  const engine::Vec3 at = GetSceneObject()->Position();
+  spark->SetPosition({at.x, at.y, 0});
+}
+
 void BulletCtro::Release() {
   if (Service::ResSvc* res = resSvc.Get()) res->ReleaseObject(GetSceneObject());
 }
@@ -62,6 +72,7 @@ void BulletCtro::OnTriggerEnter2D(engine::Collider2D* other) {
   if (!other || shot->Name().find("Recycle") != std::string::npos) return;
   const engine::SceneObject* touched = other->GetSceneObject();
   if (touched->CompareTag(Config::TagConst::Shield)) {
+    Spark();
     Release();
   } else if (touched == target.Get() && touched->CompareTag(Config::TagConst::Target)) {
     if (CamreaController* camera = CamreaController::Instance()) camera->Shake();

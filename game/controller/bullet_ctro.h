@@ -1,6 +1,7 @@
 #pragma once
 // A shot of the chapter-3 barrage: it flies on a curve towards its target object, turning to
-// face where it goes, is stopped by a drawn line ("Shield") and, when it reaches its target
+// face where it goes, is stopped by a drawn line ("Shield", with a spark where it hits) and,
+// when it reaches its target
 // (tagged "Target"), shakes the camera, tells the story whom it hit (a shot that reaches 兵
 // marks the switch "c3-FjmOutbreakByYsg" = "false" once) and goes back to the pool. It is aimed
 // at one: it flies past the other targets, so a line in front of one shields that one whatever
@@ -55,13 +56,15 @@ class BulletCtro : public engine::Component, public Sys::Shot {
   /// One step of the flight towards the target; a shot whose target has left the scene (been
   /// released or destroyed) goes back to the pool.
   void Update() override;
-  /// A drawn line ("Shield") stops the shot; its target takes it, shakes the camera and tells the
-  /// story. A shot named with "Recycle" ignores every contact.
+  /// A drawn line ("Shield") stops the shot with a spark; its target takes it, shakes the camera
+  /// and tells the story. A shot named with "Recycle" ignores every contact.
   void OnTriggerEnter2D(engine::Collider2D* other) override;
 
  private:
   /// Back to the object pool.
   void Release();
+  /// The blocked shot's spark where it stands (the effect releases itself).
+  void Spark() const;
 };
 
 }  // namespace GameData::Scripts::Controller

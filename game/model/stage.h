@@ -41,6 +41,9 @@ std::optional<SetPiece> SetPieceNamed(std::string_view methodName);
 /// Every script method name a plot item may name: "Script" and the set pieces'.
 std::span<const std::string_view> ScriptMethodNames();
 
+/// The effect ("EF_" + name) a barrage shot makes where a line of ink stops it.
+inline constexpr const char* kBlockedShotEffect = "InkSpark";
+
 /// The barrage's targets, "|"-separated, and the one whose hit sets the switch.
 inline constexpr const char* kBarrageTargets = "兵|危|巡|逻|营";
 inline constexpr const char* kBarrageSoldier = "兵";

@@ -120,15 +120,23 @@ TEST_F(ControllersTest, AShotFliesOnPastEveryoneButItsTargetAndIgnoresEverything
   EXPECT_LT((ghost->LocalPosition() - Go("巡")->LocalPosition()).Length(), 5.0f) << "it sits on its target";
 }
 
-TEST_F(ControllersTest, AShotIsStoppedByADrawnLine) {
+TEST_F(ControllersTest, AShotIsStoppedByADrawnLineWithASparkWhereItHits) {
   Scripts().Script("ins:兵,400,0;ins:LineRender,0,0");
   TagTarget("兵");
   Run("draw 100 300 100 150 100 0 100 -150 100 -300");
   ASSERT_EQ(Ink()->pointList.size(), 5u);
   SceneObject* shot = Shoot({-400, 0}, "兵");
-  Wait(2.8f);
+  for (int frame = 0; frame < 240 && InFlight(shot); ++frame) app.Step();
   EXPECT_FALSE(InFlight(shot));
+  SceneObject* spark = Go("EF_InkSpark");
+  ASSERT_NE(spark, nullptr) << "the blocked shot sparks";
+  EXPECT_NEAR(spark->LocalPosition().x, 100, 30) << "on the line";
+  EXPECT_LT(std::abs(spark->LocalPosition().y), 300.0f);
+  app.Step();
+  EXPECT_GT(spark->GetComponent<engine::ParticleEmitter>()->ParticleCount(), 0);
+  Wait(2.8f);
   EXPECT_EQ(Switch("c3-FjmOutbreakByYsg"), "<unset>") << "the line took it before 兵 did";
+  EXPECT_EQ(Go("EF_InkSpark"), nullptr) << "the spark is spent and back in the pool";
 }
 
 TEST_F(ControllersTest, TheInkRunsOutAfterAboutTenUnitsAndAStrokeThatSpentInkEndsTheDrawing) {

@@ -8,8 +8,8 @@
 #include "engine/runtime/runtime.h"
 #include "game/config/tag_const.h"
 #include "game/model/stage.h"
-#include "game/controller/camrea_controller.h"
 #include "game/sys/plot_sys.h"
+#include "game/sys/script_sys.h"
 
 namespace GameData::Scripts::Controller {
 namespace {
@@ -75,7 +75,7 @@ void BulletCtro::OnTriggerEnter2D(engine::Collider2D* other) {
     Spark();
     Release();
   } else if (touched == target.Get() && touched->CompareTag(Config::TagConst::Target)) {
-    if (CamreaController* camera = CamreaController::Instance()) camera->Shake();
+    if (Sys::ScriptSys* stage = Sys::ScriptSys::Instance()) stage->ShakeStage();
     Release();
     if (Sys::PlotSys* plot = Sys::PlotSys::Instance()) plot->HitActor(touched->Name());
   }

@@ -56,7 +56,7 @@ class BulletCtro : public engine::Component, public Sys::Shot {
   /// One step of the flight towards the target; a shot whose target has left the scene (been
   /// released or destroyed) goes back to the pool.
   void Update() override;
-  /// A drawn line ("Shield") stops the shot with a spark; its target takes it, shakes the camera
+  /// A drawn line ("Shield") stops the shot with a spark; its target takes it, shakes the stage
   /// and tells the story. A shot named with "Recycle" ignores every contact.
   void OnTriggerEnter2D(engine::Collider2D* other) override;
 

@@ -3,7 +3,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
-#include "engine/tween/tween.h"
 #include "framework/util/nolt_log.h"
 
 namespace GameData::Scripts::Controller {
@@ -49,10 +48,5 @@ void CamreaController::ScreeneResolution() {
   }
   camera->viewport = BandFor(static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
 }
-
-// The shake runs on the camera's local position, as the tween library's shortcuts do: in the
-// game's scene the camera sits in the canvas's tree, so the view jolts by a few canvas units and
-// what is drawn stays where a tap lands.
-void CamreaController::Shake() { engine::DoShakePosition(GetSceneObject(), 1, {3, 3, 0}, 10, 90, false, true); }
 
 }  // namespace GameData::Scripts::Controller

@@ -1,8 +1,9 @@
 #pragma once
 // The story scene's camera: a full-height (landscape) or full-width (portrait) 16:9 band of the
-// screen, centred, which is also what gives the desktop window its letterbox bands; and the
-// shake of a hit. The band is worked out when the scene starts and again whenever the screen
-// changes size (a resized window).
+// screen, centred, which is also what gives the desktop window its letterbox bands. The band is
+// worked out when the scene starts and again whenever the screen changes size (a resized
+// window). The camera shows the interface too, so it never moves: a hit shakes the stage
+// (ScriptSys::ShakeStage).
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/record/record.h"
@@ -33,9 +34,6 @@ class CamreaController : public NoltFramework::Util::MonoSingleton<CamreaControl
   void ScreeneResolution();
   /// The viewport ScreeneResolution gives a screen of that size in pixels.
   engine::Rect BandFor(float screenWidth, float screenHeight);
-  /// Shakes the camera's local position for a second (strength 3 on x and y, vibrato 10,
-  /// randomness 90, fading out); a new shake starts even while one runs.
-  void Shake();
 
   /// The fields scene files set: ScaleWithWidth, ScaleWithHight.
   static const engine::rec::TypeDesc& Describe();

@@ -741,11 +741,9 @@ void Story::RunScript(const std::string& script, Beats& beats) {
             }
             continue;
           }
-          // The barrage ends: 兵 is an ordinary character again (the others keep their tag), and
-          // the shaken camera goes back to its place a while later.
+          // The barrage ends: 兵 is an ordinary character again (the others keep their tag).
           state_.barrage = false;
           if (StageActor* soldier = ActorNamed(Stage::kBarrageSoldier)) soldier->tag = "Npc";
-          beats.push_back(beat::CameraBack{kCameraBackSeconds});
           staged = true;
         }
         break;

@@ -119,10 +119,6 @@ struct Effect {
 struct TakesTaps {
   bool takes = true;
 };
-/// The barrage is over: the shaken camera goes back to its place after seconds.
-struct CameraBack {
-  float seconds = 0;
-};
 /// Back to the start menu; ended: the story came to its end (not a fault).
 struct Menu {
   bool ended = false;
@@ -137,7 +133,7 @@ struct Restored {};
 
 using Beat = std::variant<beat::Shown, beat::FadeIn, beat::FadeOut, beat::Sound, beat::Line, beat::Narration,
                           beat::Choices, beat::SceneChange, beat::DateCard, beat::Book, beat::StageChange,
-                          beat::Effect, beat::TakesTaps, beat::CameraBack, beat::Menu, beat::Fault, beat::Restored>;
+                          beat::Effect, beat::TakesTaps, beat::Menu, beat::Fault, beat::Restored>;
 using Beats = std::vector<Beat>;
 
 /// What the story waits for.
@@ -155,9 +151,8 @@ class Story {
   static constexpr int32_t kHiddenChoice = static_cast<int32_t>(EventType::SpecialHide);
   /// Deepest nesting of steps (redirects, scenes moving on) before the story is taken as looping.
   static constexpr int kMaxStepDepth = 256;
-  /// Seconds of the fade into the next chapter, and before the barrage's camera goes back.
+  /// Seconds of the fade into the next chapter.
   static constexpr float kChapterFadeSeconds = 2;
-  static constexpr float kCameraBackSeconds = 4;
   /// The barrage, tuned so that a player who draws a reasonable line in the first second or two
   /// shields its target: 慕 takes aim for kBarrageAimSeconds (no shot flies), then fires at each
   /// target five times a second for kBarrageFireSeconds, and the dialogue box takes taps again

@@ -434,10 +434,6 @@ bool PlotSys::PlayOne(const Model::Beat& beat) {
             if (auto* view = dynamic_cast<StoryWindowView*>(wnd)) view->SetDialogueTakesTaps(b.takes);
             return true;
           },
-          [&](const beat_::CameraBack& b) {
-            if (stage) stage->PutCameraBackAfter(b.seconds);
-            return true;
-          },
           [&](const beat_::Menu& b) {
             if (b.ended) {
               UIManager::Instance()->ShowWndAndCloseOtherWnd(UIWndType::StartMenuWnd, true);

@@ -8,7 +8,6 @@
 #include "engine/core/world.h"
 #include "engine/fx/trail_renderer.h"
 #include "engine/physics/collider2d.h"
-#include "engine/runtime/runtime.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -30,12 +29,6 @@ using NoltFramework::Util::NoltLog;
 
 /// The object's pointer listener, added when it has none.
 UIListener* Listener(engine::SceneObject* go) { return go ? go->GetOrAddComponent<UIListener>() : nullptr; }
-
-/// The camera object the set pieces shake and the barrage's end puts back.
-engine::SceneObject* CameraObject() {
-  std::vector<engine::SceneObject*> tagged = engine::Runtime::Get().GetWorld().FindWithTag(Config::TagConst::UICamera);
-  return tagged.empty() ? nullptr : tagged.front();
-}
 
 /// Where a move shown part way stands: the tweens' ease (out, quadratic) at the part done.
 engine::Vec2 PartWay(const StageActor& actor) {
@@ -204,20 +197,11 @@ void ScriptSys::Bind(const StageActor& actor, engine::SceneObject* go) {
   };
 }
 
-void ScriptSys::PutCameraBackAfter(float seconds) {
-  Service::TimerSvc* timer = timerSvc.Get();
-  if (!timer) {
-    NoltLog::LogWarn("ScriptSys: there is no timer service to put the camera back");
-    return;
-  }
-  timer->AddTimeTask(
-      [](int32_t) {
-        if (engine::SceneObject* camera = CameraObject()) {
-          camera->SetPosition({0, 0, -100});
-          camera->SetLocalPosition({0, 0, -100});
-        }
-      },
-      seconds, Service::TimerSvc::TimeUnit::Second, 1);
+void ScriptSys::ShakeStage() {
+  engine::SceneObject* stage = sceneTrs.Get();
+  if (!stage) return;
+  engine::KillTweensOf(stage, true);
+  engine::DoShakePosition(stage, kShakeSeconds, {kShakeStrength, kShakeStrength, 0}, 10, 90, false, true);
 }
 
 void ScriptSys::ScriptEffect(const std::string& name) {

@@ -59,6 +59,9 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   /// Seconds between two shots of the barrage at one target, and the shots each target draws
   /// while 慕 fires (Model::Story::kBarrageFireSeconds).
   static constexpr double kShotSeconds = 0.2;
+  /// The shake of a hit: seconds, and how far the stage jolts (canvas units).
+  static constexpr float kShakeSeconds = 1;
+  static constexpr float kShakeStrength = 10;
   static constexpr int32_t kShotsPerTarget =
       static_cast<int32_t>(Model::Story::kBarrageFireSeconds / kShotSeconds + 0.5);
 
@@ -94,8 +97,11 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   void RebuildStage(const Model::StoryState& state);
   /// Releases every object of the scene node and forgets the stage shown (the window closes).
   void ClearStage();
-  /// The shaken camera goes back to where it stood, seconds from now.
-  void PutCameraBackAfter(float seconds);
+  /// The shake of a hit: the stage (the scene node and everything on it) jolts around its place
+  /// for kShakeSeconds and comes back to it. The camera shows the interface too and stays put,
+  /// and the background stays, so no control moves and no band shows at any screen shape. A
+  /// shake still running ends first: quick hits never walk the stage away from its place.
+  void ShakeStage();
   /// "ef": spawns "EF_" + name from the effect templates; the effect releases itself.
   void ScriptEffect(const std::string& name);
   /// The scene object that shows the actor with that id, or null.

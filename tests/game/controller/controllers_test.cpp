@@ -81,9 +81,11 @@ class ControllersTest : public StoryFixture {
   SceneObject* Camera() { return world.Find("GameRoot/UIRoot/UICamera"); }
 };
 
-TEST_F(ControllersTest, AShotOnBingSetsTheSwitchOnceAndShakesTheCamera) {
+TEST_F(ControllersTest, AShotOnBingSetsTheSwitchOnceAndShakesTheStage) {
   Scripts().Script("ins:兵,400,0");
   TagTarget("兵");
+  SceneObject* stage = Scripts().sceneTrs.Get();
+  const Vec3 rest = stage->LocalPosition();
   SceneObject* shot = Shoot({-400, 0}, "兵");
   Wait(0.3f);
   EXPECT_TRUE(InFlight(shot));
@@ -92,14 +94,56 @@ TEST_F(ControllersTest, AShotOnBingSetsTheSwitchOnceAndShakesTheCamera) {
   EXPECT_FALSE(InFlight(shot)) << "taken by its target, back in the pool";
   Wait(0.1f);
   EXPECT_EQ(Switch("c3-FjmOutbreakByYsg"), "false");
-  EXPECT_NE(Camera()->LocalPosition(), Vec3(0, 0, -100)) << "shaking";
+  EXPECT_NE(stage->LocalPosition(), rest) << "shaking";
   Wait(1.1f);
-  EXPECT_EQ(Camera()->LocalPosition(), Vec3(0, 0, -100)) << "the shake ends where it began";
+  EXPECT_EQ(stage->LocalPosition(), rest) << "the shake ends where it began";
 
   Model::PlayerData::Instance()->SwitchEventDic()->Set("c3-FjmOutbreakByYsg", "set by a script");
   Shoot({-400, 0}, "兵");
   Wait(2.8f);
   EXPECT_EQ(Switch("c3-FjmOutbreakByYsg"), "set by a script");
+}
+
+// Where every object of the scene but the stage's stands on the screen.
+std::vector<std::pair<std::string, Vec3>> Placements(engine::World& world, const SceneObject* stage) {
+  std::vector<std::pair<std::string, Vec3>> out;
+  const auto roots = world.Roots();
+  std::vector<SceneObject*> open(roots.begin(), roots.end());
+  while (!open.empty()) {
+    SceneObject* object = open.back();
+    open.pop_back();
+    if (object == stage) continue;
+    out.emplace_back(object->Path(), object->Position());
+    for (SceneObject* child : object->Children()) open.push_back(child);
+  }
+  return out;
+}
+
+TEST_F(ControllersTest, AShakeMovesTheStageAloneAtEveryScreenShape) {
+  Scripts().Script("ins:兵,400,0|慕,-400,0");
+  SceneObject* stage = Scripts().sceneTrs.Get();
+  const Vec3 rest = stage->LocalPosition();
+  for (auto [width, height] : {std::pair{1280, 720}, {1920, 1080}, {2400, 1080}, {1024, 768}, {1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(width) + " × " + std::to_string(height));
+    runtime.GetPlatform().SetScreenSize(width, height);
+    app.Step();
+    const engine::Rect viewport = Camera()->GetComponent<engine::Camera>()->viewport;
+    const auto before = Placements(world, stage);
+    const Vec3 bing = Go("兵")->Position();
+    Scripts().ShakeStage();
+    app.Step(3);
+    Scripts().ShakeStage();  // a second hit while the first shakes
+    app.Step(3);
+    EXPECT_NE(Go("兵")->Position(), bing) << "the stage jolts";
+    EXPECT_LE((stage->LocalPosition() - rest).Length(), 1.5f * Sys::ScriptSys::kShakeStrength);
+    EXPECT_EQ(Placements(world, stage), before) << "no control, no background, no camera moves";
+    const engine::Rect now = Camera()->GetComponent<engine::Camera>()->viewport;
+    EXPECT_TRUE(now.x == viewport.x && now.y == viewport.y && now.width == viewport.width &&
+                now.height == viewport.height)
+        << "the band stays as it is";
+    Wait(Sys::ScriptSys::kShakeSeconds + 0.1f);
+    EXPECT_EQ(stage->LocalPosition(), rest) << "back at its place";
+  }
 }
 
 TEST_F(ControllersTest, AShotFliesOnPastEveryoneButItsTargetAndIgnoresEverythingWhenNamedRecycle) {

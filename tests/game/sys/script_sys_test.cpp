@@ -55,7 +55,6 @@ class ScriptSysTest : public StoryFixture {
   bool RingOn(const std::string& name) { return Go(name)->Find("Around")->ActiveSelf(); }
   Vec3 At(const std::string& name) { return Go(name)->LocalPosition(); }
   bool Listens(const std::string& name) { return Go(name)->GetComponent<NoltFramework::UIFram::UIListener>(); }
-  SceneObject* Camera() { return world.Find("GameRoot/UIRoot/UICamera"); }
 };
 
 TEST_F(ScriptSysTest, InsStandsCharactersWithAndWithoutTheirRingOnce) {
@@ -151,7 +150,7 @@ TEST_F(ScriptSysTest, ProAddsToProperties) {
   EXPECT_EQ(Property("勇气"), -1);
 }
 
-TEST_F(ScriptSysTest, RelReleasesByNameAndTidEndsTheSetPieceTimersAndRecentresTheCamera) {
+TEST_F(ScriptSysTest, RelReleasesByNameAndTidEndsTheSetPieceTimers) {
   Script("ins:危,0,0|兵,0,0;rel:危|没有这个");
   EXPECT_EQ(Names(), (std::vector<std::string>{"兵"}));
 
@@ -159,15 +158,11 @@ TEST_F(ScriptSysTest, RelReleasesByNameAndTidEndsTheSetPieceTimersAndRecentresTh
   Scripts().tidList.push_back(Scripts().timerSvc->AddTimeTask([&fired](int32_t) { ++fired; }, 0.1,
                                                               Service::TimerSvc::TimeUnit::Second, 0));
   Go("兵")->SetTag("Target");
-  Camera()->SetLocalPosition({40, -30, -100});
   Script("rel:tid");
   EXPECT_TRUE(Scripts().tidList.empty());
   EXPECT_EQ(Go("兵")->Tag(), "Npc");
-  Wait(3.9f);
+  Wait(1);
   EXPECT_EQ(fired, 0);
-  EXPECT_EQ(Camera()->LocalPosition(), Vec3(40, -30, -100));
-  Wait(0.2f);
-  EXPECT_EQ(Camera()->LocalPosition(), Vec3(0, 0, -100));
 }
 
 TEST_F(ScriptSysTest, MalformedCommandsAreSkippedWithOneWarningAndTheRestRuns) {

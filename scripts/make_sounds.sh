@@ -25,6 +25,7 @@ effects=(
   "UI/Wind.mp3|wind|8"
   "UI/Door.mp3|knock|3 0.3"
   "UI/Bell.mp3|chime|2.5 880"
+  "UI/Slip.mp3|slip|0.28 520"
   "子弹飞过.mp3|whoosh|0.4"
   "Explode.mp3|boom|1.4"
   "Character/危.mp3|voice|triangle 196 233 175"
@@ -277,6 +278,13 @@ recipe_chime() {
     parts+=(-v "$v" "$work/b$i.wav")
   done
   sx -m "${parts[@]}" "$o" gain -6 reverb 40 40 80 gain -n -4
+}
+# A token slipping back from where it was dropped: a soft falling note on a muffled bump.
+recipe_slip() {
+  local o=$1 d=$2 f=$3
+  gen "$work/l1.wav" synth "$d" sine "$f/$(mul "$f" 0.5)" fade q 0.004 "$d" "$(mul "$d" 0.8)"
+  gen "$work/l2.wav" synth 0.06 brownnoise gain -6 lowpass 500 fade t 0.002 0.06 0.055
+  sx -m -v 0.5 "$work/l1.wav" -v 0.35 "$work/l2.wav" "$o" reverb 15 50 20 gain -n -4
 }
 recipe_whoosh() {
   local o=$1 d=$2

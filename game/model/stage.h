@@ -41,6 +41,8 @@ std::optional<SetPiece> SetPieceNamed(std::string_view methodName);
 /// Every script method name a plot item may name: "Script" and the set pieces'.
 std::span<const std::string_view> ScriptMethodNames();
 
+/// The sound of a set piece's drag dropped off its target (the character goes back).
+inline constexpr const char* kMissedDropSound = "UI/Slip.mp3";
 /// The effect ("EF_" + name) a barrage shot makes where a line of ink stops it.
 inline constexpr const char* kBlockedShotEffect = "InkSpark";
 

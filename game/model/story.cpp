@@ -30,7 +30,7 @@ constexpr size_t kChoiceButtons = 3;
 
 /// Where the set pieces put their targets and their characters.
 constexpr engine::Vec2 kDoorTargetSize{202, 274}, kDoorTargetAt{347, 137};
-constexpr engine::Vec2 kDoorHeld{509, 56}, kDoorBack{963, 214};
+constexpr engine::Vec2 kDoorHeld{509, 56};
 constexpr engine::Vec2 kChaseTargetSize{100, 100}, kChaseTargetAt{516, 400};
 constexpr engine::Vec2 kChaseEnd{950, 407}, kChaseCaught{561, 350};
 constexpr float kChaseSeconds = 4;
@@ -613,10 +613,10 @@ Beats Story::Drop(int32_t actorId, bool onTarget) {
     beats.insert(beats.end(), std::make_move_iterator(hidden.begin()), std::make_move_iterator(hidden.end()));
     return beats;
   }
-  if (actor->drag == ActorDrag::Door) {
-    actor->position = kDoorBack;
-  } else {
-    // The run starts over from where it began.
+  // A miss is heard: the door's character goes back to where it stood (the drag moved only its
+  // object), the chase's run starts over from where it began.
+  beats.push_back(beat::Sound{SoundOp::OneShot, Stage::kMissedDropSound});
+  if (actor->drag == ActorDrag::Chase) {
     actor->moveSeconds = actor->moveDuration;
     ++actor->moveSerial;
   }

@@ -212,7 +212,8 @@ class Story {
   Beats Press(int32_t actorId);
   /// A set piece's drag takes hold of the actor (a run waits while it is held).
   Beats Grab(int32_t actorId);
-  /// The dragged actor was let go, on the set piece's target or not.
+  /// The dragged actor was let go, on the set piece's target or not (a miss is heard, and the
+  /// actor goes back to where it stood, or runs again from its start).
   Beats Drop(int32_t actorId, bool onTarget);
   /// A barrage shot reached the actor named so (a shot on 兵 sets the barrage's switch).
   Beats Hit(std::string_view actorName);

@@ -147,12 +147,17 @@ void ScriptSys::Apply(const StageActor& actor, const StageActor* last, engine::S
       engine::KillTweensOf(go);
       go->SetLocalPosition(At(PartWay(actor)));
       engine::DoLocalMove(go, At(actor.position), actor.moveSeconds);
+    } else if (actor.moveSeconds <= 0 && missedDrops_.contains(actor.id)) {
+      // Dropped off its target: it glides back from where the pointer left it, to be seen going.
+      engine::KillTweensOf(go);
+      engine::DoLocalMove(go, At(actor.position), kMissedDropSeconds);
     } else if (actor.moveSeconds <= 0 && (!last || last->moveSeconds > 0 || last->position != actor.position)) {
       engine::KillTweensOf(go);
       go->SetLocalPosition(At(actor.position));
     }
     if (actor.held && last && !last->held) engine::PauseTweensOf(go);
   }
+  missedDrops_.erase(actor.id);
   if (engine::SceneObject* ring = Model::Stage::HasRing(actor.name) ? go->Find("Around") : nullptr) {
     if (ring->ActiveSelf() != actor.ring) ring->SetActive(actor.ring);
   }
@@ -193,7 +198,9 @@ void ScriptSys::Bind(const StageActor& actor, engine::SceneObject* go) {
     PlotSys* plot = PlotSys::Instance();
     if (!sys || !dropped || !plot) return;
     const engine::SceneObject* target = sys->FindGo(POINT_TARGET);
-    plot->DropActor(id, target && Inside(dropped, target));
+    const bool inside = target && Inside(dropped, target);
+    if (!inside) sys->missedDrops_.insert(id);
+    plot->DropActor(id, inside);
   };
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   /// Seconds between two shots of the barrage at one target, and the shots each target draws
   /// while 慕 fires (Model::Story::kBarrageFireSeconds).
   static constexpr double kShotSeconds = 0.2;
+  /// Seconds a character dropped off its target takes to glide back.
+  static constexpr float kMissedDropSeconds = 0.3f;
   /// The shake of a hit: seconds, and how far the stage jolts (canvas units).
   static constexpr float kShakeSeconds = 1;
   static constexpr float kShakeStrength = 10;
@@ -160,6 +163,8 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   void FireAt(const engine::Ref<engine::SceneObject>& target);
 
   std::map<int32_t, Shown> shown_;
+  /// Actors just dropped off their target, until the stage next shows them.
+  std::set<int32_t> missedDrops_;
   bool firing_ = false;
   /// Counts the barrages started and stopped; a timer task of an earlier one does nothing.
   uint32_t barrage_ = 0;

@@ -361,7 +361,7 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
        {"chapter 3", "at c3-a", "drag 危"},
        "stage · shown c3-b · cut · line c3-b",
        "c3-b | s c3-顶门=true | 危(509,56)"},
-      {"the door missed: 危 goes back beside it",
+      {"the door missed: 危 goes back to where it stood",
        {{}, {}, {With(Line("c3-a", "c3-b", "门"),
               [](auto& i) {
                 i.Script = "ins:危,700,214";
@@ -369,8 +369,8 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
               }),
          Line("c3-b", "end", "顶住了")}},
        {"chapter 3", "at c3-a", "miss 危"},
-       "stage",
-       "c3-a | 危(963,214)~ | PointTarget(347,137)"},
+       "once UI/Slip.mp3 · stage",
+       "c3-a | 危(700,214)~ | PointTarget(347,137)"},
       {"the barrage blocks the box, tags its targets and a hit on 兵 sets its switch",
        {{}, {}, {With(Line("c3-a", "c3-b", "枪"),
               [](auto& i) {

@@ -54,13 +54,19 @@ class SetPieceTest : public StoryFixture {
   }
 };
 
-TEST_F(SetPieceTest, DoorDropInsideFiresTheHiddenEventAndOutsideSnapsBack) {
+TEST_F(SetPieceTest, DoorDropInsideFiresTheHiddenEventAndOutsideGoesBackForAllToSeeAndHear) {
   Play("Script_c3_RepairTheDoor", "ins:危,700,214");
   ASSERT_NE(Go("PointTarget"), nullptr);
   EXPECT_EQ(Go("PointTarget")->RectSize(), engine::Vec2(202, 274));
 
-  Run("drag 危 449 137");  // just outside the right edge (347 + 101)
-  EXPECT_EQ(At("危"), Vec3(963, 214, 0));
+  const engine::AudioSource* sounds = Service::AudioSvc::Instance()->uiAudio.Get();
+  for (const char* miss : {"drag 危 449 137", "drag 危 -200 -100"}) {  // just outside the right edge (347 + 101)
+    Run(miss);
+    EXPECT_TRUE(sounds->IsPlaying() && sounds->Clip()->Name() == "Slip") << miss << ": a miss is heard";
+    EXPECT_NE(At("危"), Vec3(700, 214, 0)) << miss << ": and seen going back";
+    Wait(Sys::ScriptSys::kMissedDropSeconds + 0.05f);
+    EXPECT_LT((At("危") - Vec3(700, 214, 0)).Length(), 0.01f) << miss << ": to where it stood";
+  }
   EXPECT_EQ(Switch("c3-门"), "<unset>");
 
   Run("drag 危 446 272");  // just inside the upper right corner
@@ -214,6 +220,8 @@ TEST_F(SetPieceTest, TheChaseRestartsOnAMissAndLetsGoAfterFourSeconds) {
   Run("drag 危 0 -300");  // a miss: back to the start, running again
   Wait(0.05f);
   EXPECT_LT(At("危").x, -500.0f);
+  const engine::AudioSource* sounds = Service::AudioSvc::Instance()->uiAudio.Get();
+  EXPECT_TRUE(sounds->IsPlaying() && sounds->Clip()->Name() == "Slip") << "a miss is heard";
   Wait(3.5f);
   ASSERT_NE(Go("危"), nullptr) << "the run began again from the start";
   Wait(0.6f);

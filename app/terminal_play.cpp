@@ -297,6 +297,8 @@ class Session {
         ShowMenu();
       } else if (const auto* fault = std::get_if<beat::Fault>(&b)) {
         out_ << "〔提示〕" << fault->tip << "\n";
+      } else if (const auto* back = std::get_if<beat::EffectsBack>(&b)) {
+        out_ << "〔提示〕" << back->tip << "\n";
       } else if (std::holds_alternative<beat::StageChange>(b)) {
         if (!story_.State().barrage) inked_ = false;
       }

@@ -52,5 +52,7 @@ inline constexpr const char* kBarrageSoldier = "兵";
 /// The switch a shot on 兵 sets to "false", and the switch of a muted greeting.
 inline constexpr const char* kOutbreakSwitch = "c3-FjmOutbreakByYsg";
 inline constexpr const char* kMutedHelloSwitch = "c4-关闭音效和Qiro打招呼";
+/// The switch that the effects the muted greeting silenced were turned back on (once).
+inline constexpr const char* kEffectsBackSwitch = "c4-音效已调回";
 
 }  // namespace GameData::Scripts::Model::Stage

@@ -34,6 +34,8 @@ constexpr engine::Vec2 kDoorHeld{509, 56};
 constexpr engine::Vec2 kChaseTargetSize{100, 100}, kChaseTargetAt{516, 400};
 constexpr engine::Vec2 kChaseEnd{950, 407}, kChaseCaught{561, 350};
 constexpr float kChaseSeconds = 4;
+/// The tip that the effects are back on after the muted greeting.
+constexpr const char* kEffectsBackTip = "音效已调回原来的音量，好听见钟声";
 
 /// Warns that a set piece cannot run without its characters; true when all stand.
 bool CastStands(const std::string& missing, const char* setPiece) {
@@ -340,6 +342,7 @@ void Story::Sounds(const PlotItem& item, Beats& beats) {
     beats.push_back(beat::Sound{SoundOp::StopLoop, ""});
   }
   if (item.AudioPath.empty()) return;
+  if (item.AudioType == AudioType::Ui || item.AudioType == AudioType::LoopUi) EndMutedGreeting(beats);
   switch (item.AudioType) {
     case AudioType::Ui:
       beats.push_back(beat::Sound{SoundOp::OneShot, item.AudioPath});
@@ -873,6 +876,20 @@ void Story::RunSetPiece(const std::string& methodName, Beats& beats) {
       SetSwitch(state_, Stage::kMutedHelloSwitch, "true");
       return;
   }
+}
+
+// The muted greeting asks for silence for Qiro's sake alone: once it has happened, the first
+// sound the story plays with the effects still off turns them back on first, at the player's own
+// volume, with a tip, so the ending's bells are heard. Once only (its switch remembers it, in
+// saves too): effects turned off again after the tip, or without the greeting, stay off.
+void Story::EndMutedGreeting(Beats& beats) {
+  const OrderedDic<std::string>& switches = state_.switches;
+  if (!effectsMuted_ || !switches.ContainsKey(Stage::kMutedHelloSwitch) || switches.ContainsKey(Stage::kEffectsBackSwitch)) {
+    return;
+  }
+  SetSwitch(state_, Stage::kEffectsBackSwitch, "true");
+  effectsMuted_ = false;
+  beats.push_back(beat::EffectsBack{kEffectsBackTip});
 }
 
 // --- The developer skip ------------------------------------------------------------------------------

@@ -123,6 +123,11 @@ struct TakesTaps {
 struct Menu {
   bool ended = false;
 };
+/// The sound effects the player turned off come back on at the volume they had, told by a tip
+/// (after the muted greeting, before the story's next sound).
+struct EffectsBack {
+  std::string tip;
+};
 /// Content the story needs is missing: the player is told by a tip (the views report it).
 struct Fault {
   std::string tip;
@@ -133,7 +138,8 @@ struct Restored {};
 
 using Beat = std::variant<beat::Shown, beat::FadeIn, beat::FadeOut, beat::Sound, beat::Line, beat::Narration,
                           beat::Choices, beat::SceneChange, beat::DateCard, beat::Book, beat::StageChange,
-                          beat::Effect, beat::TakesTaps, beat::Menu, beat::Fault, beat::Restored>;
+                          beat::Effect, beat::TakesTaps, beat::Menu, beat::EffectsBack, beat::Fault,
+                          beat::Restored>;
 using Beats = std::vector<Beat>;
 
 /// What the story waits for.
@@ -261,6 +267,7 @@ class Story {
   void RunSetPiece(const std::string& methodName, Beats& beats);
   void ApplySetEvents(const SetEvents& events);
   void Sounds(const PlotItem& item, Beats& beats);
+  void EndMutedGreeting(Beats& beats);
   void OpenNextChapter(Beats& beats);
   void OpenIntro(Beats& beats);
   void Arrive(Beats& beats, int depth, const std::optional<std::string>& lastDialoguePlotId = std::nullopt);

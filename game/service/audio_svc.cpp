@@ -1,5 +1,9 @@
 #include "game/service/audio_svc.h"
 
+#include <cmath>
+
+#include "engine/core/clock.h"
+#include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 
 namespace GameData::Scripts::Service {
@@ -35,6 +39,8 @@ engine::AudioClip* AudioSvc::Load(const std::string& name) const {
   return res->LoadAudio(name);
 }
 
+double AudioSvc::Now() { return engine::Runtime::Get().GetClock().Time(); }
+
 void AudioSvc::AtInterfaceVolume(engine::AudioSource* channel) const {
   const engine::AudioSource* ui = uiAudio.Get();
   if (!channel || !ui) return;
@@ -44,14 +50,27 @@ void AudioSvc::AtInterfaceVolume(engine::AudioSource* channel) const {
 
 void AudioSvc::InitSvc(float uiAudioVolume, float bgAudioVolume) {
   SetUiAudioVolume(uiAudioVolume);
+  settledUiVolume_ = uiAudioVolume > 0 ? uiAudioVolume : 0;
   SetBgAudioVolume(bgAudioVolume);
 }
 
 void AudioSvc::SetUiAudioVolume(float volume) {
   engine::AudioSource* ui = Channel(uiAudio, "interface", "SetUiAudioVolume");
   if (!ui) return;
+  const double now = Now();
+  if (ui->Volume() > 0 && now - uiVolumeSetAt_ >= kSettledVolumeSeconds) settledUiVolume_ = ui->Volume();
+  uiVolumeSetAt_ = now;
   ui->SetVolume(volume);
   AtInterfaceVolume(loopAudio.Get());
+}
+
+bool AudioSvc::RestoreUiAudioVolume() {
+  const engine::AudioSource* ui = uiAudio.Get();
+  if (!ui || ui->Volume() > 0 || settledUiVolume_ <= 0) return false;
+  SetUiAudioVolume(settledUiVolume_);
+  NoltFramework::Util::NoltLog::Log("AudioSvc: the interface sounds are back at " +
+                                    std::to_string(std::lround(settledUiVolume_ * 100)) + " %");
+  return true;
 }
 
 void AudioSvc::SetBgAudioVolume(float volume) {

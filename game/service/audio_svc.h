@@ -26,6 +26,9 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   static constexpr const char* kFullName = "GameData.Scripts.Service.AudioSvc";
   /// Seconds over which a stopped interface or loop sound fades out.
   static constexpr float kStopFadeSeconds = 0.15f;
+  /// Seconds an interface volume must stand to count as the player's choice (a slider dragged to
+  /// 0 passes through smaller ones on the way).
+  static constexpr double kSettledVolumeSeconds = 0.5;
 
   /// The music channel (set in the scene).
   engine::Ref<engine::AudioSource> bgAudio;
@@ -44,6 +47,10 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   /// Sets the interface volume: the interface channel's and the loop channel's.
   void SetUiAudioVolume(float volume);
   void SetBgAudioVolume(float volume);
+  /// Turns the interface sounds back on after the player turned them off: when the interface
+  /// volume is 0, it becomes the last one that stood before (the start-up volume when none did).
+  /// False, changing nothing, when the volume is not 0.
+  bool RestoreUiAudioVolume();
 
   /// Plays "BGM/" + name on the music channel with looping isLoop; music already playing under
   /// the same asset name is left running untouched. A track that does not load silences it.
@@ -85,7 +92,14 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   engine::AudioClip* Load(const std::string& name) const;
   /// Gives the channel the interface channel's volume and mute.
   void AtInterfaceVolume(engine::AudioSource* channel) const;
+  /// Seconds since the runtime started.
+  static double Now();
 
-  bool reportedNoClickChannel_ = false;};
+  bool reportedNoClickChannel_ = false;
+  /// The last interface volume above 0 that stood for kSettledVolumeSeconds, and when the
+  /// volume was last set.
+  float settledUiVolume_ = 0;
+  double uiVolumeSetAt_ = 0;
+};
 
 }  // namespace GameData::Scripts::Service

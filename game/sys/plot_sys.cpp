@@ -442,6 +442,11 @@ bool PlotSys::PlayOne(const Model::Beat& beat) {
             }
             return true;
           },
+          [&](const beat_::EffectsBack& b) {
+            if (audio) audio->RestoreUiAudioVolume();
+            UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {b.tip});
+            return true;
+          },
           [&](const beat_::Fault& b) {
             Service::ContentFaults::Report(b.tip);
             return true;

@@ -130,6 +130,14 @@ class Walk:
                     for entry in argument.split("|"):
                         key, amount = [f.strip() for f in entry.split(",")[:2]]
                         self.properties[key] = self.properties.get(key, 0) + int(amount)
+            if (item.get("AudioPath") and item.get("AudioType") in ("Ui", "LoopUi")
+                    and "c4-关闭音效和Qiro打招呼" in self.switches):
+                # the first sound after the muted greeting turns the effects back on
+                if "c4-音效已调回" not in self.switches:
+                    self.switches["c4-音效已调回"] = "true"
+                    self.emit("dump")
+                    self.emit("# expect /audio/ui/volume 0.2")
+                    self.emit('# expect /texts/TipWnd~1txtTip "音效已调回原来的音量，好听见钟声"')
             if item.get("PlotType") != "Scene":
                 return item, wait
             scene = item.find("Scene")
@@ -286,7 +294,7 @@ DOOR = (346, 136)                     # inside the door target (202 x 274 at (34
 CATCH = (516, 400)                    # the centre of the catch target
 SHIELD = [(100 + round(125 * math.cos(math.radians(a))), -40 + round(125 * math.sin(math.radians(a))))
           for a in list(range(0, 360, 15)) + [367]]  # a ring of ink around 兵 (at (100, -40)), closed past its start
-BARRAGE_WAIT = 4.0                    # the dialogue takes taps again after 3 s; the first shots land by then
+BARRAGE_WAIT = 4.3                    # the dialogue takes taps again after 4 s; the first shots land by then
 
 # name, choices, scene interactions (plot ids of hidden events and tappable characters pressed,
 # "door", "shield", "catch" for the set pieces, "mute" to turn the sound effects off before

@@ -71,6 +71,7 @@ std::string Digest(const Beats& beats) {
             [](const beat::TakesTaps& t) { return std::string(t.takes ? "taps" : "no taps"); },
             [](const beat::Menu& m) { return std::string(m.ended ? "end" : "menu"); },
             [](const beat::Fault& f) { return "fault " + f.tip; },
+            [](const beat::EffectsBack& e) { return "effects back: " + e.tip; },
             [](const beat::Restored&) { return std::string("restored"); },
         },
         b);
@@ -187,6 +188,11 @@ Model::PlotItem With(Model::PlotItem item, auto&& change) {
 
 TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
   const Model::PlotItem book = Page("c1-p1", "c1-a", "手记", "写下");
+  // The greeting of Qiro, then two items with a bell each.
+  const std::vector<Model::PlotItem> greetingAndBells = {
+      With(Line("c4-a", "c4-b", "你好"), [](auto& i) { i.ScriptId = "SayHelloToQiro"; }),
+      With(Line("c4-b", "c4-c", "钟"), [](auto& i) { i.AudioPath = "UI/Bell.mp3"; }),
+      With(Line("c4-c", "end", "钟"), [](auto& i) { i.AudioPath = "UI/Bell.mp3"; })};
   const Case cases[] = {
       {"a new game opens the chapter's book", {{book, Line("c1-a", "end", "一")}}, {"new"}, "shown c1-p1 · book c1-p1",
        "c1-p1"},
@@ -414,10 +420,25 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
        "stage",
        "c4-a | PointTarget(516,400)"},
       {"greeting Qiro with the sound off sets its switch",
-       {{}, {}, {}, {With(Line("c4-a", "end", "你好"), [](auto& i) { i.ScriptId = "SayHelloToQiro"; })}},
+       {{}, {}, {}, greetingAndBells},
        {"new", "mute", "chapter 4", "at c4-a"},
        "shown c4-a · cut · line c4-a",
        "c4-a | s c4-关闭音效和Qiro打招呼=true"},
+      {"after the muted greeting the story's next sound turns the effects back on first",
+       {{}, {}, {}, greetingAndBells},
+       {"new", "mute", "chapter 4", "at c4-a", "at c4-b"},
+       "shown c4-b · cut · effects back: 音效已调回原来的音量，好听见钟声 · once UI/Bell.mp3 · line c4-b",
+       "c4-b | s c4-关闭音效和Qiro打招呼=true | s c4-音效已调回=true"},
+      {"and only once: turned off again after the tip, they stay off",
+       {{}, {}, {}, greetingAndBells},
+       {"new", "mute", "chapter 4", "at c4-a", "at c4-b", "mute", "at c4-c"},
+       "shown c4-c · cut · once UI/Bell.mp3 · line c4-c",
+       "c4-c | s c4-关闭音效和Qiro打招呼=true | s c4-音效已调回=true"},
+      {"the sound turned off without the greeting stays off",
+       {{}, {}, {}, greetingAndBells},
+       {"new", "mute", "chapter 4", "at c4-b"},
+       "shown c4-b · cut · once UI/Bell.mp3 · line c4-b",
+       "c4-b"},
       {"the developer skip passes items without their events up to the one before an option",
        {{Line("c1-a", "c1-b", "甲"),
          With(Line("c1-b", "c1-c", "乙"), [](auto& i) { i.SetEvents = Sets({AddTo("勇气", "1")}); }),

@@ -74,6 +74,24 @@ TEST_F(AudioSvcTest, TheLoopPlaysOnItsOwnChannelThroughOneShotsAtTheInterfaceVol
   EXPECT_EQ(playing(loop), "silent");
 }
 
+TEST_F(AudioSvcTest, TheInterfaceSoundsComeBackAtTheVolumeThatStoodBeforeTheyWereTurnedOff) {
+  BootIn(kReleaseScene);
+  EXPECT_FALSE(audio->RestoreUiAudioVolume()) << "nothing to restore while they sound";
+  audio->SetUiAudioVolume(0);
+  EXPECT_TRUE(audio->RestoreUiAudioVolume());
+  EXPECT_FLOAT_EQ(ui->Volume(), 0.2f) << "never set: the start-up volume";
+
+  audio->SetUiAudioVolume(0.6f);
+  Wait(1);
+  for (float dragged : {0.4f, 0.2f, 0.05f, 0.0f}) {  // a slider dragged down to nothing
+    audio->SetUiAudioVolume(dragged);
+    Wait(0.05f);
+  }
+  EXPECT_TRUE(audio->RestoreUiAudioVolume());
+  EXPECT_FLOAT_EQ(ui->Volume(), 0.6f) << "the volume the player had, not one passed on the way";
+  EXPECT_FLOAT_EQ(audio->loopAudio->Volume(), 0.6f);
+}
+
 TEST_F(AudioSvcTest, TheShortFormKeepsTheChannelsLoopingAndTheLongSoundIsNotRestarted) {
   BootIn(kReleaseScene);
   ui->SetLoop(true);

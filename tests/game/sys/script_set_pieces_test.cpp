@@ -254,5 +254,43 @@ TEST_F(SetPieceTest, GreetingQiroWithTheInterfaceSoundMutedSetsTheSwitchOnce) {
   EXPECT_EQ(Switch("c4-关闭音效和Qiro打招呼"), "later");
 }
 
+TEST_F(SetPieceTest, AfterTheMutedGreetingTheNextSoundRingsAtThePlayersVolumeWithATip) {
+  PlotItem hello = Line("c4-a", "c4-b", "你好呀");
+  hello.ScriptId = "SayHelloToQiro";
+  PlotItem bell = Line("c4-b", "c4-c", "钟响了");
+  bell.AudioPath = "UI/Bell.mp3";
+  PlotItem again = Line("c4-c", "end", "又响了");
+  again.AudioPath = "UI/Bell.mp3";
+  SetStory({{Line("c1-a", "end", "一")},
+            {Line("c2-a", "end", "二")},
+            {Line("c3-a", "end", "三")},
+            {Line("c4-z", "c4-a", "嘘"), hello, bell, again}});
+  NewGame();
+  Model::PlayerData::Instance()->story.chapterId = "c4";
+  ASSERT_TRUE(Plot().LoadChapterData());
+  Service::AudioSvc* audio = Service::AudioSvc::Instance();
+  const engine::AudioSource* sounds = audio->uiAudio.Get();
+  audio->SetUiAudioVolume(0.5f);
+  OpenAt("c4-z");
+  Wait(1);
+  Run("tap PlotWnd/TopInfo/txtSet");
+  Run("drag SetWnd/WndBg/Sound/Audio/Slider -500 0");
+  Run("tap SetWnd/WndBg/txtClose");
+  ASSERT_EQ(sounds->Volume(), 0);
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Switch("c4-关闭音效和Qiro打招呼"), "true");
+
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_FLOAT_EQ(sounds->Volume(), 0.5f) << "the effects are back for the bell";
+  EXPECT_TRUE(sounds->IsPlaying() && sounds->Clip()->Name() == "Bell");
+  EXPECT_EQ(TextAt("TipWnd/txtTip"), "音效已调回原来的音量，好听见钟声");
+
+  audio->SetUiAudioVolume(0);  // turned off again, with the tip read: the player's wish
+  Wait(1);
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c4-c");
+  EXPECT_EQ(sounds->Volume(), 0) << "only the greeting's silence is lifted";
+}
+
 }  // namespace
 }  // namespace GameData::Scripts::testing

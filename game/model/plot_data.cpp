@@ -224,12 +224,12 @@ std::string PlotItem::ToString() const {
   switch (PlotType) {
     case Model::PlotType::Dialog: {
       if (!Dialog) break;
-      std::string content = Dialog->Content();
+      std::string content = NoltFramework::Util::TextUtil::PlainText(Dialog->Content());
       if (!content.starts_with("（")) return content;
       return std::string(StripAround(content, "（", "）"));
     }
     case Model::PlotType::Narrator:
-      if (Narrator) return Narrator->Content();
+      if (Narrator) return NoltFramework::Util::TextUtil::PlainText(Narrator->Content());
       break;
     case Model::PlotType::Scene:
       if (Scene) return Scene->SceneName;

@@ -208,9 +208,9 @@ struct PlotItem {
   /// that names no kind).
   PlotItem(Model::PlotType plotType, std::string plotId, std::string nextPlotId);
 
-  /// The text the developer copy key takes: a dialogue's content (without the full-width
-  /// parentheses around a thought), a narration's content, a scene's name; "未知类型..." for any
-  /// other kind or an item without its payload.
+  /// The text the developer copy key takes, plain (colour tags taken out): a dialogue's content
+  /// (without the full-width parentheses around a thought), a narration's content, a scene's
+  /// name; "未知类型..." for any other kind or an item without its payload.
   std::string ToString() const;
 
   bool operator==(const PlotItem&) const = default;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/text.h"
 #include "engine/ui/text_layout.h"
+#include "game/model/text_util.h"
 
 namespace GameData::Scripts::Model {
 namespace {
@@ -21,21 +21,6 @@ class NominalMetrics : public engine::FontMetrics {
   int size_;
 };
 
-/// The text's characters as the control shows them, the colour tags taken out.
-std::string Plain(std::string_view text) {
-  std::string plain;
-  while (!text.empty()) {
-    const engine::ColourTag tag = engine::MatchColourTag(text);
-    if (tag.length > 0) {
-      text.remove_prefix(tag.length);
-      continue;
-    }
-    plain += text.front();
-    text.remove_prefix(1);
-  }
-  return plain;
-}
-
 }  // namespace
 
 TextFit FitOf(std::string_view text, const TextBox& box) {
@@ -43,7 +28,7 @@ TextFit FitOf(std::string_view text, const TextBox& box) {
   engine::TextLayoutOptions options;
   options.boxWidth = box.width;
   options.boxHeight = box.height;
-  const engine::TextLayout layout = engine::LayOutText({{Plain(text), {}}}, metrics, options);
+  const engine::TextLayout layout = engine::LayOutText({{NoltFramework::Util::TextUtil::PlainText(text), {}}}, metrics, options);
   return {layout.lines.size(), static_cast<size_t>(box.height / metrics.LineSkip())};
 }
 

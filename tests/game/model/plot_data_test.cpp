@@ -109,9 +109,13 @@ TEST(PlotDataTest, ToStringGivesTheTextTheCopyKeyTakes) {
   PlotItem line(PlotType::Dialog, "a", "b");
   line.Dialog->SetContent("他说（走了）");
   EXPECT_EQ(line.ToString(), "他说（走了）");
+  line.Dialog->SetContent("<color=#00B4FFFF>石锋</color>回来了<color=#FF00>");
+  EXPECT_EQ(line.ToString(), "石锋回来了<color=#FF00>") << "the plain text, as the box shows it";
   PlotItem narration(PlotType::Narrator, "a", "b");
   narration.Narrator->SetContent(" 雨停了 ");
   EXPECT_EQ(narration.ToString(), "雨停了");
+  narration.Narrator->SetContent("<color=#898989>钟响</color>。");
+  EXPECT_EQ(narration.ToString(), "钟响。");
   PlotItem scene(PlotType::Scene, "a", "b");
   scene.Scene->SceneName = "城门";
   EXPECT_EQ(scene.ToString(), "城门");

@@ -33,9 +33,10 @@ bool NoBreakAfter(char32_t c) {
   return kOpeners.find(c) != std::u32string_view::npos;
 }
 
-// Punctuation that ends a sentence (or closes a quotation or bracket around one).
+// Punctuation that ends a sentence (or closes a quotation or bracket around one), the dash of a
+// line broken off ("你说——") among them.
 bool EndsSentence(char32_t c) {
-  static constexpr std::u32string_view kEnds = U"。！？…」』”’）》.!?)\"";
+  static constexpr std::u32string_view kEnds = U"。！？…—」』”’）》.!?)\"";
   return kEnds.find(c) != std::u32string_view::npos;
 }
 

@@ -323,7 +323,7 @@ class Session {
       out_ << Coloured(text, options_.colour);
       return;
     }
-    const std::string plain = Coloured(text, false);
+    const std::string plain = TextUtil::PlainText(text);
     const size_t units = TextUtil::Utf16Length(plain);
     for (size_t k = 0; k < units; ++k) {
       out_ << TextUtil::Utf16Substring(plain, k, 1);
@@ -460,8 +460,7 @@ class Session {
         const Model::Archive* slot = store_.ArchiveAt(static_cast<size_t>(n));
         if (!slot) continue;
         any = true;
-        Say("  " + std::to_string(n) + " 号档" + (n == 0 ? "（自动）" : "") + "：" +
-            (slot->CurrentPlot.SceneName.empty() ? "空" : slot->CurrentPlot.SceneName + "　" + slot->Date));
+        Say("  " + std::to_string(n) + " 号档" + (n == 0 ? "（自动）" : "") + "：" + SlotLabel(*slot));
       }
       if (!any) Say("（还没有存档）");
       return Outcome::NotDone;
@@ -485,7 +484,7 @@ class Session {
     }
     store_.Reload();
     const Model::Archive* archive = store_.ArchiveAt(static_cast<size_t>(*slot));
-    if (!archive) {
+    if (!archive || archive->CurrentPlot.PlotId.empty()) {
       Say("（" + number + " 号档是空的）");
       return Outcome::NotDone;
     }
@@ -496,7 +495,8 @@ class Session {
     std::optional<Model::RestoredStory> restored =
         Model::RestoreStory(*archive, hasExtras ? &extras : nullptr, story_.Data(), &problem);
     if (!restored) {
-      Say("（读不了 " + number + " 号档：它" + problem + "）");
+      NoltFramework::Util::NoltLog::LogError("Terminal: slot " + number + " was not loaded: it " + problem);
+      Say("（读不了 " + number + " 号档：存档时的那一章已不在这个故事里）");
       return Outcome::NotDone;
     }
     story_.State() = std::move(restored->state);
@@ -510,6 +510,17 @@ class Session {
     scenePending_ = true;
     Show(story_.Present());
     return Outcome::Done;
+  }
+
+  /// What the slot list says of a slot: its scene and when it was saved ("空" for none yet).
+  static std::string SlotLabel(const Model::Archive& slot) {
+    const Model::CurrentPlot& at = slot.CurrentPlot;
+    if (at.PlotId.empty()) return "空";
+    const std::optional<int32_t> chapter = Model::Story::ChapterNumOf(Model::Story::ChapterIdOf(at.PlotId));
+    const std::string where = !at.SceneName.empty() ? at.SceneName
+                              : chapter             ? "第 " + std::to_string(*chapter) + " 章的开头"
+                                                    : at.PlotId;
+    return where + "　" + slot.Date;
   }
 
   void TellNotices() {

@@ -1,13 +1,16 @@
 // The terminal front end played as a new player would, through a pipe, on the story model: the
 // start menu, the book and the date card, the lines of chapter 1 up to its first choice, the
-// choice, the lines it leads to, a save into slot 1 and its load.
+// choice, the lines it leads to, a save into slot 1 and its load; the slots told in plain words.
 #include "app/terminal_play.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "game/app/game_fixture.h"
 
@@ -56,6 +59,28 @@ TEST_F(TerminalPlayTest, PlaysChapterOneToItsFirstChoiceAndOn) {
   EXPECT_EQ(shown.find("危澜：到了。", shown.find("危澜：到了。") + 1), std::string::npos) << "each line once";
   EXPECT_EQ(shown.find("\x1b["), std::string::npos) << "no colour escapes when colour is off";
   EXPECT_EQ(world.Roots().size(), 0u) << "no scene was loaded";
+}
+
+// A slot saved at the chapter's book page, an empty slot and one whose chapter the story lacks,
+// each told in words a player reads.
+TEST_F(TerminalPlayTest, TheSlotsAreToldInPlainWords) {
+  int result = -1;
+  Play("1\ns 0\nq\n", &result);
+  const std::string file = persistent.Path() + "/SAVE DATA/SaveData.json";
+  std::ifstream in(file);
+  nlohmann::ordered_json saves = nlohmann::ordered_json::parse(in);
+  in.close();
+  ASSERT_EQ(saves["ArchiveList"].size(), 1u);
+  nlohmann::ordered_json gone = saves["ArchiveList"][0];
+  gone["CurrentPlot"]["PlotId"] = "c9-p3";
+  saves["ArchiveList"].push_back(nlohmann::ordered_json{{"Id", 1}});
+  saves["ArchiveList"].push_back(gone);
+  std::ofstream(file) << saves.dump(2);
+
+  const std::string shown = Play("l\nl 1\nl 2\nq\n", &result);
+  ExpectInOrder(shown, {"0 号档（自动）：第 1 章的开头　", "1 号档：空", "（1 号档是空的）",
+                        "（读不了 2 号档：存档时的那一章已不在这个故事里）"});
+  EXPECT_EQ(shown.find("stands on"), std::string::npos) << "no log line reaches the player\n" << shown;
 }
 
 TEST_F(TerminalPlayTest, TheEndOfInputEndsThePlay) {

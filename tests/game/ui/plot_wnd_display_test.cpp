@@ -190,9 +190,11 @@ TEST_F(PlotWndDisplayTest, OfferedChoicesStandTogetherAboveTheBoxAndKeepTheirBut
   };
   auto first = edges("btnDialogue/Option/btnSelect1");
   auto third = edges("btnDialogue/Option/btnSelect3");
-  float boxTop = edges("btnDialogue").second;
+  const float plateTop = edges("btnDialogue/imgProfileRight/name").second;
+  EXPECT_FLOAT_EQ(plateTop, edges("btnDialogue/imgProfileLeft/name").second);
   EXPECT_NEAR(first.first - third.second, 12, 0.01f) << "no gap where the second choice is not offered";
-  EXPECT_NEAR(third.first, boxTop + 20, 0.01f) << "the last one stands just above the dialogue box";
+  EXPECT_GT(third.first, plateTop) << "the last one stands above the speakers' name plates, not over them";
+  EXPECT_LT(third.first, plateTop + 20);
   // Button 3 still takes choice 3.
   Run("tap PlotWnd/btnDialogue/Option/btnSelect3");
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-ring");

@@ -272,8 +272,12 @@ constexpr const char* kFooter = R"(Input script (--input FILE, or - or a pipe fo
   up PATH           let the pointer go on PATH
   hold SECONDS      hold the pointer where it is for SECONDS, then let go
   rclick            right click where the pointer is (skips ahead in developer mode only)
+  mclick            middle click where the pointer is (hides the interface, or shows it again)
   key K             press and release key K: a-z, 0-9, space, return, escape, tab, backspace,
-                    left, right, up, down, f1-f12 (in any case)
+                    left, right, up, down, pageup, pagedown, ctrl, alt, shift, f1-f12 (in any
+                    case), or a chord of them such as alt+return
+  keydown K         press key K and keep it down (keyup K lets it go), such as ctrl to skip
+  wheel up|down [N] turn the mouse wheel N steps (default 1)
   drag NAME X Y     drag the scene object NAME to the scene point (X, Y), the canvas centre 0 0
   draw X1 Y1 ...    stroke through two or more scene points, as the ink line is drawn
   dump              print one JSON line of the game's state (windows, texts, audio, story, scene)

@@ -369,7 +369,10 @@ void Story::ApplySetEvents(const SetEvents& events) {
 void Story::Record(HistoryKind kind, const PlotItem& item, std::string speaker, std::string text) {
   auto& history = state_.history;
   history.push_back({kind, item.PlotId, std::move(speaker), std::move(text)});
-  if (history.size() > StoryState::kHistoryLimit) history.erase(history.begin());
+  if (history.size() > StoryState::kHistoryLimit) {
+    history.erase(history.begin());
+    ++historyDropped_;
+  }
 }
 
 // --- The player --------------------------------------------------------------------------------
@@ -468,9 +471,7 @@ Beats Story::Choose(int32_t index) {
                       "; it is ignored");
     return beats;
   }
-  auto& history = state_.history;
-  history.push_back({HistoryKind::Choice, item->PlotId, "", picked->Content()});
-  if (history.size() > StoryState::kHistoryLimit) history.erase(history.begin());
+  Record(HistoryKind::Choice, *item, "", picked->Content());
   state_.plotId = picked->NextPlotId;
   if (picked->SetEvents) ApplySetEvents(*picked->SetEvents);
   Arrive(beats, 0);

@@ -238,6 +238,9 @@ class Story {
   bool SetPieceInProgress() const;
   /// The actor with that id, or null.
   const StageActor* Actor(int32_t actorId) const;
+  /// How many entries this story has dropped from the front of the state's history to keep it
+  /// within StoryState::kHistoryLimit (what a rollback needs to find its place in it).
+  uint64_t HistoryDropped() const { return historyDropped_; }
 
   /// The integer after the last "c" of a chapter id ("c12" → 12, "3" → 3); nothing when that is
   /// not a decimal number.
@@ -274,6 +277,7 @@ class Story {
   std::shared_ptr<const PlotData> data_;
   ChapterIndex index_;
   bool effectsMuted_ = false;
+  uint64_t historyDropped_ = 0;
   /// The script command being run, for the skip warnings.
   std::string running_;
 };

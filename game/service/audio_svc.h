@@ -46,6 +46,9 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   void StopUIAudio();
   /// Stops the music channel.
   void StopBGMusic();
+  /// Holds the scene's sounds (the interface channel, which carries them) while the game's time
+  /// stands under a modal window, and lets them go on after; music and button presses play on.
+  void PauseSceneSounds(bool paused);
   /// Mutes the interface channel when value is false, unmutes it when true.
   void IsUIAudioOn(bool value);
   /// Plays "UI/" + name + ".mp3" on the click channel from the beginning, at the interface
@@ -66,6 +69,8 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   engine::AudioClip* Load(const std::string& name) const;
 
   bool reportedNoClickChannel_ = false;
+  /// PauseSceneSounds held the interface channel while it played.
+  bool heldSceneSounds_ = false;
 };
 
 }  // namespace GameData::Scripts::Service

@@ -169,6 +169,21 @@ void TypeWritingWnd::OnUpdate() {
   if (PrimaryPointerHeld()) ShowContentFinish();
 }
 
+bool TypeWritingWnd::OnKey(const std::string& key) {
+  if (!isBook || (key != "return" && key != "space" && key != "wheeldown")) return WndBase::OnKey(key);
+  if (PlotSys* plot = PlotSys::Instance()) plot->Modes().PlayerStepped();
+  if (isAllFinish) {
+    ShowContentFinish();
+  } else {
+    // The title would fade in after the page: it shows at once with it.
+    FinishMainPlotWriting();
+    titleFade_.Kill();
+    if (engine::Text* title = txtBookName.Get()) title->SetAlpha(1);
+    isAllFinish = true;
+  }
+  return true;
+}
+
 void TypeWritingWnd::BtnSkipClick() {
   FinishMainPlotWriting();
   isAllFinish = true;

@@ -32,6 +32,9 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   /// Book mode, once everything is shown: enables the tip and hands over while the primary
   /// pointer (or a touch) is held down.
   void OnUpdate() override;
+  /// Book mode: Return, Space and the wheel down show the whole page at once while it is typed,
+  /// and turn it over once it is all shown (as a press on it does). A date card takes no keys.
+  bool OnKey(const std::string& key) override;
 
   // --- Read-only views (tests, the driver's dump) -------------------------------------------
   bool IsBook() const { return isBook; }

@@ -57,6 +57,7 @@ GameFixture::GameFixture()
   platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
   platform.SetPackagedDataPath(BundleDir());
   platform.SetPersistentDataPath(persistent.Path());
+  platform.SetConfigPath(persistent.Path() + "/config");
   InstallDriverHooks(driver);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/text.h"
 #include "game/model/text_util.h"
 
 namespace GameData::Scripts::Model {
@@ -26,5 +27,19 @@ std::string NarrationText(const Narrator& narrator) {
 }
 
 std::string BookTitle(const Book& book) { return "--《" + book.BookName + "》"; }
+
+std::string PlainText(std::string_view text) {
+  std::string plain;
+  while (!text.empty()) {
+    const engine::ColourTag tag = engine::MatchColourTag(text);
+    if (tag.length > 0) {
+      text.remove_prefix(tag.length);
+      continue;
+    }
+    plain += text.front();
+    text.remove_prefix(1);
+  }
+  return plain;
+}
 
 }  // namespace GameData::Scripts::Model

@@ -2,6 +2,7 @@
 // The texts the story shows, as every view shows them (the window and the terminal alike): a
 // dialogue line with its speaker, a narration, a book's title.
 #include <string>
+#include <string_view>
 
 #include "game/model/plot_data.h"
 
@@ -14,5 +15,8 @@ std::string LineText(const Dialog& dialog);
 std::string NarrationText(const Narrator& narrator);
 /// The book's title under its page.
 std::string BookTitle(const Book& book);
+/// The characters a text control shows of text: its colour tags taken out (a tag the control
+/// would not read stays, as it would show).
+std::string PlainText(std::string_view text);
 
 }  // namespace GameData::Scripts::Model

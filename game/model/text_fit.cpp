@@ -5,6 +5,7 @@
 
 #include "engine/ui/text.h"
 #include "engine/ui/text_layout.h"
+#include "game/model/shown_text.h"
 
 namespace GameData::Scripts::Model {
 namespace {
@@ -21,21 +22,6 @@ class NominalMetrics : public engine::FontMetrics {
   int size_;
 };
 
-/// The text's characters as the control shows them, the colour tags taken out.
-std::string Plain(std::string_view text) {
-  std::string plain;
-  while (!text.empty()) {
-    const engine::ColourTag tag = engine::MatchColourTag(text);
-    if (tag.length > 0) {
-      text.remove_prefix(tag.length);
-      continue;
-    }
-    plain += text.front();
-    text.remove_prefix(1);
-  }
-  return plain;
-}
-
 }  // namespace
 
 TextFit FitOf(std::string_view text, const TextBox& box) {
@@ -43,8 +29,17 @@ TextFit FitOf(std::string_view text, const TextBox& box) {
   engine::TextLayoutOptions options;
   options.boxWidth = box.width;
   options.boxHeight = box.height;
-  const engine::TextLayout layout = engine::LayOutText({{Plain(text), {}}}, metrics, options);
+  const engine::TextLayout layout = engine::LayOutText({{PlainText(text), {}}}, metrics, options);
   return {layout.lines.size(), static_cast<size_t>(box.height / metrics.LineSkip())};
+}
+
+float TextHeight(std::string_view text, float width, int fontSize) {
+  if (!(width > 0) || fontSize <= 0) return 0;
+  // Two units wider per glyph and a quarter of leading cover the rounding at every scale the
+  // game draws at (a half pixel at half size) and the font's own line skip (1.2 of its size).
+  constexpr int kRoundingRoom = 2;
+  const TextFit fit = FitOf(text, {"", static_cast<int>(width), 1, fontSize + kRoundingRoom});
+  return static_cast<float>(fit.lines) * static_cast<float>(fontSize + kRoundingRoom) * 1.25f;
 }
 
 }  // namespace GameData::Scripts::Model

@@ -33,4 +33,9 @@ struct TextFit {
 };
 TextFit FitOf(std::string_view text, const TextBox& box);
 
+/// The canvas units of height a text at fontSize takes in a box width units across, with room to
+/// spare for how the screen rounds a glyph's size to whole pixels (a glyph of 34 units drawn at
+/// 22.7 pixels takes 23): what a window grows its box to so that no line is cut.
+float TextHeight(std::string_view text, float width, int fontSize);
+
 }  // namespace GameData::Scripts::Model

@@ -1,26 +1,9 @@
 #include "game/service/voice_svc.h"
 
-#include "engine/ui/text.h"
+#include "game/model/shown_text.h"
 #include "game/service/preferences.h"
 
 namespace GameData::Scripts::Service {
-namespace {
-
-/// text without its colour tags.
-std::string Plain(std::string_view text) {
-  std::string plain;
-  for (size_t at = 0; at < text.size();) {
-    const engine::ColourTag tag = engine::MatchColourTag(text.substr(at));
-    if (tag.length > 0) {
-      at += tag.length;
-    } else {
-      plain += text[at++];
-    }
-  }
-  return plain;
-}
-
-}  // namespace
 
 bool VoiceSvc::On() {
   const PrefsSvc* prefs = PrefsSvc::Instance();
@@ -28,7 +11,7 @@ bool VoiceSvc::On() {
 }
 
 void VoiceSvc::Say(std::string_view text) {
-  if (On()) speech_.Say(Plain(text), kLanguage);
+  if (On()) speech_.Say(Model::PlainText(text), kLanguage);
 }
 
 void VoiceSvc::SayLine(std::string_view speaker, std::string_view text) {

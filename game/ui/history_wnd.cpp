@@ -151,8 +151,7 @@ void HistoryWnd::Layout() {
     if (!row) break;
     row->fontSize = fontSize;
     row->SetText(EntryText(history[index - 1]));
-    const Model::TextFit fit = Model::FitOf(row->GetText(), {"", static_cast<int>(area.x), 1, fontSize});
-    const float height = static_cast<float>(fit.lines) * static_cast<float>(fontSize * 6 / 5);
+    const float height = Model::TextHeight(row->GetText(), area.x, fontSize);
     // The newest entry always shows, whatever its length; older ones only whole.
     if (shownRows_ > 0 && y + height > area.y) break;
     engine::SceneObject* so = row->GetSceneObject();

@@ -43,14 +43,7 @@ constexpr float kChoiceMargin = 20;
 /// Room kept between the dialogue box's top and the top bar when the box grows.
 constexpr float kTopBarRoom = 100;
 
-/// The canvas units the text takes in height in a rectangle of that width at its font size (every
-/// character as wide as a full-width glyph: what fits so fits the real font, Model::FitOf).
-float NeededHeight(const engine::Text* text, float width) {
-  if (!text || width <= 0) return 0;
-  const Model::TextBox box{"", static_cast<int>(width), 1, text->fontSize};
-  const Model::TextFit fit = Model::FitOf(text->GetText(), box);
-  return static_cast<float>(fit.lines) * static_cast<float>(text->fontSize * 6 / 5);
-}
+
 
 int Scaled(int designed, int32_t percent) { return static_cast<int>(std::lround(designed * percent / 100.0)); }
 
@@ -215,7 +208,7 @@ void PlotWnd::FitBoxes() {
   const float canvasHeight = GetSceneObject()->RectSize().y;
   if (btnDialogue && btnDialogue->GetSceneObject()->HasLayout() && textDialog) {
     engine::SceneObject* box = btnDialogue->GetSceneObject();
-    const float needed = NeededHeight(textDialog.Get(), textDialog->GetSceneObject()->RectSize().x) + kDialogueMargin;
+    const float needed = Model::TextHeight(textDialog->GetText(), textDialog->GetSceneObject()->RectSize().x, textDialog->fontSize) + kDialogueMargin;
     const float height = std::clamp(needed, designed_.dialogueBoxHeight, std::max(designed_.dialogueBoxHeight, canvasHeight - kTopBarRoom));
     const float grown = height - box->Layout().sizeDelta.y;
     box->Layout().sizeDelta.y = height;
@@ -226,7 +219,7 @@ void PlotWnd::FitBoxes() {
     }
   }
   if (narratorPanel && narratorPanel->HasLayout() && textNarrator) {
-    const float needed = NeededHeight(textNarrator.Get(), textNarrator->GetSceneObject()->RectSize().x) + kNarrationMargin;
+    const float needed = Model::TextHeight(textNarrator->GetText(), textNarrator->GetSceneObject()->RectSize().x, textNarrator->fontSize) + kNarrationMargin;
     narratorPanel->Layout().sizeDelta.y =
         std::clamp(needed, designed_.narratorPanelHeight, std::max(designed_.narratorPanelHeight, canvasHeight - kTopBarRoom));
   }
@@ -237,7 +230,7 @@ void PlotWnd::FitBoxes() {
     engine::SceneObject* label = so ? so->Find("Text") : nullptr;
     const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
     if (!so || !so->HasLayout() || !text) continue;
-    const float needed = NeededHeight(text, label->RectSize().x) + kChoiceMargin;
+    const float needed = Model::TextHeight(text->GetText(), label->RectSize().x, text->fontSize) + kChoiceMargin;
     so->Layout().sizeDelta.y = std::max(designed_.choiceHeight, needed);
     if (so->ActiveSelf()) {
       choicesHeight += so->Layout().sizeDelta.y;

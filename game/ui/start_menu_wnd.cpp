@@ -53,6 +53,14 @@ void StartMenuWnd::OnShow(const ParaList& paraList) {
   }
 }
 
+bool StartMenuWnd::OnKey(const std::string& key) {
+  if ((key == "return" || key == "space") && !Focused()) {
+    BtnStartClick();
+    return true;
+  }
+  return WndBase::OnKey(key);
+}
+
 void StartMenuWnd::BtnStartClick() {
   GameShell* root = GameShell::Current();
   if (!root) {

@@ -29,6 +29,7 @@
 #include "game/config/window_const.h"
 #include "framework/resource/asset_bundle_manager.h"
 #include "game/service/content_faults.h"
+#include "game/service/preferences.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ struct Options {
   std::string scene = "Assets/GameData/Scenes/Game.scene";
   std::string packaged;
   std::string persistent;
+  std::string config;
   std::string input;
   std::string screenshot;
   /// Where nolt-game was started: a script's relative paths are taken from here too.
@@ -81,6 +83,7 @@ void SetFolders(const Options& o, engine::Runtime& runtime) {
   platform.SetDataPath((std::filesystem::current_path() / "Assets").string());
   if (!o.packaged.empty()) platform.SetPackagedDataPath(o.packaged);
   if (!o.persistent.empty()) platform.SetPersistentDataPath(o.persistent);
+  if (!o.config.empty()) platform.SetConfigPath(o.config);
 }
 
 /// Sets the runtime's folders from the options and loads the scene; false (reported) when the
@@ -222,9 +225,17 @@ int RunDesktop(const Options& o) {
   engine::DesktopOptions window;
   window.title = std::string(GameData::Scripts::Config::WindowConst::TITLE) + " " + engine::kVersion;
   window.iconPath = GameData::Scripts::Config::WindowConst::ICON_PATH;
+  // The window opens as the player left it (the preferences' size and fullscreen), unless the
+  // command line gives a size.
+  const GameData::Scripts::Service::PreferencesFile prefs(o.config.empty() ? engine::MakeDefaultPlatform()->ConfigPath()
+                                                                           : o.config);
+  window.width = prefs.Get().WindowWidth;
+  window.height = prefs.Get().WindowHeight;
+  window.fullscreen = prefs.Get().Fullscreen;
   if (o.width > 0) {
     window.width = o.width;
     window.height = o.height;
+    window.fullscreen = false;
   }
   engine::DesktopFrontEnd* frontEnd = engine::LoadDesktopFrontEnd(&problem);
   std::unique_ptr<engine::DesktopWindow> app = frontEnd ? frontEnd->OpenWindow(window, &problem) : nullptr;
@@ -292,6 +303,11 @@ Common paths:
   PlotWnd/btnDialogue/Option/btnSelectK   choice K of a choice menu (1 to 3)
   PlotWnd/TopInfo/txtSet             the settings (设置); SetWnd/WndBg/txtClose closes them
 
+Keys while playing: Return, Space or the wheel go on; 1-9 choose; Up/Down and Return move and press
+the focus; Escape the settings (or closes a window); L the history; PageUp/Backspace roll back,
+PageDown forward; A auto-advance; Tab (or Ctrl held) skips read lines; H hides the interface;
+F11 or Alt+Return fullscreen; V reads the story aloud; C copies the line.
+
 Paths given on the command line are relative to the working directory. The game finds its data
 from where it is installed (share/nolt-story/ beside its bin/ folder), or, run from a checkout's
 build, in the checkout (Assets/GameData/Scenes/Game.scene) and the build (StreamingAssets/).
@@ -319,6 +335,8 @@ int Main(int argc, char** argv) {
                  "Folder of the built asset bundles (default: the installed game's, or the build's StreamingAssets)")
       ->type_name("DIR");
   cli.add_option("--persistent", o.persistent, "Folder for saves (default: the XDG data folder)")->type_name("DIR");
+  cli.add_option("--config", o.config, "Folder for the player's preferences (default: the XDG config folder)")
+      ->type_name("DIR");
   cli.add_option("--input", o.input, "Input script file for the headless driver, or - for standard input")
       ->type_name("FILE");
   cli.add_option("--screenshot", o.screenshot,
@@ -331,7 +349,7 @@ int Main(int argc, char** argv) {
   std::string size;
   cli.add_option("--size", size,
                  "Screen size WIDTHxHEIGHT in pixels: the headless screen, or the window (default 1920x1080 "
-                 "headless, 1280x720 in a window)")
+                 "headless; in a window the size the player left it at, first 1280x720)")
       ->type_name("WxH");
   cli.footer(kFooter);
   if (std::optional<int> code = GameData::Scripts::ParseCommandLine(cli, argc, argv)) return *code;
@@ -352,7 +370,7 @@ int Main(int argc, char** argv) {
     o.workingDirectory = std::filesystem::current_path();
     if (argc > 0) o.program = argv[0];
     if (o.project.empty()) o.project = engine::LocateDataFolders(engine::ExecutablePath()).projectRoot;
-    for (std::string* path : {&o.project, &o.packaged, &o.persistent, &o.input, &o.screenshot}) {
+    for (std::string* path : {&o.project, &o.packaged, &o.persistent, &o.config, &o.input, &o.screenshot}) {
       *path = FromWorkingDirectory(*path);
     }
     o.scene = *sceneOption ? FromWorkingDirectory(o.scene) : (std::filesystem::path(o.project) / o.scene).string();

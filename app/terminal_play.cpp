@@ -25,6 +25,7 @@
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/model/rollback.h"
 #include "game/model/shown_text.h"
 #include "game/model/stage.h"
 #include "game/model/story.h"
@@ -302,6 +303,7 @@ class Session {
       }
     }
     out_.flush();
+    rollback_.Note(story_);
     if (!options_.realTime && held > 0) Pass(held);
   }
 
@@ -355,10 +357,24 @@ class Session {
     if (line == "q" || line == "quit" || line == "exit") return Outcome::Quit;
     if (line == "h" || line == "?" || line == "help") {
       Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · "
-          "i 名字：在他周围画墨线 · m：在设置里关掉音效 · s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · q：退出");
+          "i 名字：在他周围画墨线 · m：在设置里关掉音效 · b：退回上一句 · r：记录（最近的话） · "
+          "s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · q：退出");
       return Outcome::NotDone;
     }
     if (line == "l" || line.starts_with("s ") || line.starts_with("l ")) return Slots(line);
+    if (line == "b" && !menu_) {
+      if (!rollback_.Back(story_)) {
+        Say("（没有可以退回的一句了）");
+        return Outcome::NotDone;
+      }
+      Say("（退回上一句）");
+      Show(story_.Present());
+      return Outcome::Done;
+    }
+    if (line == "r" && !menu_) {
+      History();
+      return Outcome::NotDone;
+    }
     if (menu_) {
       if (line != "1") {
         Say("（输入 1 开始新游戏，或 l 读取存档）");
@@ -432,6 +448,28 @@ class Session {
     }
     Say("（看不懂「" + line + "」，输入 h 看说明）");
     return Outcome::NotDone;
+  }
+
+  /// The last lines shown, oldest first: the history window of the terminal.
+  void History() {
+    constexpr size_t kShown = 12;
+    const std::vector<Model::HistoryEntry>& history = story_.State().history;
+    if (history.empty()) {
+      Say("（还没有说过的话）");
+      return;
+    }
+    out_ << "〔记录〕\n";
+    for (size_t k = history.size() > kShown ? history.size() - kShown : 0; k < history.size(); ++k) {
+      const Model::HistoryEntry& entry = history[k];
+      const std::string text = Model::PlainText(entry.text);
+      switch (entry.kind) {
+        case Model::HistoryKind::Line: out_ << "  " << entry.speaker << "：" << text << "\n"; break;
+        case Model::HistoryKind::Narration: out_ << "  　" << text << "\n"; break;
+        case Model::HistoryKind::Book: out_ << "  《" << entry.speaker << "》\n"; break;
+        case Model::HistoryKind::Choice: out_ << "  ▶ " << text << "\n"; break;
+      }
+    }
+    out_.flush();
   }
 
   Model::Archive Archive(int32_t slot) const {
@@ -522,6 +560,8 @@ class Session {
   std::shared_ptr<const Model::Characters> cast_;
   Model::StoryState state_;
   Model::Story story_{state_};
+  /// "b" steps back along it, as PageUp does in the window.
+  Model::Rollback rollback_;
   Service::SaveStore store_;
   bool menu_ = true;
   double time_ = 0;

@@ -265,6 +265,7 @@ void DesktopApp::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) pending_.push_back(event);
   changedButtons_ = 0;
+  changedKeys_.clear();
   size_t handled = 0;
   while (handled < pending_.size() && Handle(pending_[handled])) ++handled;
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(handled));
@@ -325,6 +326,9 @@ bool DesktopApp::Handle(const SDL_Event& event) {
     case SDL_KEYUP: {
       std::string name = EngineKeyName(event.key.keysym.sym);
       if (name.empty() || event.key.repeat) return true;
+      // A key pressed and let go within one frame is let go on the next, so the frame sees it
+      // down, and the keys held with it (Alt+Return typed in one burst).
+      if (!changedKeys_.insert(name).second) return false;
       if (event.type == SDL_KEYDOWN) {
         input.PressKey(name);
         heldKeys_.insert(name);

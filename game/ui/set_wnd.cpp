@@ -26,7 +26,7 @@ using Sys::SaveAndLoadSys;
 /// Alpha of a disabled button's label.
 constexpr float kDisabledLabelAlpha = 0.45f;
 /// The tint of the option chosen among several, of the others, and of the page's tab not shown.
-constexpr engine::Color kChosenColor{1.0f, 0.72f, 0.36f, 1};
+constexpr engine::Color kChosenColor{1.8f, 1.3f, 0.7f, 1};
 constexpr engine::Color kUnchosenColor = engine::Color::White();
 constexpr engine::Color kTabShown{1.0f, 0.85f, 0.6f, 1};
 constexpr engine::Color kTabHidden{0.6f, 0.57f, 0.5f, 1};

@@ -19,7 +19,7 @@ struct TextBox {
 /// The dialogue box beside a left portrait (narrowest: with room for choices) and a right one,
 /// the narration box and a choice button, as PlotWnd.prefab lays them out at 1440 × 1080.
 inline constexpr TextBox kDialogueBox{"the dialogue box", 780, 240, 38};
-inline constexpr TextBox kNarrationBox{"the narration box", 1180, 320, 40};
+inline constexpr TextBox kNarrationBox{"the narration box", 1180, 270, 40};
 inline constexpr TextBox kChoiceBox{"a choice button", 720, 90, 34};
 
 /// Texts longer than this many UTF-16 units are not the story's lines at all (no box shows them).

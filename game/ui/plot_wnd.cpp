@@ -97,6 +97,11 @@ bool PlotWnd::OnKey(const std::string& key) {
   }
   PlotSys* plot = Story();
   if (!plot) return false;
+  // While a fade or a date card holds the story, what shows is not yet what the story waits on:
+  // the story's keys wait, as taps do behind the fade mask.
+  const bool storyKey = key == "return" || key == "space" || key == "wheeldown" || key == "pageup" ||
+                        key == "backspace" || key == "pagedown" || (key.size() == 1 && key[0] >= '1' && key[0] <= '9');
+  if (storyKey && plot->Busy()) return true;
   if (key == "up" || key == "down" || (key == "return" && Focused())) return WndBase::OnKey(key);
   if (key == "return" || key == "space" || key == "wheeldown") {
     if (!FinishTyping()) plot->PlayerAdvance();

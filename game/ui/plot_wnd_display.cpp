@@ -36,9 +36,9 @@ using NoltFramework::Util::TextUtil;
 using Sys::PlotSys;
 
 /// Canvas units between a text's rectangle and its box's edges: the dialogue box's margin (40 each
-/// side), the narration panel's (50 each side), a choice button's.
+/// side), the narration panel's (100 above, below its title band, and 50 below), a choice button's.
 constexpr float kDialogueMargin = 80;
-constexpr float kNarrationMargin = 100;
+constexpr float kNarrationMargin = 150;
 constexpr float kChoiceMargin = 20;
 /// Room kept between the dialogue box's top and the top bar when the box grows.
 constexpr float kTopBarRoom = 100;

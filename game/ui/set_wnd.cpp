@@ -145,6 +145,7 @@ void SetWnd::InitWnd(const ParaList& paraList) {
 
 void SetWnd::OnShow(const ParaList& paraList) {
   WndBase::OnShow(paraList);
+  ClearFocus();
   ShowPrefsPage(false);
   OfferSaves(SaveAndLoadSys::StoryOnScreen());
   OfferLoads();
@@ -196,7 +197,6 @@ void SetWnd::ShowPrefsPage(bool prefs) {
   SetActive(prefsPage.Get(), prefs);
   if (engine::Text* tab = tabSaves.Get()) tab->color = prefs ? kTabHidden : kTabShown;
   if (engine::Text* tab = tabPrefs.Get()) tab->color = prefs ? kTabShown : kTabHidden;
-  ClearFocus();
 }
 
 bool SetWnd::OnKey(const std::string& key) {

@@ -166,6 +166,23 @@ TEST_P(KeysTest, DoWhatPlayersOfTheGenreExpect) {
 INSTANTIATE_TEST_SUITE_P(Story, KeysTest, ::testing::ValuesIn(kKeys),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ComfortsTest, TheStorysKeysWaitWhileAFadeHoldsIt) {
+  PlotItem first = Line("c1-a", "c1-b", "到了。");
+  first.Hide = 1;
+  SetStory({{first, Line("c1-b", "c1-c", "雨停了。"), Line("c1-c", "end", "走吧。")}});
+  NewGame();
+  OpenAt("c1-a");
+  Run("key return");  // the fade to the next line begins
+  Run("key return");
+  Run("key 1");
+  Run("key pageup");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b") << "keys pressed behind the fade did nothing";
+  Run("wait 1.5");
+  EXPECT_NE(DialogueText().find("雨停了。"), std::string::npos);
+  Run("key return");
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-c") << "after it they go on";
+}
+
 TEST_F(ComfortsTest, RollingBackAcrossAChoiceRestoresSwitchesAndPropertiesAndOffersItAgain) {
   OpenAt("c1-a");
   for (int k = 0; k < 3; ++k) Run("key return");

@@ -20,21 +20,31 @@ void Rollback::Note(Story& story) {
   if (!behind_.empty() && SamePlace(behind_.back(), state, waiting)) return;
   ahead_.clear();
   undone_.clear();
+  undoneSwitches_.clear();
   Checkpoint checkpoint;
-  // The history is the state's largest part and is not kept: it is moved aside for the copy.
+  // The parts that grow with the play are not copied: they are moved aside for the copy.
   std::vector<HistoryEntry> history = std::move(state.history);
+  OrderedDic<std::string> switches = std::move(state.switches);
+  OrderedDic<int32_t> properties = std::move(state.properties);
   checkpoint.state = state;
   state.history = std::move(history);
+  state.switches = std::move(switches);
+  state.properties = std::move(properties);
+  checkpoint.switches = state.switches.Count();
+  const bool sameProperties = !behind_.empty() && *behind_.back().properties == state.properties;
+  checkpoint.properties = sameProperties ? behind_.back().properties
+                                         : std::make_shared<const OrderedDic<int32_t>>(state.properties);
   checkpoint.historyEnd = story.HistoryDropped() + state.history.size();
   checkpoint.waiting = waiting;
   behind_.push_back(std::move(checkpoint));
-  if (behind_.size() > kMaxSteps + 1) behind_.erase(behind_.begin());
+  if (behind_.size() > kMaxSteps + 1) behind_.pop_front();
 }
 
 void Rollback::Clear() {
   behind_.clear();
   ahead_.clear();
   undone_.clear();
+  undoneSwitches_.clear();
 }
 
 bool Rollback::SamePlace(const Checkpoint& checkpoint, const StoryState& state, Waiting waiting) {
@@ -95,9 +105,26 @@ void Rollback::Restore(Story& story, const Checkpoint& checkpoint) {
                    std::make_move_iterator(undone_.begin() + static_cast<ptrdiff_t>(back)));
     undone_.erase(undone_.begin(), undone_.begin() + static_cast<ptrdiff_t>(back));
   }
+  // Switches only come, so the checkpoint's are the first of today's (a developer's import of
+  // the event tables, which replaces them, is not undone).
+  OrderedDic<std::string> switches = std::move(state.switches);
+  if (checkpoint.switches <= switches.Count()) {
+    std::vector<OrderedDic<std::string>::Entry> cut;
+    switches.Truncate(checkpoint.switches, &cut);
+    undoneSwitches_.insert(undoneSwitches_.begin(), std::make_move_iterator(cut.begin()),
+                           std::make_move_iterator(cut.end()));
+  }
+  size_t back = 0;
+  while (switches.Count() < checkpoint.switches && back < undoneSwitches_.size()) {
+    switches.TryAdd(undoneSwitches_[back].first, undoneSwitches_[back].second);
+    ++back;
+  }
+  undoneSwitches_.erase(undoneSwitches_.begin(), undoneSwitches_.begin() + static_cast<ptrdiff_t>(back));
   const bool otherChapter = state.chapterId != checkpoint.state.chapterId;
   state = checkpoint.state;
   state.history = std::move(history);
+  state.switches = std::move(switches);
+  state.properties = *checkpoint.properties;
   if (otherChapter) story.IndexChapter();
 }
 

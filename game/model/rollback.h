@@ -10,8 +10,15 @@
 // A set piece in progress is a boundary: while one runs nothing is kept and the checkpoints
 // before it go, so the way back ends at the first place after it. Nothing of this is saved: a
 // load or a new game starts without a way back.
+//
+// A checkpoint costs what changed, not the size of the story's state: switches are only ever
+// added between a new game and the next, so a checkpoint keeps their number and the way back cuts
+// them back (and Forward gives them back), as it does the history; the properties are shared with
+// the checkpoint before whenever they are the same.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,7 +56,9 @@ class Rollback {
 
  private:
   struct Checkpoint {
-    StoryState state;         ///< without its history
+    StoryState state;  ///< without its switches, properties and history
+    size_t switches = 0;
+    std::shared_ptr<const OrderedDic<int32_t>> properties;
     uint64_t historyEnd = 0;  ///< entries shown up to here, counting those the story dropped
     Waiting waiting = Waiting::Nothing;
   };
@@ -59,10 +68,11 @@ class Rollback {
   /// Makes the state that checkpoint's, its history cut back or given back to its end.
   void Restore(Story& story, const Checkpoint& checkpoint);
 
-  std::vector<Checkpoint> behind_;  ///< oldest first; the last is the current place
+  std::deque<Checkpoint> behind_;  ///< oldest first; the last is the current place
   std::vector<Checkpoint> ahead_;   ///< the nearest last
-  /// History entries cut by Back, in their order, for Forward to give back.
+  /// History entries and switches cut by Back, in their order, for Forward to give back.
   std::vector<HistoryEntry> undone_;
+  std::vector<OrderedDic<std::string>::Entry> undoneSwitches_;
 };
 
 }  // namespace GameData::Scripts::Model

@@ -369,9 +369,9 @@ void Story::ApplySetEvents(const SetEvents& events) {
 void Story::Record(HistoryKind kind, const PlotItem& item, std::string speaker, std::string text) {
   auto& history = state_.history;
   history.push_back({kind, item.PlotId, std::move(speaker), std::move(text)});
-  if (history.size() > StoryState::kHistoryLimit) {
-    history.erase(history.begin());
-    ++historyDropped_;
+  if (history.size() >= StoryState::kHistoryLimit + StoryState::kHistoryTrim) {
+    history.erase(history.begin(), history.begin() + StoryState::kHistoryTrim);
+    historyDropped_ += StoryState::kHistoryTrim;
   }
 }
 

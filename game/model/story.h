@@ -239,7 +239,7 @@ class Story {
   /// The actor with that id, or null.
   const StageActor* Actor(int32_t actorId) const;
   /// How many entries this story has dropped from the front of the state's history to keep it
-  /// within StoryState::kHistoryLimit (what a rollback needs to find its place in it).
+  /// within its bounds (StoryState::kHistoryLimit; what a rollback needs to find its place in it).
   uint64_t HistoryDropped() const { return historyDropped_; }
 
   /// The integer after the last "c" of a chapter id ("c12" → 12, "3" → 3); nothing when that is

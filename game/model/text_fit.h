@@ -37,5 +37,8 @@ TextFit FitOf(std::string_view text, const TextBox& box);
 /// spare for how the screen rounds a glyph's size to whole pixels (a glyph of 34 units drawn at
 /// 22.7 pixels takes 23): what a window grows its box to so that no line is cut.
 float TextHeight(std::string_view text, float width, int fontSize);
+/// At least TextHeight, found without laying the text out (each line losing a glyph's width to
+/// the line-breaking rules): when it is small enough, the exact height need not be looked for.
+float TextHeightAtMost(std::string_view text, float width, int fontSize);
 
 }  // namespace GameData::Scripts::Model

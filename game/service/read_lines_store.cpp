@@ -1,5 +1,6 @@
 #include "game/service/read_lines_store.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -36,6 +37,10 @@ ReadLinesStore::ReadLinesStore(std::string folder)
 }
 
 ReadLinesStore::~ReadLinesStore() { Save(); }
+
+double ReadLinesStore::RealSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void ReadLinesStore::Mark(std::string_view chapterId, std::string_view plotId, double now) {
   if (!lines_.Mark(chapterId, plotId)) return;

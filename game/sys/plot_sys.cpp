@@ -254,6 +254,10 @@ void PlotSys::TapBook() {
 
 void PlotSys::PlayerAdvance() {
   modes_.PlayerStepped();
+  TapWhatWaits();
+}
+
+void PlotSys::TapWhatWaits() {
   switch (story_->WaitingFor()) {
     case Model::Waiting::Dialogue: TapDialogue(); break;
     case Model::Waiting::Narration: TapNarration(); break;
@@ -266,7 +270,7 @@ void PlotSys::PlayerAdvance() {
 void PlotSys::MarkRead() {
   const Model::Waiting waiting = story_->WaitingFor();
   if (!readLines_ || waiting == Model::Waiting::Choice || waiting == Model::Waiting::Nothing) return;
-  readLines_->Mark(State().chapterId, State().plotId, engine::Runtime::Get().GetClock().UnscaledTime());
+  readLines_->Mark(State().chapterId, State().plotId);
 }
 
 bool PlotSys::CurrentIsRead() const {
@@ -369,16 +373,10 @@ void PlotSys::Update() {
   const float dt = clock.DeltaTime();
   Model::Beats beats = story_->Update(dt);
   if (!beats.empty()) Play(std::move(beats));
-  if (modes_.Update(dt, ModeScene())) {
-    switch (story_->WaitingFor()) {
-      case Model::Waiting::Dialogue: TapDialogue(); break;
-      case Model::Waiting::Narration: TapNarration(); break;
-      case Model::Waiting::Book: TapBook(); break;
-      case Model::Waiting::Choice:
-      case Model::Waiting::Nothing: break;
-    }
-  }
-  if (readLines_) readLines_->SaveIfDue(clock.UnscaledTime());
+  // With neither mode on and Ctrl up, the modes have nothing to do this frame.
+  const bool ctrl = engine::Runtime::Get().GetInput().GetKey("ctrl");
+  if ((modes_.Auto() || modes_.SkipToggled() || ctrl) && modes_.Update(dt, ModeScene())) TapWhatWaits();
+  if (readLines_) readLines_->SaveIfDue();
 }
 
 void PlotSys::RegisterStoryWindow(NoltFramework::UIFram::WndBase* window) { plotWnd = window; }

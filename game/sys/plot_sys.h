@@ -215,6 +215,8 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   void ShowIntro(const NoltFramework::UIFram::ParaList& paraList);
   /// Takes the plot data once the background read of it is over, unless a use took it before.
   engine::Routine TakePlotDataWhenRead(std::shared_ptr<engine::BackgroundTask> read);
+  /// A tap on the dialogue, narration or book page the story waits on; nothing at a choice.
+  void TapWhatWaits();
   /// Marks what is shown read when it is a line, a narration or a book page.
   void MarkRead();
   /// Redraws the state a rollback made: the scene, the stage and the place, as a load does.

@@ -43,6 +43,13 @@ constexpr float kChoiceMargin = 20;
 /// Room kept between the dialogue box's top and the top bar when the box grows.
 constexpr float kTopBarRoom = 100;
 
+/// The height a text needs in a box that holds `room` of it already: the cheap bound when it
+/// fits, the layout's own count only when it may not (most lines never need the layout).
+float Needed(const engine::Text* text, float width, float room) {
+  const float bound = Model::TextHeightAtMost(text->GetText(), width, text->fontSize);
+  return bound <= room ? bound : Model::TextHeight(text->GetText(), width, text->fontSize);
+}
+
 
 
 int Scaled(int designed, int32_t percent) { return static_cast<int>(std::lround(designed * percent / 100.0)); }
@@ -208,7 +215,8 @@ void PlotWnd::FitBoxes() {
   const float canvasHeight = GetSceneObject()->RectSize().y;
   if (btnDialogue && btnDialogue->GetSceneObject()->HasLayout() && textDialog) {
     engine::SceneObject* box = btnDialogue->GetSceneObject();
-    const float needed = Model::TextHeight(textDialog->GetText(), textDialog->GetSceneObject()->RectSize().x, textDialog->fontSize) + kDialogueMargin;
+    const float needed = Needed(textDialog.Get(), textDialog->GetSceneObject()->RectSize().x,
+                                designed_.dialogueBoxHeight - kDialogueMargin) + kDialogueMargin;
     const float height = std::clamp(needed, designed_.dialogueBoxHeight, std::max(designed_.dialogueBoxHeight, canvasHeight - kTopBarRoom));
     const float grown = height - box->Layout().sizeDelta.y;
     box->Layout().sizeDelta.y = height;
@@ -219,7 +227,8 @@ void PlotWnd::FitBoxes() {
     }
   }
   if (narratorPanel && narratorPanel->HasLayout() && textNarrator) {
-    const float needed = Model::TextHeight(textNarrator->GetText(), textNarrator->GetSceneObject()->RectSize().x, textNarrator->fontSize) + kNarrationMargin;
+    const float needed = Needed(textNarrator.Get(), textNarrator->GetSceneObject()->RectSize().x,
+                                designed_.narratorPanelHeight - kNarrationMargin) + kNarrationMargin;
     narratorPanel->Layout().sizeDelta.y =
         std::clamp(needed, designed_.narratorPanelHeight, std::max(designed_.narratorPanelHeight, canvasHeight - kTopBarRoom));
   }
@@ -230,7 +239,7 @@ void PlotWnd::FitBoxes() {
     engine::SceneObject* label = so ? so->Find("Text") : nullptr;
     const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
     if (!so || !so->HasLayout() || !text) continue;
-    const float needed = Model::TextHeight(text->GetText(), label->RectSize().x, text->fontSize) + kChoiceMargin;
+    const float needed = Needed(text, label->RectSize().x, designed_.choiceHeight - kChoiceMargin) + kChoiceMargin;
     so->Layout().sizeDelta.y = std::max(designed_.choiceHeight, needed);
     if (so->ActiveSelf()) {
       choicesHeight += so->Layout().sizeDelta.y;

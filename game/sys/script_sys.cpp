@@ -154,7 +154,9 @@ void ScriptSys::Apply(const StageActor& actor, const StageActor* last, engine::S
       engine::KillTweensOf(go);
       go->SetLocalPosition(At(PartWay(actor)));
       engine::DoLocalMove(go, At(actor.position), actor.moveSeconds);
-    } else if (actor.moveSeconds <= 0 && (!last || last->moveSeconds > 0 || last->position != actor.position)) {
+    } else if (actor.moveSeconds <= 0 && !actor.held &&
+               (!last || last->moveSeconds > 0 || go->LocalPosition() != At(actor.position))) {
+      // A still actor goes where it stands, also after the pointer dragged it off and let go.
       engine::KillTweensOf(go);
       go->SetLocalPosition(At(actor.position));
     }

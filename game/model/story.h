@@ -160,6 +160,10 @@ class Story {
   static constexpr float kCameraBackSeconds = 4;
   /// Seconds the barrage keeps the dialogue box from taking taps.
   static constexpr float kBarrageBlockSeconds = 3;
+  /// The switch that names the ending reached: each ending's branch sets it (SwitchValue, the
+  /// ending's name) before the story reaches "end"; a story that reaches "end" without it stops
+  /// short of an ending.
+  static constexpr const char* kEndingSwitch = "结局";
 
   /// Steps state (which it does not own) through the plot data it is given.
   explicit Story(StoryState& state);

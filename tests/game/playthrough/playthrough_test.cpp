@@ -114,6 +114,11 @@ TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
   EXPECT_NE(text.find("c1 c1-失踪 (1 run; first 右边): Story: the plot id \"c1-失踪\" names no item of c1"),
             std::string::npos)
       << text;
+  EXPECT_NE(text.find("endings: (unnamed) (1 run)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("c1 end (1 run; first 左边): the story reached \"end\" without naming its ending (the switch "
+                      "结局)"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("nolt-plot play: 1 item never reached, 1 error, 0 stuck"), std::string::npos) << text;
 
   options.json = true;
@@ -123,6 +128,7 @@ TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
   EXPECT_EQ(report["ok"], false);
   EXPECT_EQ(report["runs"], 2) << "one run per choice";
   EXPECT_EQ(report["chapters"][0]["unreached"], Json::array({"c1-p9"}));
+  EXPECT_EQ(report["endings"], Json({{"", 1}}));
   EXPECT_EQ(report["findings"][0]["severity"], "error");
   EXPECT_EQ(report["findings"][0]["plot"], "c1-失踪");
   EXPECT_EQ(report["findings"][0]["path"], Json::array({"右边"}));

@@ -25,6 +25,6 @@ std::string NarrationText(const Narrator& narrator) {
   return text;
 }
 
-std::string BookTitle(const Book& book) { return "--《" + book.BookName + "》"; }
+std::string BookTitle(const Book& book) { return "——《" + book.BookName + "》"; }
 
 }  // namespace GameData::Scripts::Model

@@ -1,6 +1,7 @@
 // Plays the game's own story through the input scripts of tests/playthrough/, one per branch,
 // from the start button back to the start menu, in both modes. A script line "# expect POINTER
-// JSON" (a comment to nolt-game) checks the member at that JSON pointer of the last dump.
+// JSON" (a comment to nolt-game) checks the member at that JSON pointer of the last dump (an
+// object's members in any order: the barrage's hits set their switches in the order they land).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +66,8 @@ TEST_P(PlaythroughTest, PlaysFromTheStartButtonBackToTheStartMenu) {
       ASSERT_NE(space, std::string::npos) << "line " << lineNumber << ": " << line;
       const Json::json_pointer pointer(check.substr(0, space));
       ASSERT_TRUE(lastDump.contains(pointer)) << "line " << lineNumber << ": no " << check.substr(0, space);
-      EXPECT_EQ(lastDump[pointer], Json::parse(check.substr(space + 1))) << "line " << lineNumber;
+      EXPECT_EQ(nlohmann::json::parse(lastDump[pointer].dump()), nlohmann::json::parse(check.substr(space + 1)))
+          << "line " << lineNumber;
       ++checks;
       continue;
     }
@@ -144,6 +146,23 @@ TEST(MachinePlayTest, AnOptionOfferingOneChoiceOnAPathFails) {
                            "path, or write it as a line"),
             std::string::npos)
       << out.str();
+}
+
+/// Every way through the game's own story ends in one of its four named endings (the card the
+/// player sees); none reaches "end" without a name.
+TEST(MachinePlayTest, EveryBranchOfTheStoryEndsInANamedEnding) {
+  NoltTools::PlayOptions options = PlayOf(NOLT_SOURCE_DIR "/Assets/GameData/Data/Xml/PlotData.xml");
+  options.json = true;
+  std::ostringstream out;
+  EXPECT_EQ(NoltTools::RunPlay(options, out), 0);
+  const Json report = Json::parse(out.str());
+  std::vector<std::string> endings;
+  for (const auto& [name, runs] : report["endings"].items()) {
+    endings.push_back(name);
+    EXPECT_GT(runs.get<int>(), 0) << name;
+  }
+  EXPECT_EQ(endings, (std::vector<std::string>{"墨线", "归来", "空碗", "钟下"})) << "in the byte order of their names";
+  EXPECT_EQ(report["truncated"], false);
 }
 
 /// Random play takes its decisions from the seed: the same seed plays the same runs.

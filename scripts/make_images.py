@@ -1030,22 +1030,25 @@ def scene_old_bell_tower(img, stops, rng):
     tx = 1180
     stone = mix(stops[1], "#3A3A36", 0.55)
     dark = mix(stone, "#000000", 0.4)
-    left = [(tx - 230, ground), (tx - 230, 260), (tx - 150, 230), (tx - 150, ground)]
+    # The bell hangs high, above where the narration box stands, so the line that tells of it
+    # does not hide it.
+    top = 110
+    left = [(tx - 230, ground), (tx - 230, top + 30), (tx - 150, top), (tx - 150, ground)]
     right = [(tx + 150, ground), (tx + 150, 420), (tx + 190, 380), (tx + 214, 470), (tx + 230, 460), (tx + 230, ground)]
-    lintel = [(tx - 236, 230), (tx + 60, 230), (tx + 96, 250), (tx + 40, 272), (tx - 236, 272)]
+    lintel = [(tx - 236, top), (tx + 60, top), (tx + 96, top + 20), (tx + 40, top + 42), (tx - 236, top + 42)]
     layer_of(img, stone, [left, right, lintel])
     cracks = Image.new("L", img.size, 0)
     d = ImageDraw.Draw(cracks)
-    for row, y in enumerate(range(280, ground, 48)):
+    for y in range(top + 50, ground, 48):
         for x0, x1 in ((tx - 230, tx - 150), (tx + 150, tx + 230)):
             if x0 > tx and y < 440:
                 continue
             d.line((x0, y, x1, y), fill=140, width=2)
     fill(img, "#101210", cracks, 0.5)
-    layer_of(img, dark, [[(tx - 150, 272), (tx + 40, 272), (tx + 40, 286), (tx - 150, 286)]])
+    layer_of(img, dark, [[(tx - 150, top + 42), (tx + 40, top + 42), (tx + 40, top + 56), (tx - 150, top + 56)]])
     d = ImageDraw.Draw(img)
-    d.line((tx - 40, 286, tx - 40, 318), fill=(40, 36, 32, 255), width=8)
-    bell(img, tx - 40, 318, 250, "#5E7A52")
+    d.line((tx - 40, top + 56, tx - 40, top + 80), fill=(40, 36, 32, 255), width=8)
+    bell(img, tx - 40, top + 80, 170, "#5E7A52")
     rubble = [[(tx + 150, ground), (tx + 260, ground - 40), (tx + 330, ground - 30), (tx + 400, ground)],
               [(tx + 60, ground), (tx + 110, ground - 24), (tx + 160, ground)]]
     layer_of(img, dark, rubble)

@@ -52,9 +52,9 @@ inline constexpr const char* kBarrageTargets = "兵|危|巡|逻|营";
 inline constexpr const char* kBarrageSoldier = "兵";
 /// The switch a shot on 兵 sets to "false", and the switch of a muted greeting.
 inline constexpr const char* kOutbreakSwitch = "c3-FjmOutbreakByYsg";
-/// A shot that reaches any barrage target also sets this prefix + its name ("c3-中弹-危") to
-/// "true", so the lines after the barrage can tell who was hit and who the ink shielded.
-inline constexpr const char* kHitSwitchPrefix = "c3-中弹-";
 inline constexpr const char* kMutedHelloSwitch = "c4-关闭音效和Qiro打招呼";
+/// A shot that reaches any barrage target also sets this prefix + its name ("c3-中弹-危") to
+/// "true", so the lines after the barrage can tell who was hit.
+inline constexpr const char* kHitSwitchPrefix = "c3-中弹-";
 
 }  // namespace GameData::Scripts::Model::Stage

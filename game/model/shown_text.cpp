@@ -26,7 +26,7 @@ std::string NarrationText(const Narrator& narrator) {
   return text;
 }
 
-std::string BookTitle(const Book& book) { return "--《" + book.BookName + "》"; }
+std::string BookTitle(const Book& book) { return "——《" + book.BookName + "》"; }
 
 std::string PlainText(std::string_view text) {
   std::string plain;

@@ -13,7 +13,7 @@ namespace GameData::Scripts::Model {
 std::string LineText(const Dialog& dialog);
 /// The narration box's text: trimmed, without ASCII spaces.
 std::string NarrationText(const Narrator& narrator);
-/// The book's title under its page.
+/// The book's title under its page, signed with the book's own dash: "——《name》".
 std::string BookTitle(const Book& book);
 /// The characters a text control shows of text: its colour tags taken out (a tag the control
 /// would not read stays, as it would show).

@@ -30,7 +30,7 @@ constexpr size_t kChoiceButtons = 3;
 
 /// Where the set pieces put their targets and their characters.
 constexpr engine::Vec2 kDoorTargetSize{202, 274}, kDoorTargetAt{347, 137};
-constexpr engine::Vec2 kDoorHeld{509, 56}, kDoorBack{963, 214};
+constexpr engine::Vec2 kDoorHeld{509, 56};
 constexpr engine::Vec2 kChaseTargetSize{100, 100}, kChaseTargetAt{516, 400};
 constexpr engine::Vec2 kChaseEnd{950, 407}, kChaseCaught{561, 350};
 constexpr float kChaseSeconds = 4;
@@ -613,10 +613,9 @@ Beats Story::Drop(int32_t actorId, bool onTarget) {
     beats.insert(beats.end(), std::make_move_iterator(hidden.begin()), std::make_move_iterator(hidden.end()));
     return beats;
   }
-  if (actor->drag == ActorDrag::Door) {
-    actor->position = kDoorBack;
-  } else {
-    // The run starts over from where it began.
+  // A door drag that misses puts the character back where the scene script stood it (the model's
+  // place never followed the pointer); a chase starts its run over from where it began.
+  if (actor->drag == ActorDrag::Chase) {
     actor->moveSeconds = actor->moveDuration;
     ++actor->moveSerial;
   }
@@ -626,6 +625,7 @@ Beats Story::Drop(int32_t actorId, bool onTarget) {
 
 Beats Story::Hit(std::string_view actorName) {
   if (actorName == Stage::kBarrageSoldier) SetSwitch(state_, Stage::kOutbreakSwitch, "false");
+  SetSwitch(state_, Stage::kHitSwitchPrefix + std::string(actorName), "true");
   return {};
 }
 

@@ -160,6 +160,10 @@ class Story {
   static constexpr float kCameraBackSeconds = 4;
   /// Seconds the barrage keeps the dialogue box from taking taps.
   static constexpr float kBarrageBlockSeconds = 3;
+  /// The switch that names the ending reached: each ending's branch sets it (SwitchValue, the
+  /// ending's name) before the story reaches "end"; a story that reaches "end" without it stops
+  /// short of an ending.
+  static constexpr const char* kEndingSwitch = "结局";
 
   /// Steps state (which it does not own) through the plot data it is given.
   explicit Story(StoryState& state);
@@ -209,7 +213,8 @@ class Story {
   Beats Grab(int32_t actorId);
   /// The dragged actor was let go, on the set piece's target or not.
   Beats Drop(int32_t actorId, bool onTarget);
-  /// A barrage shot reached the actor named so (a shot on 兵 sets the barrage's switch).
+  /// A barrage shot reached the actor named so: it sets the actor's hit switch
+  /// (Stage::kHitSwitchPrefix + name), and a shot on 兵 the barrage's switch too.
   Beats Hit(std::string_view actorName);
   /// The developer skip: walks forward without showing or applying items, up to the last item
   /// before a scene, an option or the end, and shows that one.

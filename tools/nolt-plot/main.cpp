@@ -80,8 +80,9 @@ int Run(int argc, char** argv) {
   CLI::App* playCmd = cli.add_subcommand(
       "play",
       "Plays the story in the headless game, from a new game back to the start menu, through every branch it can "
-      "reach, and reports per chapter the items reached and never reached and every step that logged an error or a "
-      "warning. Exit code 1 when an item is never reached, a step logged an error, or a run got stuck.");
+      "reach, and reports per chapter the items reached and never reached, the endings reached (by the name the "
+      "switch 结局 gives each) and every step that logged an error or a warning. Exit code 1 when an item is never "
+      "reached, a step logged an error, or a run got stuck.");
   playCmd->add_option("file", play.input, "PlotData XML or binary table")->capture_default_str();
   CLI::Option* seedOption = playCmd->add_option("--seed", seed, "Random play with this seed instead of every branch");
   playCmd->add_option("--runs", play.runs, "Runs of random play")->capture_default_str()->check(GameData::Scripts::WholeNumberIn(1, kMostRuns));

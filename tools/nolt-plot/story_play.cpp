@@ -80,9 +80,10 @@ std::string Label(const Offer& offer) {
 }
 
 /// For each chapter (from 1), the switches and properties that some gate of that chapter or a
-/// later one tests: the only ones that can still make two runs go on differently there.
+/// later one tests: the only ones that can still make two runs go on differently there; and the
+/// ending switch, so that runs bound for different endings are told apart.
 std::vector<std::set<std::string>> TestedFromChapter(const PlotData& data) {
-  std::vector<std::set<std::string>> tested(data.ChapterList.size() + 1);
+  std::vector<std::set<std::string>> tested(data.ChapterList.size() + 1, {Story::kEndingSwitch});
   for (size_t n = data.ChapterList.size(); n-- > 0;) {
     tested[n] = tested[n + 1];
     auto add = [&](const auto& gate) {
@@ -123,6 +124,7 @@ std::string StateKey(const Story& story, const std::vector<std::set<std::string>
 class Recorder {
  public:
   std::map<std::string, std::set<std::string>> shown;  ///< chapter id → plot ids shown
+  std::map<std::string, int> endings;                   ///< see PlayReport::endings
   std::vector<PlayFinding> findings;
   std::vector<std::string> path;                        ///< the current run's decisions
 
@@ -144,6 +146,15 @@ class Recorder {
 
   /// A finding of the play itself.
   void Problem(const std::string& message) { Record(true, message); }
+
+  /// The run reached "end" with this ending named ("" for none).
+  void Ended(const std::string& ending) {
+    ++endings[ending];
+    if (ending.empty()) {
+      Record(false, std::string("the story reached \"end\" without naming its ending (the switch ") +
+                        Story::kEndingSwitch + "): it stops short of an ending there");
+    }
+  }
 
  private:
   void Record(bool error, const std::string& message) {
@@ -170,8 +181,8 @@ using Chooser = std::function<std::optional<size_t>(const std::vector<Offer>& al
 class Run {
  public:
   Run(const PlotData& data, const Characters* table, Recorder& recorder,
-      const std::vector<std::set<std::string>>& tested)
-      : story_(state_), table_(table), recorder_(recorder), tested_(tested) {
+      const std::vector<std::set<std::string>>& tested, const PlayVisitor& visit)
+      : story_(state_), table_(table), recorder_(recorder), tested_(tested), visit_(visit) {
     story_.SetPlotData(std::shared_ptr<const PlotData>(std::shared_ptr<const PlotData>(), &data));
     recorder_.Follow(&state_);
   }
@@ -195,6 +206,7 @@ class Run {
         continue;
       }
       lastMove = time_;
+      if (visit_) visit_(story_);
       CountChoices();
       size_t pick = 0;
       if (alternatives.size() > 1) {
@@ -229,7 +241,11 @@ class Run {
   void Absorb(const Beats& beats) {
     for (const auto& b : beats) {
       if (const auto* shown = std::get_if<beat::Shown>(&b)) recorder_.Shown(shown->chapterId, shown->plotId);
-      if (std::holds_alternative<beat::Menu>(b)) menu_ = true;
+      if (const auto* menu = std::get_if<beat::Menu>(&b)) {
+        menu_ = true;
+        const std::string* ending = state_.switches.Find(Story::kEndingSwitch);
+        if (menu->ended) recorder_.Ended(ending ? *ending : "");
+      }
       if (const auto* fade = std::get_if<beat::FadeOut>(&b)) held_ += fade->seconds;
       if (const auto* card = std::get_if<beat::DateCard>(&b)) {
         held_ += NoltFramework::Util::TextUtil::Utf16Length(card->text) * kCardCharSeconds + kCardHandOver;
@@ -268,6 +284,7 @@ class Run {
   const Characters* table_;
   Recorder& recorder_;
   const std::vector<std::set<std::string>>& tested_;
+  const PlayVisitor& visit_;
   double time_ = 0;
   double held_ = 0;
   bool menu_ = false;
@@ -283,10 +300,11 @@ std::string JoinPath(const std::vector<std::string>& path) {
 
 /// Plays one run and books how it ended.
 void PlayOne(const PlotData& data, const Characters* table, Recorder& recorder,
-             const std::vector<std::set<std::string>>& tested, const Chooser& choose, PlayReport& report) {
+             const std::vector<std::set<std::string>>& tested, const PlayVisitor& visit, const Chooser& choose,
+             PlayReport& report) {
   recorder.BeginRun();
   std::string where;
-  RunEnd end = Run(data, table, recorder, tested).Play(choose, &where);
+  RunEnd end = Run(data, table, recorder, tested, visit).Play(choose, &where);
   ++report.runs;
   if (end == RunEnd::Merged) ++report.merged;
   if (end == RunEnd::Stuck) {
@@ -314,7 +332,8 @@ bool PlayReport::Ok() const {
   return stuck.empty();
 }
 
-PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOptions& options) {
+PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOptions& options,
+                     const PlayVisitor& visit) {
   // The lines go into the report; echoed as well they would bury it.
   engine::Log::SetStderrEnabled(false);
   Recorder recorder;
@@ -333,7 +352,7 @@ PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOp
   if (options.seed) {
     std::mt19937 generator(*options.seed);
     for (int run = 0; run < options.runs; ++run) {
-      PlayOne(data, table, recorder, tested,
+      PlayOne(data, table, recorder, tested, visit,
               [&](const std::vector<Offer>& alternatives, const std::string&) -> std::optional<size_t> {
                 return std::uniform_int_distribution<size_t>(0, alternatives.size() - 1)(generator);
               },
@@ -352,7 +371,7 @@ PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOp
       const std::vector<size_t> prefix = std::move(ways.back());
       ways.pop_back();
       std::vector<size_t> taken;
-      PlayOne(data, table, recorder, tested,
+      PlayOne(data, table, recorder, tested, visit,
               [&](const std::vector<Offer>& alternatives, const std::string& state) -> std::optional<size_t> {
                 if (taken.size() < prefix.size()) {
                   taken.push_back(prefix[taken.size()]);
@@ -379,6 +398,7 @@ PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOp
     }
     report.chapters.push_back(std::move(result));
   }
+  report.endings = recorder.endings;
   std::stable_partition(recorder.findings.begin(), recorder.findings.end(),
                         [](const PlayFinding& f) { return f.error; });
   report.findings = std::move(recorder.findings);
@@ -399,6 +419,7 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
       chapters.push_back({{"id", c.id}, {"title", c.title}, {"reached", c.reached}, {"unreached", c.unreached}});
     }
     doc["chapters"] = std::move(chapters);
+    doc["endings"] = report.endings;
     Json findings = Json::array();
     for (const PlayFinding& f : report.findings) {
       findings.push_back({{"severity", f.error ? "error" : "warning"},
@@ -430,6 +451,13 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
     }
     unreached += c.unreached.size();
   }
+  out << "endings:";
+  if (report.endings.empty()) out << " none reached";
+  for (const auto& [name, runs] : report.endings) {
+    out << (name == report.endings.begin()->first ? " " : ", ") << (name.empty() ? "(unnamed)" : name) << " (" << runs
+        << (runs == 1 ? " run)" : " runs)");
+  }
+  out << "\n";
   size_t warnings = 0;
   for (const PlayFinding& f : report.findings) (f.error ? errors : warnings) += 1;
   for (bool error : {true, false}) {

@@ -231,6 +231,43 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
   }
 }
 
+// At 4:3 the side crop hid 危 (2 px of him showed) and half of 慕 in the door scene, and a move
+// up the wall put 巡 under the top bar: a script's object placed outside the area every screen
+// shape shows is a warning that names the item and the command.
+TEST(PlotCheckTest, WarnsOfAnObjectAScriptPlacesOutsideTheAreaEveryScreenShows) {
+  struct Placement {
+    const char* name;
+    const char* script;
+    std::vector<std::string> warnings;  ///< what each warning says of the object and its place
+  };
+  const Placement cases[] = {
+      {"at the edges of the area", "ins:危,670,-490|兵+,-670,490;move:兵,0,0,1;point:100,100,600,300", {}},
+      {"a character off the side", "ins:慕,-700,150",
+       {"the scene script's \"ins:慕,-700,150\" puts 慕 at (-700, 150), outside the area every screen shape shows "
+        "(a centre within ±670, ±490 of the scene's centre)"}},
+      {"each item of a command", "ins:兵,0,0|逻,0,-500.5", {"\"ins:兵,0,0|逻,0,-500.5\" puts 逻 at (0, -500.5)"}},
+      {"a move under the top bar", "move:巡,-420,500,1.5", {"\"move:巡,-420,500,1.5\" puts 巡 at (-420, 500)"}},
+      {"a tap target off the side", "point:150,150,760,0", {"\"point:150,150,760,0\" puts PointTarget at (760, 0)"}},
+      {"an entrance: placed off the stage, moved onto it", "ins:危,-1000,60;move:危,-420,60,2", {}},
+      {"an entrance that stops short", "ins:危,-1000,60;move:危,-900,60,2", {"puts 危 at (-900, 60)"}},
+      {"an exit: moved off the stage and released", "ins:营,0,0;mr:营,-1100,-50,2", {}},
+      {"the ink line and the mask have no place", "ins:LineRender;ins:BlackMask,0,0", {}},
+  };
+  for (const Placement& c : cases) {
+    PlotData data = Clean();
+    Item(data, 0, 1).Script = c.script;
+    std::vector<std::string> found;
+    for (const PlotFinding& f : CheckPlotData(data)) {
+      if (f.message.find("outside the area every screen shape shows") == std::string::npos) continue;
+      EXPECT_FALSE(f.error) << c.name;
+      EXPECT_EQ(f.plotId, "c1-p2") << c.name;
+      found.push_back(f.message);
+    }
+    ASSERT_EQ(found.size(), c.warnings.size()) << c.name;
+    for (size_t k = 0; k < found.size(); ++k) EXPECT_NE(found[k].find(c.warnings[k]), std::string::npos) << found[k];
+  }
+}
+
 class PlotCheckFilesTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) { return folder.Write(name, bytes); }

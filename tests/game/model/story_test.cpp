@@ -371,7 +371,7 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
          Line("c3-b", "end", "顶住了")}},
        {"chapter 3", "at c3-a", "miss 危"},
        "stage",
-       "c3-a | 危(963,214)~ | PointTarget(347,137)"},
+       "c3-a | 危(700,214)~ | PointTarget(347,137)"},
       {"the barrage blocks the box, tags its targets and a hit on 兵 sets its switch",
        {{}, {}, {With(Line("c3-a", "c3-b", "枪"),
               [](auto& i) {
@@ -381,7 +381,7 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
          With(Line("c3-b", "end", "停"), [](auto& i) { i.Script = "rel:tid"; })}},
        {"new", "chapter 3", "at c3-a", "hit 兵", "tap"},
        "",
-       "c3-a | s c3-FjmOutbreakByYsg=false | 慕(-700,0) | 兵(300,0)* | 危(300,200)* | 巡(300,-200)* | 逻(600,100)* | "
+       "c3-a | s c3-FjmOutbreakByYsg=false | s c3-中弹-兵=true | 慕(-700,0) | 兵(300,0)* | 危(300,200)* | 巡(300,-200)* | 逻(600,100)* | "
        "营(600,-100)*"},
       {"the barrage's box takes taps after three seconds; rel:tid ends it",
        {{}, {}, {With(Line("c3-a", "c3-b", "枪"),

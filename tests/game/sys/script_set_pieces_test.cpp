@@ -59,7 +59,7 @@ TEST_F(SetPieceTest, DoorDropInsideFiresTheHiddenEventAndOutsideSnapsBack) {
   EXPECT_EQ(Go("PointTarget")->RectSize(), engine::Vec2(202, 274));
 
   Run("drag 危 449 137");  // just outside the right edge (347 + 101)
-  EXPECT_EQ(At("危"), Vec3(963, 214, 0));
+  EXPECT_EQ(At("危"), Vec3(700, 214, 0)) << "back where the script stood it";
   EXPECT_EQ(Switch("c3-门"), "<unset>");
 
   Run("drag 危 446 272");  // just inside the upper right corner

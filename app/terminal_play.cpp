@@ -273,8 +273,9 @@ class Session {
         Type(text, kBookCharSeconds);
         out_ << "\n　　" << Model::BookTitle(*book->item->Book) << "\n";
         held += TextUtil::Utf16Length(text) * kBookCharSeconds;
-      } else if (const auto* card = std::get_if<beat::DateCard>(&b)) {
-        out_ << "\n〔日期〕\n";
+      } else if (const auto* card = std::get_if<beat::Card>(&b)) {
+        using Kind = beat::Card::Kind;
+        out_ << "\n〔" << (card->kind == Kind::Chapter ? "章" : card->kind == Kind::Ending ? "终" : "日期") << "〕\n";
         Type(card->text, kCardCharSeconds);
         out_ << "\n";
         held += TextUtil::Utf16Length(card->text) * kCardCharSeconds;
@@ -294,7 +295,7 @@ class Session {
       } else if (const auto* fade = std::get_if<beat::FadeOut>(&b)) {
         held += fade->seconds;
       } else if (const auto* menu = std::get_if<beat::Menu>(&b)) {
-        if (menu->ended) out_ << "〔提示〕未完待续...\n";
+        if (menu->ended && !story_.State().switches.Find(Model::Story::kEndingSwitch)) out_ << "〔提示〕未完待续...\n";
         ShowMenu();
       } else if (const auto* fault = std::get_if<beat::Fault>(&b)) {
         out_ << "〔提示〕" << fault->tip << "\n";

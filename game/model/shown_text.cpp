@@ -28,6 +28,24 @@ std::string NarrationText(const Narrator& narrator) {
 
 std::string BookTitle(const Book& book) { return "——《" + book.BookName + "》"; }
 
+namespace {
+
+/// 1–99 in Chinese numerals ("三", "十二", "二十"); other numbers in digits.
+std::string ChineseNumber(int32_t n) {
+  static const char* const kDigits[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  if (n < 1 || n > 99) return std::to_string(n);
+  if (n < 10) return kDigits[n];
+  return std::string(n >= 20 ? kDigits[n / 10] : "") + "十" + (n % 10 ? kDigits[n % 10] : "");
+}
+
+}  // namespace
+
+std::string ChapterCardText(int32_t number, const std::string& title) {
+  return "第" + ChineseNumber(number) + "章\n\n" + title;
+}
+
+std::string EndingCardText(const std::string& name) { return "结局\n\n" + name; }
+
 std::string PlainText(std::string_view text) {
   std::string plain;
   while (!text.empty()) {

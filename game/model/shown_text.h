@@ -1,6 +1,7 @@
 #pragma once
 // The texts the story shows, as every view shows them (the window and the terminal alike): a
 // dialogue line with its speaker, a narration, a book's title.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ std::string LineText(const Dialog& dialog);
 std::string NarrationText(const Narrator& narrator);
 /// The book's title under its page, signed with the book's own dash: "——《name》".
 std::string BookTitle(const Book& book);
+/// A chapter's card at its start: "第三章" and its title on a line of their own ("第十二章" and so
+/// on; the number itself past 99).
+std::string ChapterCardText(int32_t number, const std::string& title);
+/// The card of the ending reached: "结局" and its name.
+std::string EndingCardText(const std::string& name);
 /// The characters a text control shows of text: its colour tags taken out (a tag the control
 /// would not read stays, as it would show).
 std::string PlainText(std::string_view text);

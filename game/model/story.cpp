@@ -203,7 +203,21 @@ void Story::OpenIntro(Beats& beats) {
   }
   beats.push_back(beat::Shown{state_.chapterId, state_.plotId});
   Record(HistoryKind::Book, *book, book->Book->BookName, TextUtil::Trim(book->Book->Content()));
+  // A chapter with a title opens on its card, then its book page.
+  const std::optional<int32_t> number = ChapterNumOf(state_.chapterId);
+  const Model::Chapter* chapter = number ? ChapterAt(data_.get(), *number) : nullptr;
+  if (chapter && !TextUtil::Trim(chapter->Title).empty()) {
+    beats.push_back(beat::Card{beat::Card::Kind::Chapter, ChapterCardText(*number, TextUtil::Trim(chapter->Title))});
+  }
   beats.push_back(beat::Book{index_.Hold(book)});
+}
+
+void Story::End(Beats& beats) {
+  NoltLog::LogWarn("游戏结束");
+  if (const std::string* ending = state_.switches.Find(kEndingSwitch); ending && !ending->empty()) {
+    beats.push_back(beat::Card{beat::Card::Kind::Ending, EndingCardText(*ending)});
+  }
+  beats.push_back(beat::Menu{true});
 }
 
 Beats Story::Enter(const std::optional<std::string>& lastDialoguePlotId) {
@@ -220,8 +234,7 @@ void Story::Abandon(const std::string& reason, Beats& beats) {
 void Story::Arrive(Beats& beats, int depth, const std::optional<std::string>& lastDialoguePlotId) {
   const std::string id = state_.plotId;
   if (id == "end") {
-    NoltLog::LogWarn("游戏结束");
-    beats.push_back(beat::Menu{true});
+    End(beats);
     return;
   }
   if (id.starts_with("next-")) {
@@ -278,7 +291,7 @@ void Story::Arrive(Beats& beats, int depth, const std::optional<std::string>& la
       if (!scene.Date.empty()) state_.scene.date = scene.Date;
       beats.push_back(beat::SceneChange{state_.scene});
       state_.plotId = item->NextPlotId;
-      if (!scene.Date.empty()) beats.push_back(beat::DateCard{scene.Date + "\n\n" + scene.SceneName});
+      if (!scene.Date.empty()) beats.push_back(beat::Card{beat::Card::Kind::Date, scene.Date + "\n\n" + scene.SceneName});
       Arrive(beats, depth + 1);
       return;
     }
@@ -408,7 +421,7 @@ Beats Story::Tap() {
     case PlotType::Book:
       state_.plotId = item->NextPlotId;
       if (state_.plotId == "end") {
-        beats.push_back(beat::Menu{true});
+        End(beats);
         break;
       }
       Arrive(beats, 0);

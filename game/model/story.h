@@ -101,8 +101,10 @@ struct Choices {
 struct SceneChange {
   SceneState scene;
 };
-/// The chapter intro types a date card; the beats after it wait until it is done.
-struct DateCard {
+/// A card typed in the middle of the dark screen — a scene's date and place, a chapter's number
+/// and title, the name of the ending reached; the beats after it wait until it is done.
+struct Card {
+  enum class Kind { Date, Chapter, Ending } kind = Kind::Date;
   std::string text;
 };
 /// The chapter intro opens on its book page and waits for a tap.
@@ -136,7 +138,7 @@ struct Restored {};
 }  // namespace beat
 
 using Beat = std::variant<beat::Shown, beat::FadeIn, beat::FadeOut, beat::Sound, beat::Line, beat::Narration,
-                          beat::Choices, beat::SceneChange, beat::DateCard, beat::Book, beat::StageChange,
+                          beat::Choices, beat::SceneChange, beat::Card, beat::Book, beat::StageChange,
                           beat::Effect, beat::TakesTaps, beat::CameraBack, beat::Menu, beat::Fault, beat::Restored>;
 using Beats = std::vector<Beat>;
 
@@ -265,6 +267,9 @@ class Story {
   void Sounds(const PlotItem& item, Beats& beats);
   void OpenNextChapter(Beats& beats);
   void OpenIntro(Beats& beats);
+  /// The story reached "end": the card of the ending named in kEndingSwitch, if any, then the
+  /// start menu.
+  void End(Beats& beats);
   void Arrive(Beats& beats, int depth, const std::optional<std::string>& lastDialoguePlotId = std::nullopt);
   void Leave(const PlotItem& item, Beats& beats);
   void Abandon(const std::string& reason, Beats& beats);

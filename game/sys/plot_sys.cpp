@@ -416,7 +416,11 @@ void PlotSys::Drain() {
 }
 
 void PlotSys::IntroFinished() {
-  StoryWindow();
+  // After a chapter's card comes its book page, after an ending's the start menu: the story
+  // window shows only when the story goes on in it.
+  const bool inStory = queue_.empty() || (!std::holds_alternative<Model::beat::Book>(queue_.front()) &&
+                                          !std::holds_alternative<Model::beat::Menu>(queue_.front()));
+  if (inStory) StoryWindow();
   Resume();
 }
 
@@ -503,8 +507,15 @@ bool PlotSys::PlayOne(const Model::Beat& beat) {
             if (stage) stage->SyncStage(State());
             return true;
           },
-          [&](const beat_::DateCard& b) {
-            ShowIntro({b.text});
+          [&](const beat_::Card& b) {
+            if (b.kind == Model::beat::Card::Kind::Date) {
+              ShowIntro({b.text});
+              return false;
+            }
+            // A chapter's or an ending's card comes out of the dark the fade left, and stays a
+            // while to be read.
+            ShowIntro({b.text, kTitleCardSeconds});
+            if (GameShell* root = GameShell::Current(); root && root->IsMaskShown()) root->DurationShowWnd(0.5f);
             return false;
           },
           [&](const beat_::Book&) {

@@ -50,6 +50,8 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   static constexpr const char* kFullName = "GameData.Scripts.Sys.PlotSys";
   /// The choice index that stands for the hidden choice.
   static constexpr int32_t kHiddenChoice = Model::Story::kHiddenChoice;
+  /// Seconds a chapter's or an ending's card stays once typed (a date card goes on sooner).
+  static constexpr float kTitleCardSeconds = 1.8f;
 
   engine::Ref<Service::ResSvc> resSvc;
   engine::Ref<Service::AudioSvc> audioSvc;
@@ -152,8 +154,8 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// Runs a scene script, or the set piece of a script method name, on the story's stage.
   void RunScript(const std::string& script);
   void RunSetPiece(const std::string& methodName);
-  /// The date card the intro typed is done: the story window shows again and the beats after the
-  /// card play.
+  /// The card the intro typed is done: the beats after it play, the story window shown again first
+  /// unless they open a book page or go back to the start menu.
   void IntroFinished();
   /// The player goes on from what is shown (a tap or a key on the story, the mouse wheel): the
   /// reading modes stop, then the dialogue, narration or book page waiting takes the tap.

@@ -41,6 +41,7 @@ void TypeWritingWnd::InitWnd(const ParaList& paraList) {
   btnSkip = GetBtn("btnSkip");
   txtTip = GetText("txtTip");
   txtContent = GetText("txtPlot");
+  if (engine::Text* content = txtContent.Get()) designedFontSize_ = content->fontSize;
   txtBookName = GetText("txtPlot/txtBottomTitle");
   OnClickDown(btnSkip.Get(), [this](engine::PointerEventData&) { BtnSkipClick(); });
 }
@@ -69,9 +70,18 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
     SetActive(btnSkip.Get(), false);
     SetActive(txtBookName.Get(), false);
     words = NoltFramework::UIFram::ParaToText(paraList[0]);
+    const auto* hold = paraList.size() > 1 ? std::any_cast<float>(&paraList[1]) : nullptr;
+    holdSeconds_ = hold && *hold > 0 ? *hold : kTitleHoldSeconds;
+    // A chapter's or an ending's card (one given its own time) is set larger than a date.
+    if (engine::Text* content = txtContent.Get()) {
+      content->fontSize = hold ? designedFontSize_ * 3 / 2 : designedFontSize_;
+    }
   } else {
     isBook = true;
-    if (engine::Text* content = txtContent.Get()) content->alignment = engine::TextAnchor::UpperLeft;
+    if (engine::Text* content = txtContent.Get()) {
+      content->alignment = engine::TextAnchor::UpperLeft;
+      content->fontSize = designedFontSize_;
+    }
     if (GameShell* root = GameShell::Current()) root->DurationShowWnd(0.5f);
     charPerSecond = kBookCharSeconds;
     SetActive(btnSkip.Get(), true);
@@ -148,7 +158,7 @@ void TypeWritingWnd::FinishMainPlotWriting() {
           wnd->ShowContentFinish();
         }
       },
-      0.8, Service::TimerSvc::TimeUnit::Second, 1);
+      holdSeconds_, Service::TimerSvc::TimeUnit::Second, 1);
 }
 
 void TypeWritingWnd::ShowBottomTitle() {

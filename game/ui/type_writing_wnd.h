@@ -22,6 +22,9 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   static constexpr float kBookCharSeconds = 0.01f;
   /// Seconds per character in title mode.
   static constexpr float kTitleCharSeconds = 0.08f;
+  /// Seconds a typed card stays in title mode before the story goes on, unless the second
+  /// parameter gives its own.
+  static constexpr float kTitleHoldSeconds = 0.8f;
 
   /// Finds the controls and binds a press on the skip button.
   void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
@@ -71,6 +74,8 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   int32_t writingTid = -1;
   /// The date card's hand-over timer while it is due.
   int32_t finishTid = -1;
+  float holdSeconds_ = kTitleHoldSeconds;
+  int designedFontSize_ = 40;
   /// The tip's endless blink and the bottom title's fade, stopped when the window is shown again.
   engine::Sequence tipBling_;
   engine::Tween titleFade_;

@@ -29,6 +29,9 @@ def read(path):
 PLOT = read("Assets/GameData/Data/Xml/PlotData.xml")
 CHARACTERS = read("Assets/GameData/Data/Xml/Characters.xml")
 CHAPTERS = [{p.get("PlotId"): p for p in chapter.findall("Plot")} for chapter in PLOT.findall("Chapter")]
+TITLES = [chapter.get("Title", "").strip() for chapter in PLOT.findall("Chapter")]
+NUMERALS = "零一二三四五六七八九十"
+TITLE_CARD_HOLD = 1.8      # a chapter's or an ending's card stays this long once typed (PlotSys)
 
 
 def utf16_length(text):
@@ -139,7 +142,15 @@ class Walk:
                 wait += utf16_length(card) * TITLE_CHAR_FRAMES * FRAME + 0.8 + 1.0
         return plot_id, wait
 
+    def card(self, text, what):
+        """Waits out a chapter's or an ending's card: typed, then held."""
+        self.emit("# %s: the card \"%s\" is typed, then stays %.1f s" % (what, text.replace("\n", " ").strip(), TITLE_CARD_HOLD))
+        self.emit("wait %.1f" % (utf16_length(text) * TITLE_CHAR_FRAMES * FRAME + TITLE_CARD_HOLD + 0.4))
+
     def book(self):
+        title = TITLES[self.chapter]
+        if title:
+            self.card("第%s章\n\n%s" % (NUMERALS[self.chapter + 1], title), "chapter %d" % (self.chapter + 1))
         item = CHAPTERS[self.chapter]["c%d-p1" % (self.chapter + 1)]
         words = content(item.find("Book")).replace(" ", "")
         self.emit("# c%d-p1: the book 《%s》 is typed (%d characters), then its title fades in"
@@ -275,11 +286,11 @@ class Walk:
                 plot_id = self.choose(shown)
             else:
                 plot_id = self.act(shown) or self.tap(shown)
+        self.card("结局\n\n" + self.switches[ENDING_SWITCH], "the end")
         self.emit("wait 0.5")
-        self.emit("# back at the start menu, which says the story is to be continued")
+        self.emit("# back at the start menu: the story came to an ending, so no tip says more is to come")
         self.emit("dump")
-        self.emit('# expect /windows [{"kind": "StartMenuWnd", "shown": true}, {"kind": "TipWnd", "shown": true}]')
-        self.emit('# expect /texts/TipWnd~1txtTip "未完待续..."')
+        self.emit('# expect /windows [{"kind": "StartMenuWnd", "shown": true}]')
         self.emit('# expect /story/plot "end"')
         self.emit('# expect /story/chapter "c%d"' % (self.chapter + 1))
         self.emit("# expect /story/switches %s" % json.dumps(self.switches, ensure_ascii=False))

@@ -247,7 +247,7 @@ class Run {
         if (menu->ended) recorder_.Ended(ending ? *ending : "");
       }
       if (const auto* fade = std::get_if<beat::FadeOut>(&b)) held_ += fade->seconds;
-      if (const auto* card = std::get_if<beat::DateCard>(&b)) {
+      if (const auto* card = std::get_if<beat::Card>(&b)) {
         held_ += NoltFramework::Util::TextUtil::Utf16Length(card->text) * kCardCharSeconds + kCardHandOver;
       }
       if (const auto* book = std::get_if<beat::Book>(&b)) {

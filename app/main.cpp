@@ -28,8 +28,10 @@
 #include "engine/scene/scene_file.h"
 #include "game/config/window_const.h"
 #include "framework/resource/asset_bundle_manager.h"
+#include "game/model/string_table.h"
 #include "game/service/content_faults.h"
 #include "game/service/preferences.h"
+#include "game/service/story_language.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ struct Options {
   std::string config;
   std::string input;
   std::string screenshot;
+  /// The language the story is played in.
+  std::string language = GameData::Scripts::Model::kSourceLanguage;
   /// Where nolt-game was started: a script's relative paths are taken from here too.
   std::filesystem::path workingDirectory;
   int64_t frames = 0;
@@ -77,13 +81,14 @@ std::string MissingBundles(const engine::Platform& platform) {
   return folder.string();
 }
 
-/// Sets the runtime's folders from the options. Every mode starts through here.
+/// Sets the runtime's folders and the story's language from the options. Every mode starts through here.
 void SetFolders(const Options& o, engine::Runtime& runtime) {
   engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath((std::filesystem::current_path() / "Assets").string());
   if (!o.packaged.empty()) platform.SetPackagedDataPath(o.packaged);
   if (!o.persistent.empty()) platform.SetPersistentDataPath(o.persistent);
   if (!o.config.empty()) platform.SetConfigPath(o.config);
+  GameData::Scripts::Service::StoryLanguage::Instance()->Choose(o.language);
 }
 
 /// Sets the runtime's folders from the options and loads the scene; false (reported) when the
@@ -346,6 +351,9 @@ int Main(int argc, char** argv) {
                  "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
       ->type_name("N")
       ->check(GameData::Scripts::WholeNumberIn(0, engine::ScriptDriver::kMaxFrames));
+  cli.add_option("--language", o.language,
+                 "Play the story in this language, from its string table (default: zh, the story's own)")
+      ->type_name("LANG");
   std::string size;
   cli.add_option("--size", size,
                  "Screen size WIDTHxHEIGHT in pixels: the headless screen, or the window (default 1920x1080 "
@@ -356,6 +364,10 @@ int Main(int argc, char** argv) {
   if (!size.empty() && !ParseSize(size, &o.width, &o.height)) {
     std::cerr << "nolt-game: --size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \""
               << size << "\"\n";
+    return 2;
+  }
+  if (!GameData::Scripts::Model::IsLanguageTag(o.language)) {
+    std::cerr << "nolt-game: --language wants a language tag such as en or zh, not \"" << o.language << "\"\n";
     return 2;
   }
   if (!o.input.empty() && !o.headless && o.screenshot.empty()) {

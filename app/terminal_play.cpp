@@ -34,6 +34,7 @@
 #include "game/model/text_util.h"
 #include "game/service/content_faults.h"
 #include "game/service/save_store.h"
+#include "game/service/story_language.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -592,7 +593,8 @@ int RunTerminal(engine::Runtime& runtime, int input, std::ostream& out, const Te
     Service::ContentFaults::Report("读取资源索引失败：" + runtime.GetPlatform().PackagedDataPath());
     return 4;
   }
-  std::shared_ptr<Model::PlotData> data = Table<Model::PlotData>(Config::PathDefine::BYTE_PATH, "读取 PlotData 失败：");
+  std::shared_ptr<Model::PlotData> data = Service::StoryLanguage::Instance()->Apply(
+      Table<Model::PlotData>(Config::PathDefine::BYTE_PATH, "读取 PlotData 失败："));
   std::shared_ptr<Model::Characters> cast =
       Table<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, "读取角色表失败：");
   if (!data || !cast) return 4;

@@ -335,9 +335,13 @@ class ChapterCheck {
     } else if (item.PlotType == PlotType::Dialog && item.Dialog) {
       CheckShownText(item, item.Dialog->StoredContent(), true, at ? at->dialogText : 0, "the line's text");
       CheckFit(item, LineText(*item.Dialog), kDialogueBox, at ? at->dialogText : 0, "the line");
+      CheckFit(item, item.Dialog->Name, kNamePlate, at ? at->plot : 0, "the speaker's name");
     } else if (item.PlotType == PlotType::Narrator && item.Narrator) {
       CheckShownText(item, item.Narrator->StoredContent(), true, at ? at->narratorText : 0, "the narration's text");
       CheckFit(item, NarrationText(*item.Narrator), kNarrationBox, at ? at->narratorText : 0, "the narration");
+    } else if (item.PlotType == PlotType::Scene && item.Scene) {
+      CheckFit(item, item.Scene->SceneName, kPlaceLabel, at ? at->plot : 0, "the scene's name");
+      CheckFit(item, item.Scene->Date, kDateLabel, at ? at->plot : 0, "the scene's date");
     } else if (item.PlotType == PlotType::Option && item.Option) {
       const auto& selects = item.Option->SelectList;
       for (size_t k = 0; k < selects.size(); ++k) {

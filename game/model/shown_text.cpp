@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/text.h"
+#include "engine/core/utf8.h"
 #include "game/model/text_util.h"
 
 namespace GameData::Scripts::Model {
@@ -20,11 +21,9 @@ std::string LineText(const Dialog& dialog) {
   return TextUtil::SetTextColor(dialog.Name + "：", TextUtil::TextColor::Gray) + line;
 }
 
-std::string NarrationText(const Narrator& narrator) {
-  std::string text = TextUtil::Trim(narrator.Content());
-  std::erase(text, ' ');
-  return text;
-}
+std::string NarrationText(const Narrator& narrator) { return WithoutStraySpaces(TextUtil::Trim(narrator.Content())); }
+
+std::string BookText(const Book& book) { return WithoutStraySpaces(TextUtil::Trim(book.Content())); }
 
 std::string BookTitle(const Book& book) { return "——《" + book.BookName + "》"; }
 
@@ -58,6 +57,27 @@ std::string PlainText(std::string_view text) {
     text.remove_prefix(1);
   }
   return plain;
+}
+
+std::string WithoutStraySpaces(std::string_view text) {
+  constexpr char32_t kFirstWide = 0x2E80;
+  auto wideAt = [text](size_t at) { return engine::utf8::DecodeAt(text, at).codePoint >= kFirstWide; };
+  std::string out;
+  out.reserve(text.size());
+  bool wideBefore = false;
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] != ' ') {
+      const size_t length = engine::utf8::DecodeAt(text, at).bytes;
+      wideBefore = wideAt(at);
+      out.append(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    const size_t end = std::min(text.find_first_not_of(' ', at), text.size());
+    if (!wideBefore && (end == text.size() || !wideAt(end))) out.append(text.substr(at, end - at));
+    at = end;
+  }
+  return out;
 }
 
 }  // namespace GameData::Scripts::Model

@@ -17,10 +17,14 @@ struct TextBox {
 };
 
 /// The dialogue box beside a left portrait (narrowest: with room for choices) and a right one,
-/// the narration box and a choice button, as PlotWnd.prefab lays them out at 1440 × 1080.
+/// the narration box and a choice button, as PlotWnd.prefab lays them out at 1440 × 1080; and
+/// the labels of one line: the speaker's name plate, the place and the date in the top bar.
 inline constexpr TextBox kDialogueBox{"the dialogue box", 780, 240, 38};
 inline constexpr TextBox kNarrationBox{"the narration box", 1180, 270, 40};
-inline constexpr TextBox kChoiceBox{"a choice button", 720, 90, 34};
+inline constexpr TextBox kChoiceBox{"a choice button", 640, 90, 34};
+inline constexpr TextBox kNamePlate{"the name plate", 260, 64, 34};
+inline constexpr TextBox kPlaceLabel{"the top bar's place", 600, 70, 40};
+inline constexpr TextBox kDateLabel{"the top bar's date", 800, 70, 36};
 
 /// Texts longer than this many UTF-16 units are not the story's lines at all (no box shows them).
 inline constexpr size_t kMaxShownText = 2000;

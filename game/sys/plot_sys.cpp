@@ -17,6 +17,7 @@
 #include "game/service/content_faults.h"
 #include "game/service/game_shell.h"
 #include "game/service/preferences.h"
+#include "game/service/story_language.h"
 #include "game/sys/player_data.h"
 #include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
@@ -89,6 +90,7 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
         Config::PathDefine::BYTE_PATH, &why);
     problem = Service::ContentFaults::TableProblem(why);
   }
+  player->plotData = Service::StoryLanguage::Instance()->Apply(std::move(player->plotData));
   // The player learns through the tip that the story cannot start, and why, before pressing Start.
   const std::string source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
   if (!player->plotData) {

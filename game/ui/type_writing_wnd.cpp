@@ -23,12 +23,6 @@ using NoltFramework::Util::NoltLog;
 using NoltFramework::Util::TextUtil;
 using Sys::PlotSys;
 
-/// The text without any ASCII space (full-width spaces stay).
-std::string WithoutSpaces(std::string text) {
-  std::erase(text, ' ');
-  return text;
-}
-
 bool PrimaryPointerHeld() {
   const engine::Input& input = engine::Runtime::Get().GetInput();
   return input.GetPointer(engine::PointerButton::Primary) || !input.Touches().empty();
@@ -101,7 +95,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
       title->SetText(Model::BookTitle(*item->Book));
     }
     tipBling_ = TextFades::TextBling(txtTip.Get());
-    words = WithoutSpaces(TextUtil::Trim(item->Book->Content()));
+    words = Model::BookText(*item->Book);
   }
   StartWriting();
 }

@@ -1,6 +1,7 @@
 #include "tools/nolt-plot/story_play.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,9 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "framework/resource/serialize_opt.h"
+#include "game/config/path_define.h"
 #include "game/model/stage.h"
+#include "game/model/story_edition.h"
 #include "game/model/story.h"
 #include "game/model/story_player.h"
 #include "game/model/text_util.h"
@@ -391,7 +394,7 @@ PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOp
   }
   for (size_t n = 0; n < data.ChapterList.size(); ++n) {
     const auto& chapter = data.ChapterList[n];
-    PlayChapter result{"c" + std::to_string(n + 1), chapter.Title, {}, {}};
+    PlayChapter result{"c" + std::to_string(n + 1), chapter.Title, {}, {}, 0, 0};
     const std::set<std::string>& shown = recorder.shown[result.id];
     for (const auto& item : chapter.PlotItemList) {
       (shown.contains(item.PlotId) ? result.reached : result.unreached).push_back(item.PlotId);
@@ -414,9 +417,17 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
                 {"merged", report.merged},
                 {"truncated", report.truncated},
                 {"ok", report.Ok()}};
+    if (!report.language.empty()) {
+      doc["language"] = report.language;
+      doc["languageSummary"] = report.languageSummary;
+    }
     Json chapters = Json::array();
     for (const PlayChapter& c : report.chapters) {
       chapters.push_back({{"id", c.id}, {"title", c.title}, {"reached", c.reached}, {"unreached", c.unreached}});
+      if (!report.language.empty()) {
+        chapters.back()["strings"] = c.strings;
+        chapters.back()["sourceText"] = c.sourceText;
+      }
     }
     doc["chapters"] = std::move(chapters);
     doc["endings"] = report.endings;
@@ -440,10 +451,15 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
   if (report.merged > 0) out << " (" << report.merged << " stopped where another run had been)";
   out << "\n";
   if (report.truncated) out << "  stopped after " << report.runs << " runs with ways still left to try\n";
+  if (!report.language.empty()) out << "language " << report.languageSummary << "\n";
   size_t unreached = 0, errors = 0;
   for (const PlayChapter& c : report.chapters) {
     out << c.id << (c.title.empty() ? "" : " " + c.title) << ": " << c.reached.size() << " of "
-        << c.reached.size() + c.unreached.size() << " items reached\n";
+        << c.reached.size() + c.unreached.size() << " items reached";
+    if (c.sourceText > 0) {
+      out << "; " << c.sourceText << " of its " << c.strings << " strings show the source text";
+    }
+    out << "\n";
     if (!c.unreached.empty()) {
       out << "  never reached:";
       for (const std::string& id : c.unreached) out << " " << id;
@@ -485,11 +501,47 @@ int RunPlay(const PlayOptions& options, std::ostream& out) {
   NoltFramework::Util::NoltLog::InitEngine();
   std::optional<PlotData> data = ReadStoryOrSay(options.input, out);
   if (!data) return 1;
+  std::optional<GameData::Scripts::Model::StoryEdition> edition;
+  if (options.language != GameData::Scripts::Model::kSourceLanguage) {
+    if (!GameData::Scripts::Model::IsLanguageTag(options.language)) {
+      out << "nolt-plot: error: --language wants a language tag such as en, not \"" << options.language << "\"\n";
+      return 1;
+    }
+    const std::string path = engine::ProjectFilePath(
+        options.project, GameData::Scripts::Config::PathDefine::StringsXmlPath(options.language));
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      out << "nolt-plot: warning: no string table for " << options.language << " at " << path
+          << "; the story plays in its source text\n";
+    } else {
+      std::string why;
+      std::optional<GameData::Scripts::Model::StringTable> table =
+          GameData::Scripts::Model::ReadStringTableFile(path, &why);
+      if (!table) {
+        out << "nolt-plot: error: " << path << ": " << why << "\n";
+        return 1;
+      }
+      edition = GameData::Scripts::Model::MakeEdition(*data, *table);
+      edition->language = options.language;
+    }
+  }
   const std::string cast = engine::ProjectFilePath(options.project, kCharacters);
   std::unique_ptr<Characters> table =
       NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Characters>(cast);
   if (!table) out << "nolt-plot: warning: no character table at " << cast << "; a new game starts without properties\n";
-  PlayReport report = PlayStory(*data, table.get(), options);
+  PlayReport report = PlayStory(edition ? *edition->data : *data, table.get(), options);
+  if (edition) {
+    report.language = edition->language;
+    report.languageSummary = edition->Summary();
+    std::unordered_map<std::string, size_t> chapterOf;
+    for (const GameData::Scripts::Model::StoryString& s : GameData::Scripts::Model::StoryStrings(*data)) {
+      chapterOf.emplace(s.key, s.chapter);
+      if (s.chapter < report.chapters.size()) ++report.chapters[s.chapter].strings;
+    }
+    for (const auto* keys : {&edition->untranslated, &edition->stale, &edition->markupDiffers}) {
+      for (const std::string& key : *keys) ++report.chapters[chapterOf[key]].sourceText;
+    }
+  }
   PrintPlayReport(report, options.json, out);
   return report.Ok() ? 0 : 1;
 }

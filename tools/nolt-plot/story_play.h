@@ -14,6 +14,10 @@
 // actors, the sound setting, and the switches and properties that some gate tests: the rest
 // cannot make the story go on differently); random play makes the same decisions with a seeded
 // generator. The cast's properties come from the project's character table.
+//
+// In another language than the source's, the story is the language's edition (its string table
+// in the project): the report says how many strings show the source text instead, in all and
+// per chapter.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +29,7 @@
 #include "game/model/characters.h"
 #include "game/model/plot_data.h"
 #include "game/model/story.h"
+#include "game/model/string_table.h"
 
 namespace NoltTools {
 
@@ -35,6 +40,7 @@ struct PlayOptions {
   int runs = 20;                        ///< runs of random play
   int maxRuns = 20000;                  ///< every-branch play stops after this many runs
   bool json = false;                    ///< the report as one JSON document
+  std::string language = GameData::Scripts::Model::kSourceLanguage;  ///< played in this language
 };
 
 /// One kind of log line that steps logged, with where and how often.
@@ -52,6 +58,8 @@ struct PlayChapter {
   std::string title;
   std::vector<std::string> reached;    ///< items shown, in story order
   std::vector<std::string> unreached;  ///< items never shown, in story order
+  size_t strings = 0;                  ///< its strings (in another language than the source's)
+  size_t sourceText = 0;               ///< of them, those shown in the source text
 };
 
 struct PlayReport {
@@ -66,6 +74,8 @@ struct PlayReport {
   std::map<std::string, int> endings;
   std::vector<PlayFinding> findings;  ///< errors first, then warnings, each in the order first seen
   std::vector<std::string> stuck;     ///< runs that waited for nothing the player can do
+  std::string language;               ///< in another language than the source's: its code
+  std::string languageSummary;        ///< how its strings stand (Model::StoryEdition::Summary)
 
   /// No error, no item never shown, no run stuck.
   bool Ok() const;

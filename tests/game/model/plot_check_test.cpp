@@ -204,7 +204,17 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {false, "c1", "c1-p2", "the line takes 8 lines, and the dialogue box shows 5 on the narrowest screen"}, 0},
       {"a choice longer than its button",
        [](PlotData& d) { Item(d, 0, 2).Option->SelectList[0].SetContent(std::string(150, 'a')); },
-       {false, "c1", "c1-p3", "choice 1 takes 4 lines, and a choice button shows 2"}, 0},
+       {false, "c1", "c1-p3", "choice 1 takes 5 lines, and a choice button shows 2"}, 0},
+      {"a speaker's name wider than the name plate",
+       [](PlotData& d) { Item(d, 0, 1).Dialog->Name = "Keeper of the Eastern Gate"; },
+       {false, "c1", "c1-p2", "the speaker's name takes 2 lines, and the name plate shows 1"}, 0},
+      {"a scene's date wider than the top bar holds",
+       [](PlotData& d) {
+         PlotItem& scene = Item(d, 0, 3) = PlotItem(PlotType::Scene, "c1-p4", "next-c2");
+         scene.Scene->SceneName = "Old Town Street";
+         scene.Scene->Date = "The third evening before the Descent of the Frost, at dusk";
+       },
+       {false, "c1", "c1-p4", "the scene's date takes 2 lines, and the top bar's date shows 1"}, 0},
       {"a narration no box shows",
        [](PlotData& d) {
          std::string text;

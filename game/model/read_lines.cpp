@@ -37,14 +37,15 @@ bool ReadLines::IsRead(std::string_view chapterId, std::string_view plotId) cons
 
 bool ReadLines::Mark(std::string_view chapterId, std::string_view plotId) {
   std::string key = Key(chapterId, plotId);
-  if (!read_.insert(key).second) return false;
+  if (read_.contains(key)) return false;
   order_.push_back(std::move(key));
+  read_.insert(order_.back());
   return true;
 }
 
 std::string ReadLines::ToText() const {
   ReadLinesFile file;
-  file.Read = order_;
+  file.Read.assign(order_.begin(), order_.end());
   return engine::rec::DumpJson(engine::rec::ToJson(file), -1);
 }
 

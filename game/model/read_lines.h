@@ -7,6 +7,7 @@
 // The file form is JSON: {"Version": 1, "Read": ["c1/c1-p3", …]}, in the order the lines were
 // first read.
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,9 @@ class ReadLines {
 
  private:
   static std::string Key(std::string_view chapterId, std::string_view plotId);
-  std::vector<std::string> order_;
-  std::unordered_set<std::string> read_;
+  /// The keys in the order read; a deque, so the set's views of them stay valid as it grows.
+  std::deque<std::string> order_;
+  std::unordered_set<std::string_view> read_;
 };
 
 }  // namespace GameData::Scripts::Model

@@ -55,18 +55,24 @@ float TextHeight(std::string_view text, float width, int fontSize) {
 float TextHeightAtMost(std::string_view text, float width, int fontSize) {
   if (!(width > 0) || fontSize <= 0) return 0;
   const int glyph = fontSize + kRoundingRoom;
-  // Half-width glyphs count as halves; every line may lose a glyph to the breaking rules.
+  // Half-width glyphs count as halves; every line may lose a glyph to the breaking rules. The
+  // colour tags show nothing and are stepped over where they stand.
   const size_t perLine = static_cast<size_t>(std::max(1, static_cast<int>(width) / glyph - 1)) * 2;
   size_t lines = 0, halves = 0;
-  const std::string plain = PlainText(text);
-  for (size_t at = 0; at <= plain.size();) {
-    if (at == plain.size() || plain[at] == '\n') {
+  for (size_t at = 0; at <= text.size();) {
+    if (at == text.size() || text[at] == '\n') {
       lines += std::max<size_t>(1, (halves + perLine - 1) / perLine);
       halves = 0;
       ++at;
       continue;
     }
-    const engine::utf8::Decoded c = engine::utf8::DecodeAt(plain, at);
+    if (text[at] == '<') {
+      if (const engine::ColourTag tag = engine::MatchColourTag(text.substr(at)); tag.length > 0) {
+        at += tag.length;
+        continue;
+      }
+    }
+    const engine::utf8::Decoded c = engine::utf8::DecodeAt(text, at);
     halves += c.codePoint < 0x80 ? 1 : 2;
     at += c.bytes;
   }

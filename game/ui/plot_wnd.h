@@ -168,7 +168,7 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   /// The designed font sizes of the texts the text size grows, and of the boxes.
   struct Designed {
     int dialogue = 38, narration = 40, choice = 34;
-    float dialogueBoxHeight = 320, narratorPanelHeight = 420, choiceHeight = 90;
+    float dialogueBoxHeight = 320, narratorPanelHeight = 420, choiceHeight = 90, optionHeight = 300;
   } designed_;
   /// The text size applied last, percent.
   int32_t textSize_ = 100;

@@ -110,6 +110,7 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
     designed_.dialogueBoxHeight = btnDialogue->GetSceneObject()->Layout().sizeDelta.y;
   }
   if (narratorPanel && narratorPanel->HasLayout()) designed_.narratorPanelHeight = narratorPanel->Layout().sizeDelta.y;
+  if (option && option->HasLayout()) designed_.optionHeight = option->Layout().sizeDelta.y;
   if (btnSelect1 && btnSelect1->GetSceneObject()->HasLayout()) {
     designed_.choiceHeight = btnSelect1->GetSceneObject()->Layout().sizeDelta.y;
   }
@@ -238,17 +239,16 @@ void PlotWnd::FitBoxes() {
     engine::SceneObject* so = button ? button->GetSceneObject() : nullptr;
     engine::SceneObject* label = so ? so->Find("Text") : nullptr;
     const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
-    if (!so || !so->HasLayout() || !text) continue;
+    // A hidden button keeps its size until it shows again with a text of its own.
+    if (!so || !so->HasLayout() || !text || !so->ActiveSelf()) continue;
     const float needed = Needed(text, label->RectSize().x, designed_.choiceHeight - kChoiceMargin) + kChoiceMargin;
     so->Layout().sizeDelta.y = std::max(designed_.choiceHeight, needed);
-    if (so->ActiveSelf()) {
-      choicesHeight += so->Layout().sizeDelta.y;
-      ++shown;
-    }
+    choicesHeight += so->Layout().sizeDelta.y;
+    ++shown;
   }
   if (engine::SceneObject* panel = option.Get(); panel && panel->HasLayout() && shown > 0) {
     constexpr float kSpacing = 12;
-    panel->Layout().sizeDelta.y = std::max(panel->Layout().sizeDelta.y, choicesHeight + kSpacing * static_cast<float>(shown - 1));
+    panel->Layout().sizeDelta.y = std::max(designed_.optionHeight, choicesHeight + kSpacing * static_cast<float>(shown - 1));
   }
 }
 

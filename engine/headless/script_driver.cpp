@@ -246,11 +246,16 @@ bool ScriptDriver::RunLine(std::string_view line) {
       app_.TapChord(keys);
     }
   } else if (cmd == "wheel") {
-    std::optional<int> steps = argc == 2 ? ParseCount(words[2], kMaxWheelSteps) : argc == 1 ? std::optional<int>(1) : std::nullopt;
-    if (argc < 1 || (words[1] != "up" && words[1] != "down") || !steps || *steps < 1) {
+    int steps = 0;
+    if (argc == 1) {
+      steps = 1;
+    } else if (argc == 2) {
+      steps = ParseCount(words[2], kMaxWheelSteps).value_or(0);
+    }
+    if (steps < 1 || (words[1] != "up" && words[1] != "down")) {
       return Fail("usage: wheel up|down [N] (N steps, 1 to " + std::to_string(kMaxWheelSteps) + ", a frame each)");
     }
-    for (int i = 0; i < *steps; ++i) {
+    for (int i = 0; i < steps; ++i) {
       input.AddScroll(words[1] == "up" ? 1.0f : -1.0f);
       app_.Step();
     }

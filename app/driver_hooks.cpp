@@ -19,9 +19,15 @@
 #include "framework/ui/ui_manager.h"
 #include "game/controller/bullet_ctro.h"
 #include "game/controller/line_render_controller.h"
+#include "engine/platform/platform.h"
+#include "engine/record/json_codec.h"
 #include "game/service/audio_svc.h"
+#include "game/service/preferences.h"
+#include "game/service/voice_svc.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
+#include "game/ui/confirm_wnd.h"
+#include "game/ui/history_wnd.h"
 #include "game/ui/plot_wnd.h"
 
 namespace GameData::Scripts {
@@ -162,6 +168,38 @@ Json Story() {
   return story;
 }
 
+/// The player's comforts: the reading modes, the way back, the interface hidden or not, the
+/// history window's entries on screen when it is open, a question asked, the preferences, the
+/// window's fullscreen state and what self-voicing read last.
+Json Reading() {
+  const Sys::PlotSys* plot = Sys::PlotSys::Instance();
+  if (!plot) return nullptr;
+  Json reading = {{"auto", plot->Modes().Auto()},
+                  {"skip", plot->Modes().Skipping()},
+                  {"rollback", plot->Rollback().Depth()},
+                  {"rollforward", plot->Rollback().AheadDepth()},
+                  {"read", plot->CurrentIsRead()},
+                  {"paused", UIManager::Instance()->Paused()}};
+  UIWnd::PlotWnd* wnd = StoryWindow();
+  reading["interfaceHidden"] = wnd && wnd->InterfaceHidden();
+  reading["lineTyped"] = !wnd || wnd->LineTyped();
+  using NoltFramework::UIFram::UIWndType;
+  auto* history = dynamic_cast<UIWnd::HistoryWnd*>(UIManager::Instance()->FindWnd(UIWndType::HistoryWnd));
+  if (history && history->GetSceneObject()->ActiveInHierarchy()) {
+    Json entries = Json::array();
+    for (const auto& [index, text] : history->ShownEntries()) entries.push_back({{"index", index}, {"text", text}});
+    reading["history"] = {{"count", plot->State().history.size()}, {"shown", std::move(entries)}};
+  }
+  auto* confirm = dynamic_cast<UIWnd::ConfirmWnd*>(UIManager::Instance()->FindWnd(UIWndType::ConfirmWnd));
+  if (confirm && confirm->GetSceneObject()->ActiveInHierarchy()) reading["question"] = confirm->Message();
+  if (const Service::PrefsSvc* prefs = Service::PrefsSvc::Instance()) {
+    reading["preferences"] = engine::rec::ToJson(prefs->Get());
+  }
+  reading["fullscreen"] = engine::Runtime::Get().GetPlatform().Fullscreen();
+  reading["spoken"] = Service::VoiceSvc::Instance()->LastSaid();
+  return reading;
+}
+
 /// "drag NAME X Y": the scene object NAME among the story scene node's children, dragged to the
 /// point (X, Y) of the scene node's own space; or, for a NAME with "/", the control at that path
 /// ("SetWnd/WndBg/Sound/Audio/Slider") dragged to the point (X, Y) of its own space (its pivot at
@@ -238,6 +276,7 @@ void InstallDriverHooks(engine::ScriptDriver& driver) {
   driver.AddDumpSection("audio", Audio);
   driver.AddDumpSection("mask", Mask);
   driver.AddDumpSection("story", Story);
+  driver.AddDumpSection("reading", Reading);
   driver.AddDumpSection("scene", Scene);
 }
 

@@ -7,6 +7,7 @@
 #include "framework/ui/ui_listener.h"
 #include "framework/ui/wnd_base.h"
 #include "game/service/audio_svc.h"
+#include "game/service/preferences.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/controller/bullet_ctro.h"
@@ -18,6 +19,8 @@
 #include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
+#include "game/ui/confirm_wnd.h"
+#include "game/ui/history_wnd.h"
 #include "game/ui/plot_wnd.h"
 #include "game/ui/set_wnd.h"
 #include "game/ui/start_menu_wnd.h"
@@ -33,6 +36,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<Service::ResSvc>();
   ComponentRegistry::Register<Service::AudioSvc>();
   ComponentRegistry::Register<Service::TimerSvc>();
+  ComponentRegistry::Register<Service::PrefsSvc>();
   ComponentRegistry::Register<Sys::WritePlotDataXmlSys>();
   ComponentRegistry::Register<Sys::ScriptSys>();
   ComponentRegistry::Register<Sys::PlotSys>();
@@ -50,6 +54,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<UIWnd::TypeWritingWnd>();
   ComponentRegistry::Register<UIWnd::PlotWnd>();
   ComponentRegistry::Register<UIWnd::SetWnd>();
+  ComponentRegistry::Register<UIWnd::HistoryWnd>();
+  ComponentRegistry::Register<UIWnd::ConfirmWnd>();
 
   // Windows take the application services from the scene's service components.
   NoltFramework::UIFram::WndBase::SetServiceSource([] {

@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/platform/platform.h"
 #include "engine/routine/routine.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_tweens.h"
@@ -19,6 +21,7 @@
 #include "game/model/characters.h"
 #include "game/model/stage.h"
 #include "game/service/audio_svc.h"
+#include "game/service/preferences.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/service/content_faults.h"
@@ -27,6 +30,7 @@
 #include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/sys/write_plot_data_xml_sys.h"
+#include "game/ui/global_keys.h"
 #include "game/ui/tip_wnd.h"
 
 namespace GameData::Scripts {
@@ -97,9 +101,27 @@ void GameRoot::Start() {
 void GameRoot::InitSvcAndSys() {
   NoltLog::InitLog(LogType::Engine);
   if (auto* res = Present(Service::ResSvc::Instance(), "ResSvc")) res->InitSvc();
+  Service::PrefsSvc* prefs = Present(Service::PrefsSvc::Instance(), "PrefsSvc");
+  if (prefs) prefs->InitSvc(engine::Runtime::Get().GetPlatform().ConfigPath());
   if (auto* audio = Present(Service::AudioSvc::Instance(), "AudioSvc")) {
     const Model::PlayerData* player = Model::PlayerData::Instance();
-    audio->InitSvc(player->uiVolume, player->bgmVolume);
+    if (prefs) {
+      audio->InitSvc(prefs->Get().EffectsVolume, prefs->Get().MusicVolume);
+    } else {
+      audio->InitSvc(player->uiVolume, player->bgmVolume);
+    }
+  }
+  if (prefs) {
+    engine::Runtime::Get().GetPlatform().SetFullscreen(prefs->Get().Fullscreen);
+    // The preferences rule the volumes and the window from now on, whoever changes them.
+    prefs->AddListener([](const Service::Preferences& p) {
+      if (Service::AudioSvc* audio = Service::AudioSvc::Instance()) {
+        audio->SetBgAudioVolume(p.MusicVolume);
+        audio->SetUiAudioVolume(p.EffectsVolume);
+      }
+      engine::Platform& platform = engine::Runtime::Get().GetPlatform();
+      if (platform.Fullscreen() != p.Fullscreen) platform.SetFullscreen(p.Fullscreen);
+    });
   }
   if (auto* timer = Present(Service::TimerSvc::Instance(), "TimerSvc")) timer->InitSvc();
   if (auto* tools = Present(Sys::WritePlotDataXmlSys::Instance(), "WritePlotDataXmlSys")) tools->InitSys();
@@ -116,6 +138,10 @@ void GameRoot::InitWnd() {
   auto* events = RequiredComponent<engine::EventSystem>(RequiredNode(root, "UIRoot/EventSystem"), "UIRoot/EventSystem",
                                                         "event system");
   UIManager::Instance()->Init(uiRoot, windows, camera, events);
+  UIManager::Instance()->SetKeyHook(UIWnd::HandleGlobalKey);
+  UIManager::Instance()->SetPauseListener([](bool paused) {
+    if (Service::AudioSvc* audio = Service::AudioSvc::Instance()) audio->PauseSceneSounds(paused);
+  });
   wndRoot = windows;
   imgMask = RequiredComponent<engine::Image>(RequiredNode(root, "UIRoot/imgMask"), "UIRoot/imgMask", "image");
   if (engine::Image* mask = imgMask.Get()) {
@@ -133,6 +159,8 @@ void GameRoot::RegisterWnd() {
   ui->Register(UIWndType::TipWnd);
   ui->Register(UIWndType::StartMenuWnd);
   ui->Register(UIWndType::SetWnd);
+  ui->Register(UIWndType::HistoryWnd);
+  ui->Register(UIWndType::ConfirmWnd);
 }
 
 void GameRoot::ReadConf() {

@@ -28,7 +28,10 @@
 #include "engine/scene/scene_file.h"
 #include "game/config/window_const.h"
 #include "framework/resource/asset_bundle_manager.h"
+#include "game/model/string_table.h"
 #include "game/service/content_faults.h"
+#include "game/service/preferences.h"
+#include "game/service/story_language.h"
 
 namespace {
 
@@ -44,8 +47,11 @@ struct Options {
   std::string scene = "Assets/GameData/Scenes/Game.scene";
   std::string packaged;
   std::string persistent;
+  std::string config;
   std::string input;
   std::string screenshot;
+  /// The language the story is played in.
+  std::string language = GameData::Scripts::Model::kSourceLanguage;
   /// Where nolt-game was started: a script's relative paths are taken from here too.
   std::filesystem::path workingDirectory;
   int64_t frames = 0;
@@ -75,12 +81,14 @@ std::string MissingBundles(const engine::Platform& platform) {
   return folder.string();
 }
 
-/// Sets the runtime's folders from the options. Every mode starts through here.
+/// Sets the runtime's folders and the story's language from the options. Every mode starts through here.
 void SetFolders(const Options& o, engine::Runtime& runtime) {
   engine::Platform& platform = runtime.GetPlatform();
   platform.SetDataPath((std::filesystem::current_path() / "Assets").string());
   if (!o.packaged.empty()) platform.SetPackagedDataPath(o.packaged);
   if (!o.persistent.empty()) platform.SetPersistentDataPath(o.persistent);
+  if (!o.config.empty()) platform.SetConfigPath(o.config);
+  GameData::Scripts::Service::StoryLanguage::Instance()->Choose(o.language);
 }
 
 /// Sets the runtime's folders from the options and loads the scene; false (reported) when the
@@ -222,9 +230,17 @@ int RunDesktop(const Options& o) {
   engine::DesktopOptions window;
   window.title = std::string(GameData::Scripts::Config::WindowConst::TITLE) + " " + engine::kVersion;
   window.iconPath = GameData::Scripts::Config::WindowConst::ICON_PATH;
+  // The window opens as the player left it (the preferences' size and fullscreen), unless the
+  // command line gives a size.
+  const GameData::Scripts::Service::PreferencesFile prefs(o.config.empty() ? engine::MakeDefaultPlatform()->ConfigPath()
+                                                                           : o.config);
+  window.width = prefs.Get().WindowWidth;
+  window.height = prefs.Get().WindowHeight;
+  window.fullscreen = prefs.Get().Fullscreen;
   if (o.width > 0) {
     window.width = o.width;
     window.height = o.height;
+    window.fullscreen = false;
   }
   engine::DesktopFrontEnd* frontEnd = engine::LoadDesktopFrontEnd(&problem);
   std::unique_ptr<engine::DesktopWindow> app = frontEnd ? frontEnd->OpenWindow(window, &problem) : nullptr;
@@ -272,8 +288,12 @@ constexpr const char* kFooter = R"(Input script (--input FILE, or - or a pipe fo
   up PATH           let the pointer go on PATH
   hold SECONDS      hold the pointer where it is for SECONDS, then let go
   rclick            right click where the pointer is (skips ahead in developer mode only)
+  mclick            middle click where the pointer is (hides the interface, or shows it again)
   key K             press and release key K: a-z, 0-9, space, return, escape, tab, backspace,
-                    left, right, up, down, f1-f12 (in any case)
+                    left, right, up, down, pageup, pagedown, ctrl, alt, shift, f1-f12 (in any
+                    case), or a chord of them such as alt+return
+  keydown K         press key K and keep it down (keyup K lets it go), such as ctrl to skip
+  wheel up|down [N] turn the mouse wheel N steps (default 1)
   drag NAME X Y     drag the scene object NAME to the scene point (X, Y), the canvas centre 0 0
   draw X1 Y1 ...    stroke through two or more scene points, as the ink line is drawn
   dump              print one JSON line of the game's state (windows, texts, audio, story, scene)
@@ -287,6 +307,11 @@ Common paths:
   PlotWnd/btnNarrator                the narration box: the next line
   PlotWnd/btnDialogue/Option/btnSelectK   choice K of a choice menu (1 to 3)
   PlotWnd/TopInfo/txtSet             the settings (设置); SetWnd/WndBg/txtClose closes them
+
+Keys while playing: Return, Space or the wheel go on; 1-9 choose; Up/Down and Return move and press
+the focus; Escape the settings (or closes a window); L the history; PageUp/Backspace roll back,
+PageDown forward; A auto-advance; Tab (or Ctrl held) skips read lines; H hides the interface;
+F11 or Alt+Return fullscreen; V reads the story aloud; C copies the line.
 
 Paths given on the command line are relative to the working directory. The game finds its data
 from where it is installed (share/nolt-story/ beside its bin/ folder), or, run from a checkout's
@@ -315,6 +340,8 @@ int Main(int argc, char** argv) {
                  "Folder of the built asset bundles (default: the installed game's, or the build's StreamingAssets)")
       ->type_name("DIR");
   cli.add_option("--persistent", o.persistent, "Folder for saves (default: the XDG data folder)")->type_name("DIR");
+  cli.add_option("--config", o.config, "Folder for the player's preferences (default: the XDG config folder)")
+      ->type_name("DIR");
   cli.add_option("--input", o.input, "Input script file for the headless driver, or - for standard input")
       ->type_name("FILE");
   cli.add_option("--screenshot", o.screenshot,
@@ -324,16 +351,23 @@ int Main(int argc, char** argv) {
                  "Frames to run: before the screenshot, or in the window before it closes (0: until closed)")
       ->type_name("N")
       ->check(GameData::Scripts::WholeNumberIn(0, engine::ScriptDriver::kMaxFrames));
+  cli.add_option("--language", o.language,
+                 "Play the story in this language, from its string table (default: zh, the story's own)")
+      ->type_name("LANG");
   std::string size;
   cli.add_option("--size", size,
                  "Screen size WIDTHxHEIGHT in pixels: the headless screen, or the window (default 1920x1080 "
-                 "headless, 1280x720 in a window)")
+                 "headless; in a window the size the player left it at, first 1280x720)")
       ->type_name("WxH");
   cli.footer(kFooter);
   if (std::optional<int> code = GameData::Scripts::ParseCommandLine(cli, argc, argv)) return *code;
   if (!size.empty() && !ParseSize(size, &o.width, &o.height)) {
     std::cerr << "nolt-game: --size wants WIDTHxHEIGHT in pixels, each 1 to 16384 (for example 2400x1080), not \""
               << size << "\"\n";
+    return 2;
+  }
+  if (!GameData::Scripts::Model::IsLanguageTag(o.language)) {
+    std::cerr << "nolt-game: --language wants a language tag such as en or zh, not \"" << o.language << "\"\n";
     return 2;
   }
   if (!o.input.empty() && !o.headless && o.screenshot.empty()) {
@@ -348,7 +382,7 @@ int Main(int argc, char** argv) {
     o.workingDirectory = std::filesystem::current_path();
     if (argc > 0) o.program = argv[0];
     if (o.project.empty()) o.project = engine::LocateDataFolders(engine::ExecutablePath()).projectRoot;
-    for (std::string* path : {&o.project, &o.packaged, &o.persistent, &o.input, &o.screenshot}) {
+    for (std::string* path : {&o.project, &o.packaged, &o.persistent, &o.config, &o.input, &o.screenshot}) {
       *path = FromWorkingDirectory(*path);
     }
     o.scene = *sceneOption ? FromWorkingDirectory(o.scene) : (std::filesystem::path(o.project) / o.scene).string();

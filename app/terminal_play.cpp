@@ -25,6 +25,7 @@
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/model/rollback.h"
 #include "game/model/shown_text.h"
 #include "game/model/stage.h"
 #include "game/model/story.h"
@@ -33,6 +34,7 @@
 #include "game/model/text_util.h"
 #include "game/service/content_faults.h"
 #include "game/service/save_store.h"
+#include "game/service/story_language.h"
 
 namespace GameData::Scripts {
 namespace {
@@ -272,8 +274,9 @@ class Session {
         Type(text, kBookCharSeconds);
         out_ << "\n　　" << Model::BookTitle(*book->item->Book) << "\n";
         held += TextUtil::Utf16Length(text) * kBookCharSeconds;
-      } else if (const auto* card = std::get_if<beat::DateCard>(&b)) {
-        out_ << "\n〔日期〕\n";
+      } else if (const auto* card = std::get_if<beat::Card>(&b)) {
+        using Kind = beat::Card::Kind;
+        out_ << "\n〔" << (card->kind == Kind::Chapter ? "章" : card->kind == Kind::Ending ? "终" : "日期") << "〕\n";
         Type(card->text, kCardCharSeconds);
         out_ << "\n";
         held += TextUtil::Utf16Length(card->text) * kCardCharSeconds;
@@ -293,7 +296,7 @@ class Session {
       } else if (const auto* fade = std::get_if<beat::FadeOut>(&b)) {
         held += fade->seconds;
       } else if (const auto* menu = std::get_if<beat::Menu>(&b)) {
-        if (menu->ended) out_ << "〔提示〕未完待续...\n";
+        if (menu->ended && !story_.State().switches.Find(Model::Story::kEndingSwitch)) out_ << "〔提示〕未完待续...\n";
         ShowMenu();
       } else if (const auto* fault = std::get_if<beat::Fault>(&b)) {
         out_ << "〔提示〕" << fault->tip << "\n";
@@ -304,6 +307,7 @@ class Session {
       }
     }
     out_.flush();
+    rollback_.Note(story_);
     if (!options_.realTime && held > 0) Pass(held);
   }
 
@@ -323,7 +327,7 @@ class Session {
       out_ << Coloured(text, options_.colour);
       return;
     }
-    const std::string plain = TextUtil::PlainText(text);
+    const std::string plain = Model::PlainText(text);
     const size_t units = TextUtil::Utf16Length(plain);
     for (size_t k = 0; k < units; ++k) {
       out_ << TextUtil::Utf16Substring(plain, k, 1);
@@ -357,10 +361,24 @@ class Session {
     if (line == "q" || line == "quit" || line == "exit") return Outcome::Quit;
     if (line == "h" || line == "?" || line == "help") {
       Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · "
-          "i 名字：在他周围画墨线 · m：在设置里关掉音效 · s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · q：退出");
+          "i 名字：在他周围画墨线 · m：在设置里关掉音效 · b：退回上一句 · r：记录（最近的话） · "
+          "s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · q：退出");
       return Outcome::NotDone;
     }
     if (line == "l" || line.starts_with("s ") || line.starts_with("l ")) return Slots(line);
+    if (line == "b" && !menu_) {
+      if (!rollback_.Back(story_)) {
+        Say("（没有可以退回的一句了）");
+        return Outcome::NotDone;
+      }
+      Say("（退回上一句）");
+      Show(story_.Present());
+      return Outcome::Done;
+    }
+    if (line == "r" && !menu_) {
+      History();
+      return Outcome::NotDone;
+    }
     if (menu_) {
       if (line != "1") {
         Say("（输入 1 开始新游戏，或 l 读取存档）");
@@ -434,6 +452,28 @@ class Session {
     }
     Say("（看不懂「" + line + "」，输入 h 看说明）");
     return Outcome::NotDone;
+  }
+
+  /// The last lines shown, oldest first: the history window of the terminal.
+  void History() {
+    constexpr size_t kShown = 12;
+    const std::vector<Model::HistoryEntry>& history = story_.State().history;
+    if (history.empty()) {
+      Say("（还没有说过的话）");
+      return;
+    }
+    out_ << "〔记录〕\n";
+    for (size_t k = history.size() > kShown ? history.size() - kShown : 0; k < history.size(); ++k) {
+      const Model::HistoryEntry& entry = history[k];
+      const std::string text = Model::PlainText(entry.text);
+      switch (entry.kind) {
+        case Model::HistoryKind::Line: out_ << "  " << entry.speaker << "：" << text << "\n"; break;
+        case Model::HistoryKind::Narration: out_ << "  　" << text << "\n"; break;
+        case Model::HistoryKind::Book: out_ << "  《" << entry.speaker << "》\n"; break;
+        case Model::HistoryKind::Choice: out_ << "  ▶ " << text << "\n"; break;
+      }
+    }
+    out_.flush();
   }
 
   Model::Archive Archive(int32_t slot) const {
@@ -535,6 +575,8 @@ class Session {
   std::shared_ptr<const Model::Characters> cast_;
   Model::StoryState state_;
   Model::Story story_{state_};
+  /// "b" steps back along it, as PageUp does in the window.
+  Model::Rollback rollback_;
   Service::SaveStore store_;
   bool menu_ = true;
   double time_ = 0;
@@ -564,7 +606,8 @@ int RunTerminal(engine::Runtime& runtime, int input, std::ostream& out, const Te
     Service::ContentFaults::Report("读取资源索引失败：" + runtime.GetPlatform().PackagedDataPath());
     return 4;
   }
-  std::shared_ptr<Model::PlotData> data = Table<Model::PlotData>(Config::PathDefine::BYTE_PATH, "读取 PlotData 失败：");
+  std::shared_ptr<Model::PlotData> data = Service::StoryLanguage::Instance()->Apply(
+      Table<Model::PlotData>(Config::PathDefine::BYTE_PATH, "读取 PlotData 失败："));
   std::shared_ptr<Model::Characters> cast =
       Table<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, "读取角色表失败：");
   if (!data || !cast) return 4;

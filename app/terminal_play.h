@@ -5,8 +5,9 @@
 // the story's colours on a colour terminal), narration, numbered choices, tips — and reads the
 // player's lines: Enter for a tap, a number for a choice, "t" for a tap target in the scene, "d"
 // for a set piece's drag, "i NAME" for a ring of ink around a barrage's target, "m" to turn the
-// sound effects off, "s N" / "l N" to save and load slot N (the game's own save files; "l" lists
-// the slots), "q" to quit. Where a set piece needs the pointer, a line says so.
+// sound effects off, "b" to step back a line (the state as it was), "r" for the last lines said,
+// "s N" / "l N" to save and load slot N (the game's own save files; "l" lists the slots), "q" to
+// quit. Where a set piece needs the pointer, a line says so.
 //
 // The plot table and the character table are read from the built bundles, as the game reads them.
 #include <iosfwd>

@@ -15,7 +15,7 @@ target_include_directories(nolt_options SYSTEM BEFORE INTERFACE ${PROJECT_SOURCE
 target_compile_options(nolt_options INTERFACE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 
 add_executable(nolt-game app/main.cpp)
-target_link_libraries(nolt-game PRIVATE nolt_game nolt_engine_headless nolt_engine_sdl CLI11::CLI11)
+target_link_libraries(nolt-game PRIVATE nolt_engine_frontend nolt_game nolt_engine_headless nolt_engine_sdl CLI11::CLI11)
 set_target_properties(nolt-game PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/site SUFFIX .js)
 
 # The files the game reads, at the paths a run from the project root finds them: the bundles, the

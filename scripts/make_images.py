@@ -9,32 +9,51 @@ import os
 import subprocess
 import sys
 
-# Characters: name -> (accent colour, text drawn on the portrait, portrait style).
+# Characters: name -> look. accent: the character table's colour (the glow behind the portrait);
+# style: the hair (short, long, ponytail, braid, swept, bun, cap under a cap; creature: Qiro);
+# hair, coat, inner: colours; collar: v, stand or round; wear: what goes on the clothes (buttons,
+# sling, strap, satchel, spyglass, whistle, apron, cloak, plates, scarf); headwear: cap, band or
+# goggles (in the colour cap); the face: eyes (narrow), brows (thickness), brow_tilt, mouth (calm,
+# firm, smile), blush, stubble; shoulders: their width on the portrait; pen: one behind the ear.
 CHARACTERS = {
-    "危": ("#A8323E", "危", "short"),
-    "慕": ("#7A5AA6", "慕", "long"),
-    "兵": ("#7B8740", "兵", "cap"),
-    "巡": ("#4A6E94", "巡", "cap"),
-    "逻": ("#2F8582", "逻", "swept"),
-    "营": ("#C8963A", "营", "bun"),
-    "Qiro": ("#7CC9A6", "Qiro", "creature"),
-    "林": ("#968A80", "林", "swept"),
+    "危": {"accent": "#A8323E", "style": "short", "hair": "#2E2224", "coat": "#8E2C36", "inner": "#2E2A30",
+          "collar": "stand", "eyes": "narrow", "mouth": "firm"},
+    "慕": {"accent": "#7A5AA6", "style": "ponytail", "hair": "#1F1B2A", "coat": "#5E4684", "inner": "#E6DDEA",
+          "collar": "stand", "wear": ("buttons", "sling"), "brows": 0.03, "brow_tilt": 0.03, "mouth": "firm"},
+    "兵": {"accent": "#7B8740", "style": "short", "hair": "#2A241C", "coat": "#66713A", "collar": "round",
+          "wear": ("plates",), "headwear": "band", "cap": "#A8463A", "brows": 0.035, "stubble": True,
+          "shoulders": 450, "mouth": "firm"},
+    "巡": {"accent": "#4A6E94", "style": "cap", "hair": "#2A2A30", "coat": "#3E5C7E", "collar": "v",
+          "wear": ("cloak", "whistle"), "headwear": "cap", "cap": "#34506E"},
+    "逻": {"accent": "#2F8582", "style": "swept", "hair": "#243A3A", "coat": "#2A6E6C", "collar": "stand",
+          "wear": ("spyglass",), "headwear": "goggles", "mouth": "smile"},
+    "营": {"accent": "#C8963A", "style": "bun", "hair": "#4A3020", "coat": "#B07E34", "collar": "round",
+          "inner": "#F4E8D4", "wear": ("apron",), "mouth": "smile", "blush": True},
+    "Qiro": {"accent": "#7CC9A6", "style": "creature", "coat": "#8CD6B4"},
+    "林": {"accent": "#968A80", "style": "braid", "hair": "#4A3A32", "coat": "#7A6E66", "collar": "v",
+          "inner": "#E8DCCB", "wear": ("scarf", "satchel"), "scarf": "#5C7A8C", "pen": True, "blush": True},
 }
 
-# Default portraits for lines without their own: name -> (grey, style).
+# Default portraits for lines without their own: faceless grey silhouettes.
 DEFAULT_PORTRAITS = {
-    "男": ("#8A8A8A", "short"),
-    "女": ("#8F8F8F", "long"),
+    "男": {"accent": "#8A8A8A", "silhouette": "#8A8A8A", "style": "short", "hair": "#555", "coat": "#888"},
+    "女": {"accent": "#8F8F8F", "silhouette": "#8F8F8F", "style": "long", "hair": "#555", "coat": "#888"},
 }
+
+# The characters a scene script stands up: each gets a figure for the scene.
+ON_STAGE = ("危", "慕", "兵", "巡", "逻", "营", "Qiro")
 
 # Backgrounds: name -> (scene, sky colours top to horizon, seed).
 LOCATIONS = {
     "旧城街道": ("street", ["#262A45", "#6E5573", "#E0966A"], 11),
     "雨夜小屋": ("rain_hut", ["#0C1322", "#1C2A40", "#34465C"], 12),
+    "雨后小屋": ("after_rain", ["#0E1626", "#22324A", "#3A4C62"], 12),
+    "钟楼": ("bell_tower", ["#0C1322", "#1C2A40", "#34465C"], 18),
     "城门": ("gate", ["#5E7396", "#B7AFA6", "#E6C69C"], 13),
-    "营地": ("camp", ["#161A2E", "#433652", "#B06A56"], 14),
+    "营地": ("camp", ["#7E96B8", "#D8B8A8", "#F4D0A0"], 14),
     "荒野": ("wilds", ["#8FA6B6", "#D3C8B2", "#E8D6B2"], 15),
     "森林": ("forest", ["#27433F", "#62857A", "#B3C4A2"], 16),
+    "旧钟楼": ("old_bell_tower", ["#9FB4B0", "#C8D2C2", "#E4E2CC"], 19),
     "东门内": ("gate_inside", ["#070A14", "#151A2C", "#2A2A3A"], 17),
 }
 
@@ -63,13 +82,13 @@ EFFECT_SPRITES = {
     "Ring": ("ring", (256, 256), {"width": 6}),
     "Door": ("door", (300, 500), {"wood": "#6B4A34", "frame": "#3E2B20", "metal": "#2B2B2E"}),
     "PointTarget": ("marker", (128, 128), {"accent": "#FF7F27"}),
-    "NpcDisc": ("disc", (160, 160), {}),
     "Halo": ("aura", (320, 320), {"inner": 0.46}),
     "Dot": ("glow", (48, 48), {"core": "#FFFFFF", "halo": "#FFFFFF"}),
     "InkDrop": ("blob", (64, 64), {"seed": 31}),
 }
 
 PORTRAIT_SIZE = (512, 768)
+FIGURE_SIZE = (240, 300)
 BACKGROUND_SIZE = (1920, 1080)
 FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 SYSTEM_PYTHON = "/usr/bin/python3"
@@ -238,82 +257,373 @@ def blur(layer_mask, radius):
     return layer_mask.filter(ImageFilter.GaussianBlur(radius))
 
 
-# Portraits -----------------------------------------------------------------------------
+# Portraits and stage figures ------------------------------------------------------------
+#
+# Both are drawn from a character's look (CHARACTERS): the portrait a 512 x 768 bust for the
+# dialogue box, the figure a 240 x 300 whole body for the scene, its feet on the bottom edge.
+# Shapes are given in the drawing's own units and scaled by the painter, so the two share
+# their parts (hair, clothes, accessories) and differ only in proportions.
 
-def portrait(accent, label, style, silhouette=False):
-    """A 512 x 768 bust tinted with accent; a silhouette paints every part the same grey."""
-    size = PORTRAIT_SIZE
-    img = Image.new("RGBA", size, (0, 0, 0, 0))
-    if style == "creature":
-        return creature(img, accent, label)
-    dark = "#2A2630"
-    skin = mix(accent, "#FFFFFF", 0.08) if silhouette else mix("#EDDCCD", accent, 0.12)
-    hair = mix(accent, dark, 0.2) if silhouette else mix(accent, dark, 0.62)
-    if not silhouette:
-        glow(img, (256, 330), 250, accent, 0.35, 1.6)
+DARK = "#2A2630"
+SKIN = "#EFD9C6"
 
-    def ellipse(box):
-        return lambda d, s: d.ellipse([v * s for v in box], fill=255)
 
-    def rounded(box, radius):
-        return lambda d, s: d.rounded_rectangle([v * s for v in box], radius * s, fill=255)
+class Painter:
+    """Paints anti-aliased shapes onto an RGBA image in units of scale pixels."""
 
-    if style in ("long",):
-        fill(img, hair, mask(size, rounded((146, 170, 366, 560), 96), 2))
-    body = gradient(size, [mix(accent, "#FFFFFF", 0.12), accent, mix(accent, dark, 0.45)])
-    fill(img, body, mask(size, rounded((40, 462, 472, 1000), 170), 2))
-    collar = [(206, 464), (256, 540), (306, 464)]
-    fill(img, mix(accent, dark, 0.35), polygon_mask(size, [collar]), 0.8)
-    fill(img, skin, mask(size, rounded((218, 370, 294, 490), 30), 2))
-    fill(img, mix(skin, dark, 0.25), blur(mask(size, ellipse((214, 372, 298, 440)), 2), 8), 0.6)
-    fill(img, skin, mask(size, ellipse((168, 176, 344, 410)), 2))
-    if style in ("short", "long", "swept", "bun"):
-        fill(img, hair, mask(size, lambda d, s: d.chord([v * s for v in (160, 150, 352, 352)], 180, 360, fill=255), 2))
-    if style == "short":
-        fill(img, hair, mask(size, ellipse((160, 196, 196, 300)), 2))
-        fill(img, hair, mask(size, ellipse((316, 196, 352, 300)), 2))
+    def __init__(self, img, scale=1.0, dx=0.0, dy=0.0):
+        self.img, self.k, self.dx, self.dy = img, scale, dx, dy
+
+    def _xy(self, x, y):
+        return (self.dx + x * self.k, self.dy + y * self.k)
+
+    def _box(self, box):
+        x0, y0 = self._xy(box[0], box[1])
+        x1, y1 = self._xy(box[2], box[3])
+        return (x0, y0, x1, y1)
+
+    def ellipse(self, box, colour, opacity=1.0, soft=0):
+        b = self._box(box)
+        m = mask(self.img.size, lambda d, s: d.ellipse([v * s for v in b], fill=255), 2)
+        fill(self.img, colour, blur(m, soft * self.k) if soft else m, opacity)
+
+    def rounded(self, box, radius, colour, opacity=1.0, soft=0):
+        b = self._box(box)
+        m = mask(self.img.size, lambda d, s: d.rounded_rectangle([v * s for v in b], radius * self.k * s, fill=255), 2)
+        fill(self.img, colour, blur(m, soft * self.k) if soft else m, opacity)
+
+    def polygon(self, points, colour, opacity=1.0, soft=0):
+        m = polygon_mask(self.img.size, [[self._xy(x, y) for x, y in points]])
+        fill(self.img, colour, blur(m, soft * self.k) if soft else m, opacity)
+
+    def line(self, points, width, colour, opacity=1.0):
+        pts = [self._xy(x, y) for x, y in points]
+        m = mask(self.img.size, lambda d, s: d.line([(x * s, y * s) for x, y in pts], fill=255,
+                                                   width=max(1, round(width * self.k * s)), joint="curve"), 2)
+        fill(self.img, colour, m, opacity)
+
+    def arc(self, box, start, end, width, colour, opacity=1.0):
+        b = self._box(box)
+        m = mask(self.img.size, lambda d, s: d.arc([v * s for v in b], start, end, fill=255,
+                                                  width=max(1, round(width * self.k * s))), 2)
+        fill(self.img, colour, m, opacity)
+
+    def chord(self, box, start, end, colour, opacity=1.0, soft=0):
+        b = self._box(box)
+        m = mask(self.img.size, lambda d, s: d.chord([v * s for v in b], start, end, fill=255), 2)
+        fill(self.img, colour, blur(m, soft * self.k) if soft else m, opacity)
+
+    def shaded(self, shape, stops, opacity=1.0):
+        """Fills a shape drawn by shape(painter-like draw, s) with a vertical gradient."""
+        m = mask(self.img.size, lambda d, s: shape(d, s), 2)
+        fill(self.img, gradient(self.img.size, stops), m, opacity)
+
+
+def face(p, look, cx, cy, w, h):
+    """Eyes, brows, nose and mouth on a face of width w and height h centred at (cx, cy)."""
+    ex, ey = w * 0.21, cy + h * 0.04
+    eye_w, eye_h = w * 0.085, h * 0.075
+    ink = mix(look["hair"], DARK, 0.5)
+    for side in (-1, 1):
+        x = cx + side * ex
+        if look.get("eyes") == "narrow":
+            p.arc((x - eye_w, ey - eye_h * 0.6, x + eye_w, ey + eye_h * 0.9), 200, 340, max(2, w * 0.025), ink)
+            p.ellipse((x - eye_w * 0.45, ey - eye_h * 0.15, x + eye_w * 0.45, ey + eye_h * 0.55), ink)
+        else:
+            p.ellipse((x - eye_w * 0.62, ey - eye_h * 0.7, x + eye_w * 0.62, ey + eye_h * 0.7), ink)
+            p.ellipse((x - eye_w * 0.1, ey - eye_h * 0.5, x + eye_w * 0.3, ey - eye_h * 0.1), "#FFFFFF", 0.9)
+        brow = look.get("brows", 0.022)
+        tilt = look.get("brow_tilt", 0)
+        by = ey - h * 0.12
+        inner, outer = (x - side * eye_w * 0.9, by + tilt * h), (x + side * eye_w * 1.1, by - h * 0.01)
+        p.line([inner, outer], max(2, w * brow), mix(look["hair"], DARK, 0.3))
+    p.line([(cx + w * 0.01, cy + h * 0.12), (cx - w * 0.02, cy + h * 0.2), (cx + w * 0.02, cy + h * 0.21)],
+           max(1.5, w * 0.014), mix(SKIN, "#8A5A48", 0.55), 0.8)
+    mouth = look.get("mouth", "calm")
+    my = cy + h * 0.31
+    if mouth == "smile":
+        p.arc((cx - w * 0.11, my - h * 0.07, cx + w * 0.11, my + h * 0.04), 20, 160, max(2, w * 0.02), "#9A4A44")
+    elif mouth == "firm":
+        p.line([(cx - w * 0.08, my), (cx + w * 0.08, my)], max(2, w * 0.02), "#8A4A44")
+    else:
+        p.arc((cx - w * 0.08, my - h * 0.04, cx + w * 0.08, my + h * 0.02), 30, 150, max(2, w * 0.018), "#9A4A44")
+    if look.get("blush"):
+        for side in (-1, 1):
+            p.ellipse((cx + side * w * 0.3 - w * 0.07, cy + h * 0.17, cx + side * w * 0.3 + w * 0.07, cy + h * 0.24),
+                      "#E39A8E", 0.45, soft=3)
+    if look.get("stubble"):
+        p.chord((cx - w * 0.36, cy + h * 0.12, cx + w * 0.36, cy + h * 0.5), 20, 160, mix(SKIN, DARK, 0.35), 0.16, soft=3)
+
+
+def hair_back(p, look, cx, top, w, h):
+    """The hair behind the head: long hair, a ponytail."""
+    colour = look["hair"]
+    style = look["style"]
     if style == "long":
-        fill(img, hair, polygon_mask(size, [[(164, 240), (256, 224), (200, 300)]]))
-    if style == "swept":
-        fill(img, hair, polygon_mask(size, [[(352, 236), (250, 256), (180, 306), (162, 248)]]))
+        p.rounded((cx - w * 0.56, top + h * 0.1, cx + w * 0.56, top + h * 1.45), w * 0.4, colour)
+    if style == "ponytail":
+        p.polygon([(cx + w * 0.2, top + h * 0.12), (cx + w * 0.62, top + h * 0.05), (cx + w * 0.78, top + h * 0.5),
+                   (cx + w * 0.66, top + h * 1.35), (cx + w * 0.42, top + h * 0.95), (cx + w * 0.36, top + h * 0.3)],
+                  colour)
+    if style == "braid":
+        for k in range(5):
+            y = top + h * (0.75 + 0.17 * k)
+            p.ellipse((cx + w * 0.34, y, cx + w * 0.6, y + h * 0.2), mix(colour, "#FFFFFF", 0.06 * (k % 2)))
     if style == "bun":
-        fill(img, hair, mask(size, ellipse((210, 106, 302, 198)), 2))
+        p.ellipse((cx - w * 0.26, top - h * 0.22, cx + w * 0.26, top + h * 0.22), colour)
+        p.line([(cx - w * 0.34, top - h * 0.02), (cx + w * 0.34, top - h * 0.14)], w * 0.035, "#D9B56A")
+
+
+def hair_front(p, look, cx, top, w, h):
+    """The hair over the head: a cap of hair and its fringe in the character's style."""
+    colour = look["hair"]
+    style = look["style"]
     if style == "cap":
-        cap = mix(accent, dark, 0.3)
-        fill(img, cap, mask(size, lambda d, s: d.chord([v * s for v in (158, 138, 354, 334)], 180, 360, fill=255), 2))
-        fill(img, mix(cap, dark, 0.4), mask(size, rounded((150, 226, 362, 252), 12), 2))
-        fill(img, mix(accent, "#FFFFFF", 0.35), mask(size, ellipse((242, 168, 270, 196)), 2), 0.9)
-    if not silhouette:
-        img.alpha_composite(text_layer(size, (256, 650), label, 120, "#FFFFFF", 54))
+        return
+    p.chord((cx - w * 0.54, top - h * 0.04, cx + w * 0.54, top + h * 0.82), 180, 360, colour)
+    if style == "short":
+        spikes = [(cx - w * 0.52, top + h * 0.42)]
+        for k in range(6):
+            x = cx - w * 0.46 + k * w * 0.18
+            spikes += [(x, top + h * 0.2), (x + w * 0.1, top + h * (0.3 + 0.05 * (k % 2)))]
+        spikes += [(cx + w * 0.52, top + h * 0.42), (cx + w * 0.5, top + h * 0.16), (cx - w * 0.5, top + h * 0.16)]
+        p.polygon(spikes, colour)
+        p.ellipse((cx - w * 0.56, top + h * 0.2, cx - w * 0.38, top + h * 0.58), colour)
+        p.ellipse((cx + w * 0.38, top + h * 0.2, cx + w * 0.56, top + h * 0.58), colour)
+        p.polygon([(cx - w * 0.1, top - h * 0.01), (cx + w * 0.04, top - h * 0.08), (cx + w * 0.08, top + h * 0.06)], colour)
+    elif style in ("long", "ponytail", "braid"):
+        p.polygon([(cx - w * 0.52, top + h * 0.42), (cx - w * 0.4, top + h * 0.16), (cx + w * 0.1, top + h * 0.12),
+                   (cx + w * 0.52, top + h * 0.3), (cx + w * 0.5, top + h * 0.5), (cx + w * 0.12, top + h * 0.3),
+                   (cx - w * 0.2, top + h * 0.4)], colour)
+        if style == "long":
+            p.rounded((cx - w * 0.56, top + h * 0.3, cx - w * 0.4, top + h * 1.05), w * 0.08, colour)
+            p.rounded((cx + w * 0.4, top + h * 0.3, cx + w * 0.56, top + h * 1.05), w * 0.08, colour)
+    elif style == "swept":
+        p.polygon([(cx - w * 0.54, top + h * 0.46), (cx - w * 0.5, top + h * 0.16), (cx + w * 0.2, top + h * 0.02),
+                   (cx + w * 0.56, top + h * 0.3), (cx + w * 0.54, top + h * 0.42), (cx - w * 0.1, top + h * 0.24)],
+                  colour)
+    elif style == "bun":
+        p.polygon([(cx - w * 0.52, top + h * 0.4), (cx - w * 0.3, top + h * 0.16), (cx, top + h * 0.26),
+                   (cx + w * 0.3, top + h * 0.16), (cx + w * 0.52, top + h * 0.4), (cx + w * 0.5, top + h * 0.2),
+                   (cx - w * 0.5, top + h * 0.2)], colour)
+
+
+def headwear(p, look, cx, top, w, h):
+    """Caps and bands over the hair."""
+    wear = look.get("headwear")
+    if wear == "cap":
+        cap = look["cap"]
+        p.chord((cx - w * 0.55, top - h * 0.06, cx + w * 0.55, top + h * 0.74), 180, 360, cap)
+        p.rounded((cx - w * 0.58, top + h * 0.28, cx + w * 0.68, top + h * 0.38), w * 0.05, mix(cap, DARK, 0.4))
+        p.ellipse((cx - w * 0.07, top + h * 0.06, cx + w * 0.07, top + h * 0.18), mix(cap, "#FFFFFF", 0.45), 0.9)
+        p.ellipse((cx - w * 0.56, top + h * 0.34, cx - w * 0.4, top + h * 0.55), look["hair"])
+        p.ellipse((cx + w * 0.4, top + h * 0.34, cx + w * 0.56, top + h * 0.55), look["hair"])
+    elif wear == "band":
+        band = look["cap"]
+        p.rounded((cx - w * 0.53, top + h * 0.22, cx + w * 0.53, top + h * 0.32), w * 0.04, band)
+        p.polygon([(cx + w * 0.5, top + h * 0.26), (cx + w * 0.78, top + h * 0.36), (cx + w * 0.7, top + h * 0.44),
+                   (cx + w * 0.5, top + h * 0.32)], band)
+    elif wear == "goggles":
+        strap = "#3A3230"
+        p.rounded((cx - w * 0.54, top + h * 0.2, cx + w * 0.54, top + h * 0.27), w * 0.03, strap)
+        for side in (-1, 1):
+            x = cx + side * w * 0.2
+            p.ellipse((x - w * 0.15, top + h * 0.1, x + w * 0.15, top + h * 0.34), "#B8893E")
+            p.ellipse((x - w * 0.1, top + h * 0.14, x + w * 0.1, top + h * 0.3), "#8FD3D0")
+            p.ellipse((x - w * 0.05, top + h * 0.15, x + w * 0.01, top + h * 0.21), "#FFFFFF", 0.8)
+
+
+def outfit(p, look, cx, top, w, bottom):
+    """The clothes from the shoulder line top down to bottom (w the shoulder width): the body in the
+    coat's colours, the collar and the straps and buttons on it (kept inside the body), then what
+    sits over the shoulders (a scarf, shoulder plates, a cloak)."""
+    coat = look["coat"]
+    inner = look.get("inner", mix(coat, DARK, 0.55))
+    worn = look.get("wear", ())
+    box = p._box((cx - w / 2, top, cx + w / 2, bottom))
+    radius = min(w * 0.3, (bottom - top) / 2) * p.k
+    shape = mask(p.img.size, lambda d, s: d.rounded_rectangle([v * s for v in box], radius * s, fill=255), 2)
+    fill(p.img, gradient(p.img.size, [mix(coat, "#FFFFFF", 0.14), coat, mix(coat, DARK, 0.42)]), shape)
+    layer = Image.new("RGBA", p.img.size, (0, 0, 0, 0))
+    q = Painter(layer, p.k, p.dx, p.dy)
+    collar = look.get("collar", "v")
+    if collar == "v":
+        q.polygon([(cx - w * 0.16, top - 2), (cx, top + w * 0.3), (cx + w * 0.16, top - 2)], inner)
+    elif collar == "stand":
+        q.polygon([(cx - w * 0.14, top - 2), (cx - w * 0.06, top + w * 0.28), (cx + w * 0.06, top + w * 0.28),
+                   (cx + w * 0.14, top - 2)], inner)
+        for side in (-1, 1):
+            q.polygon([(cx + side * w * 0.2, top - 2), (cx + side * w * 0.1, top + w * 0.02),
+                       (cx + side * w * 0.02, top + w * 0.3), (cx + side * w * 0.24, top + w * 0.12)],
+                      mix(coat, DARK, 0.25))
+    elif collar == "round":
+        q.chord((cx - w * 0.18, top - w * 0.12, cx + w * 0.18, top + w * 0.14), 0, 180, inner)
+    belt = [(cx - w * 0.42, top), (cx - w * 0.3, top - w * 0.04), (cx + w * 0.48, top + w * 0.9), (cx + w * 0.34, top + w * 0.94)]
+    mirrored = [(2 * cx - x, y) for x, y in belt]
+    if "apron" in worn:
+        q.rounded((cx - w * 0.28, top + w * 0.22, cx + w * 0.28, bottom + w), w * 0.08, "#F1E4CC")
+        for side in (-1, 1):
+            q.line([(cx + side * w * 0.27, top + w * 0.26), (cx + side * w * 0.14, top - w * 0.02)], w * 0.03, "#F1E4CC")
+    if "buttons" in worn:
+        for k in range(3):
+            y = top + w * (0.32 + 0.16 * k)
+            for side in (-1, 1):
+                q.ellipse((cx + side * w * 0.2 - w * 0.022, y, cx + side * w * 0.2 + w * 0.022, y + w * 0.044), "#D8C07A")
+    if "sling" in worn:
+        q.polygon(belt, "#6B4A30")
+        q.rounded((cx + w * 0.1, top + w * 0.46, cx + w * 0.2, top + w * 0.56), w * 0.015, "#C9A24A")
+    if "satchel" in worn:
+        q.polygon(belt, "#6E5440")
+    if "spyglass" in worn:
+        q.polygon(mirrored, "#4A3A30")
+        q.rounded((cx - w * 0.36, top + w * 0.58, cx - w * 0.08, top + w * 0.68), w * 0.03, "#B8893E")
+    if "whistle" in worn:
+        q.line([(cx - w * 0.12, top), (cx, top + w * 0.34), (cx + w * 0.12, top)], w * 0.012, "#D9D0B8")
+        q.rounded((cx - w * 0.035, top + w * 0.32, cx + w * 0.035, top + w * 0.42), w * 0.015, "#C9A24A")
+    layer.putalpha(ImageChops.multiply(layer.getchannel("A"), shape))
+    p.img.alpha_composite(layer)
+    if "cloak" in worn:
+        p.polygon([(cx - w * 0.5, top + w * 0.06), (cx - w * 0.22, top - w * 0.05), (cx + w * 0.22, top - w * 0.05),
+                   (cx + w * 0.5, top + w * 0.06), (cx + w * 0.54, top + w * 0.36), (cx, top + w * 0.22),
+                   (cx - w * 0.54, top + w * 0.36)], mix(coat, "#D8E0E8", 0.22))
+        p.ellipse((cx - w * 0.04, top + w * 0.15, cx + w * 0.04, top + w * 0.23), "#C9A24A")
+    if "plates" in worn:
+        metal = mix(coat, "#9A9C90", 0.5)
+        for side in (-1, 1):
+            x = cx + side * w * 0.38
+            p.chord((x - w * 0.14, top - w * 0.02, x + w * 0.14, top + w * 0.2), 180, 360, metal)
+            p.chord((x - w * 0.14, top + w * 0.03, x + w * 0.14, top + w * 0.25), 180, 360, mix(metal, DARK, 0.25))
+            p.ellipse((x - w * 0.018, top + w * 0.04, x + w * 0.018, top + w * 0.076), "#D8D4C0")
+    if "scarf" in worn:
+        scarf = look.get("scarf", "#B9A58C")
+        p.rounded((cx - w * 0.24, top - w * 0.07, cx + w * 0.24, top + w * 0.1), w * 0.08, scarf)
+        p.polygon([(cx + w * 0.06, top + w * 0.04), (cx + w * 0.2, top + w * 0.04), (cx + w * 0.24, top + w * 0.46),
+                   (cx + w * 0.1, top + w * 0.42)], mix(scarf, DARK, 0.15))
+
+
+def bust(look):
+    """A 512 x 768 portrait: the head, the shoulders and the clothes of a character."""
+    img = Image.new("RGBA", PORTRAIT_SIZE, (0, 0, 0, 0))
+    p = Painter(img)
+    accent = look["accent"]
+    glow(img, (256, 360), 250, accent, 0.32, 1.6)
+    if look["style"] == "creature":
+        creature_bust(p, look)
+        return img
+    grey = look.get("silhouette")
+    cx, top, w, h = 256, 168, 176, 236
+    shoulders = look.get("shoulders", 400)
+    if grey:
+        look = dict(look, hair=mix(grey, DARK, 0.25), coat=grey, inner=mix(grey, DARK, 0.3), cap=mix(grey, DARK, 0.2))
+    hair_back(p, look, cx, top, w, h)
+    outfit(p, look, cx, 456, shoulders, 1000)
+    skin = mix(grey, "#FFFFFF", 0.08) if grey else mix(SKIN, accent, 0.06)
+    p.rounded((cx - 34, top + h - 50, cx + 34, 476), 24, skin)
+    p.ellipse((cx - 40, top + h - 54, cx + 40, top + h + 10), mix(skin, DARK, 0.3), 0.45, soft=8)
+    for side in (-1, 1):
+        p.ellipse((cx + side * w * 0.5 - 14, top + h * 0.44, cx + side * w * 0.5 + 14, top + h * 0.64), skin)
+    p.ellipse((cx - w / 2, top, cx + w / 2, top + h), skin)
+    if not grey:
+        face(p, look, cx, top + h * 0.5, w, h)
+    hair_front(p, look, cx, top, w, h)
+    headwear(p, look, cx, top, w, h)
+    if not grey and look.get("pen"):
+        p.line([(cx - w * 0.46, top + h * 0.62), (cx - w * 0.66, top + h * 0.3)], 8, "#3A2A22")
+        p.line([(cx - w * 0.64, top + h * 0.33), (cx - w * 0.68, top + h * 0.27)], 8, "#E8DCCB")
     return img
 
 
-def creature(img, accent, label):
-    """Qiro's portrait: a small round creature with antennae and big eyes."""
-    size = img.size
+def figure(look):
+    """A 240 x 300 whole figure for the scene, feet on the bottom edge: a big head over a small
+    body, in the clothes and colours of the portrait."""
+    img = Image.new("RGBA", FIGURE_SIZE, (0, 0, 0, 0))
+    p = Painter(img)
+    W, H = FIGURE_SIZE
+    p.ellipse((W * 0.2, H - 18, W * 0.8, H - 2), "#000000", 0.35, soft=4)
+    if look["style"] == "creature":
+        creature_figure(p, look)
+        return img
+    cx = W / 2
+    head_w, head_h = 112, 124
+    head_top = 30
+    shoulder_y = head_top + head_h - 8
+    body_w = look.get("shoulders", 400) * 0.36
+    hair_back(p, look, cx, head_top, head_w, head_h)
+    legs = mix(look["coat"], DARK, 0.6)
+    for side in (-1, 1):
+        p.rounded((cx + side * 22 - 15, H - 70, cx + side * 22 + 15, H - 10), 10, legs)
+        p.rounded((cx + side * 24 - 20, H - 24, cx + side * 24 + 22, H - 6), 8, "#2A2224")
+    coat = look["coat"]
+    small = dict(look, wear=tuple(x for x in look.get("wear", ()) if x not in ("buttons", "whistle")))
+    outfit(p, small, cx, shoulder_y, body_w, H - 52)
+    for side in (-1, 1):
+        x = cx + side * (body_w / 2 + 2)
+        p.rounded((x - 13, shoulder_y + 14, x + 13, H - 78), 13, mix(coat, DARK, 0.22))
+        p.ellipse((x - 11, H - 90, x + 11, H - 68), mix(SKIN, look["accent"], 0.06))
+    skin = mix(SKIN, look["accent"], 0.06)
+    for side in (-1, 1):
+        p.ellipse((cx + side * head_w * 0.5 - 9, head_top + head_h * 0.46, cx + side * head_w * 0.5 + 9,
+                   head_top + head_h * 0.66), skin)
+    p.ellipse((cx - head_w / 2, head_top, cx + head_w / 2, head_top + head_h), skin)
+    face(p, dict(look, brows=look.get("brows", 0.022) * 1.3), cx, head_top + head_h * 0.54, head_w, head_h)
+    hair_front(p, look, cx, head_top, head_w, head_h)
+    headwear(p, look, cx, head_top, head_w, head_h)
+    return img
+
+
+def creature_parts(p, look, cx, cy, r):
+    """Qiro: a round body, two pairs of long ears (one up, one drooping aside), big green eyes."""
+    body = look["coat"]
     dark = "#24322C"
-    glow(img, (256, 470), 250, accent, 0.35, 1.6)
+    inner = mix(body, "#F4C8C8", 0.5)
+    def ear(base, angle, length, width, colour):
+        """A long rounded ear from base, pointing at angle (degrees, 0 = right, 90 = up)."""
+        a = math.radians(angle)
+        ux, uy = math.cos(a), -math.sin(a)
+        nx, ny = -uy, ux
+        points = []
+        for k in range(25):
+            t = k / 24
+            along = length * t
+            half = width * math.sin(math.pi * min(1.0, t * 1.08)) ** 0.7 * (1 - 0.35 * t)
+            points.append((base[0] + ux * along + nx * half, base[1] + uy * along + ny * half))
+        for k in range(24, -1, -1):
+            t = k / 24
+            along = length * t
+            half = width * math.sin(math.pi * min(1.0, t * 1.08)) ** 0.7 * (1 - 0.35 * t)
+            points.append((base[0] + ux * along - nx * half, base[1] + uy * along - ny * half))
+        p.polygon(points, colour)
 
-    def ellipse(box):
-        return lambda d, s: d.ellipse([v * s for v in box], fill=255)
+    for side in (-1, 1):
+        ear((cx + side * r * 0.7, cy - r * 0.05), 90 - side * 118, r * 1.35, r * 0.22, mix(body, dark, 0.15))
+        ear((cx + side * r * 0.74, cy - r * 0.05), 90 - side * 118, r * 1.1, r * 0.11, inner)
+    for side in (-1, 1):
+        ear((cx + side * r * 0.34, cy - r * 0.6), 90 - side * 14, r * 1.6, r * 0.24, body)
+        ear((cx + side * r * 0.34, cy - r * 0.68), 90 - side * 14, r * 1.3, r * 0.12, inner)
+    p.shaded(lambda d, s: d.ellipse([v * s for v in p._box((cx - r, cy - r * 0.85, cx + r, cy + r * 1.05))], fill=255),
+             [mix(body, "#FFFFFF", 0.35), body, mix(body, dark, 0.3)])
+    p.ellipse((cx - r * 0.55, cy - r * 0.6, cx - r * 0.05, cy - r * 0.15), "#FFFFFF", 0.3, soft=6)
+    for side in (-1, 1):
+        x = cx + side * r * 0.38
+        p.ellipse((x - r * 0.27, cy - r * 0.2, x + r * 0.27, cy + r * 0.36), dark)
+        p.ellipse((x - r * 0.2, cy - r * 0.12, x + r * 0.2, cy + r * 0.3), "#7CF0B0")
+        p.ellipse((x - r * 0.1, cy - r * 0.02, x + r * 0.1, cy + r * 0.22), "#0E2A1E")
+        p.ellipse((x - r * 0.04, cy - r * 0.1, x + r * 0.1, cy + r * 0.03), "#FFFFFF", 0.95)
+        p.ellipse((x - r * 0.18 + side * r * 0.05, cy + r * 0.42, x + r * 0.12 + side * r * 0.05, cy + r * 0.56),
+                  "#E8A0A0", 0.6, soft=2)
+    p.arc((cx - r * 0.12, cy + r * 0.36, cx + r * 0.12, cy + r * 0.56), 20, 160, max(2, r * 0.05), dark)
+    for side in (-1, 1):
+        p.ellipse((cx + side * r * 0.5 - r * 0.22, cy + r * 0.82, cx + side * r * 0.5 + r * 0.22, cy + r * 1.1),
+                  mix(body, dark, 0.2))
 
-    stalk = lambda d, s: (d.line([(200 * s, 330 * s), (168 * s, 236 * s)], fill=255, width=10 * s),
-                          d.line([(312 * s, 330 * s), (344 * s, 236 * s)], fill=255, width=10 * s))
-    fill(img, mix(accent, dark, 0.35), mask(size, stalk, 2))
-    fill(img, mix(accent, "#FFFFFF", 0.3), mask(size, ellipse((146, 208, 190, 252)), 2))
-    fill(img, mix(accent, "#FFFFFF", 0.3), mask(size, ellipse((322, 208, 366, 252)), 2))
-    body = gradient(size, [mix(accent, "#FFFFFF", 0.35), accent, mix(accent, dark, 0.35)])
-    fill(img, body, mask(size, ellipse((96, 300, 416, 690)), 2))
-    fill(img, "#FFFFFF", blur(mask(size, ellipse((150, 330, 300, 430)), 2), 18), 0.35)
-    for cx in (204, 308):
-        fill(img, "#FFFFFF", mask(size, ellipse((cx - 34, 420, cx + 34, 500)), 2))
-        fill(img, dark, mask(size, ellipse((cx - 18, 440, cx + 18, 486)), 2))
-        fill(img, "#FFFFFF", mask(size, ellipse((cx - 8, 446, cx + 4, 458)), 2))
-    fill(img, "#E8A0A0", blur(mask(size, ellipse((150, 500, 196, 526)), 2), 4), 0.6)
-    fill(img, "#E8A0A0", blur(mask(size, ellipse((316, 500, 362, 526)), 2), 4), 0.6)
-    fill(img, dark, mask(size, lambda d, s: d.arc([v * s for v in (236, 494, 276, 530)], 20, 160, fill=255, width=5 * s), 2))
-    img.alpha_composite(text_layer(size, (256, 616), label, 52, "#FFFFFF", 64))
-    return img
+
+def creature_bust(p, look):
+    creature_parts(p, look, 256, 470, 150)
+
+
+def creature_figure(p, look):
+    W, H = FIGURE_SIZE
+    creature_parts(p, look, W / 2, H - 82, 62)
 
 
 # Backgrounds ---------------------------------------------------------------------------
@@ -408,10 +718,35 @@ def scene_street(img, stops, rng):
     fog(img, street_y - 10, 160, stops[-1], 0.22)
 
 
-def scene_rain_hut(img, stops, rng):
-    """A rainy night: hills, pines, a hut with a warm window and its reflection, rain."""
+def battlements(img, colour, top, bottom, spacing, merlon):
+    """A wall across the whole image from top down to bottom, with merlons (width, height) every
+    spacing along its top."""
+    w = img.width
+    wall = [[(0, bottom), (0, top), (w, top), (w, bottom)]]
+    for x in range(0, w, spacing):
+        wall.append([(x, top), (x, top - merlon[1]), (x + merlon[0], top - merlon[1]), (x + merlon[0], top)])
+    layer_of(img, colour, wall)
+
+
+def masonry(size, box, course, brick, start, shift, ink):
+    """The mortar lines of brickwork inside box (left, top, right, bottom), as a mask of value ink:
+    courses course high, bricks brick wide, the joints of a course start at left + start, every
+    other course shifted by shift."""
+    left, top, right, bottom = box
+    lines = Image.new("L", size, 0)
+    d = ImageDraw.Draw(lines)
+    for row, y in enumerate(range(top, bottom, course)):
+        d.line((left, y, right, y), fill=ink, width=2)
+        for x in range(left + start + (row % 2) * shift, right, brick):
+            d.line((x, y, x, y + course), fill=ink, width=2)
+    clipped = Image.new("L", size, 0)
+    clipped.paste(lines.crop(box), box[:2])
+    return clipped
+
+
+def hut(img, stops, rng):
+    """The watch's barracks at night: hills, pines and a hut with a warm window; the ground line."""
     w, h = img.size
-    glow(img, (w * 0.8, h * 0.18), 160, "#9FB3CC", 0.25)
     layer_of(img, mix(stops[1], stops[2], 0.4), [ridge(w, h * 0.62, 50, rng)])
     trees = []
     for x in range(-40, w + 60, 70):
@@ -419,16 +754,29 @@ def scene_rain_hut(img, stops, rng):
     layer_of(img, mix(stops[0], stops[1], 0.5), trees)
     layer_of(img, "#0A0F18", [ridge(w, h * 0.8, 14, rng)])
     hx, hy = 760, int(h * 0.8)
-    hut = [[(hx, hy), (hx, hy - 230), (hx + 420, hy - 230), (hx + 420, hy)],
-           [(hx - 50, hy - 222), (hx + 210, hy - 400), (hx + 470, hy - 222)],
-           [(hx + 300, hy - 330), (hx + 300, hy - 400), (hx + 340, hy - 400), (hx + 340, hy - 300)]]
-    layer_of(img, "#080B12", hut)
+    outline = [[(hx, hy), (hx, hy - 230), (hx + 420, hy - 230), (hx + 420, hy)],
+               [(hx - 50, hy - 222), (hx + 210, hy - 400), (hx + 470, hy - 222)],
+               [(hx + 300, hy - 330), (hx + 300, hy - 400), (hx + 340, hy - 400), (hx + 340, hy - 300)]]
+    layer_of(img, "#080B12", outline)
     glow(img, (hx + 140, hy - 130), 200, "#E8A058", 0.5)
     ImageDraw.Draw(img).rectangle((hx + 100, hy - 170, hx + 180, hy - 90), fill=(240, 176, 100, 255))
     ImageDraw.Draw(img).rectangle((hx + 137, hy - 170, hx + 143, hy - 90), fill=(8, 11, 18, 255))
+    return hx, hy
+
+
+def puddle_glow(img, hx, hy, opacity):
+    """The window's light lying in the wet ground below it."""
     puddle = Image.new("L", img.size, 0)
-    ImageDraw.Draw(puddle).rectangle((hx + 100, hy + 20, hx + 180, h - 60), fill=255)
-    fill(img, "#E8A058", blur(puddle, 22), 0.25)
+    ImageDraw.Draw(puddle).rectangle((hx + 100, hy + 20, hx + 180, img.height - 60), fill=255)
+    fill(img, "#E8A058", blur(puddle, 22), opacity)
+
+
+def scene_rain_hut(img, stops, rng):
+    """A rainy night: hills, pines, a hut with a warm window and its reflection, rain."""
+    w, h = img.size
+    glow(img, (w * 0.8, h * 0.18), 160, "#9FB3CC", 0.25)
+    hx, hy = hut(img, stops, rng)
+    puddle_glow(img, hx, hy, 0.25)
     rain = Image.new("L", img.size, 0)
     d = ImageDraw.Draw(rain)
     for _ in range(1400):
@@ -438,61 +786,285 @@ def scene_rain_hut(img, stops, rng):
     fog(img, h * 0.8, 120, stops[2], 0.2)
 
 
-def scene_gate(img, stops, rng):
-    """A city wall with a gate tower and its arch, a road leading in."""
+def scene_after_rain(img, stops, rng):
+    """The same hut after the rain, past midnight: the clouds part round a moon, the eaves drip,
+    the wet ground holds the window's light; no rain falls."""
     w, h = img.size
-    glow(img, (w * 0.5, h * 0.66), 600, stops[-1], 0.5)
-    layer_of(img, mix(stops[1], stops[2], 0.3), [ridge(w, h * 0.6, 40, rng)])
-    wall_top, ground = int(h * 0.5), int(h * 0.82)
-    wall_colour, tower_colour = mix(stops[0], "#2A2630", 0.55), mix(stops[0], "#1E1B22", 0.7)
-    wall = [[(0, ground), (0, wall_top), (w, wall_top), (w, ground)]]
-    for x in range(0, w, 64):
-        wall.append([(x, wall_top), (x, wall_top - 26), (x + 36, wall_top - 26), (x + 36, wall_top)])
-    layer_of(img, wall_colour, wall)
-    cx = w / 2
-    tower = [[(cx - 320, ground), (cx - 320, wall_top - 40), (cx + 320, wall_top - 40), (cx + 320, ground)],
-             [(cx - 420, wall_top - 30), (cx - 300, wall_top - 130), (cx + 300, wall_top - 130), (cx + 420, wall_top - 30), (cx + 440, wall_top - 50), (cx, wall_top - 80)],
-             [(cx - 230, wall_top - 126), (cx - 230, wall_top - 210), (cx + 230, wall_top - 210), (cx + 230, wall_top - 126)],
-             [(cx - 320, wall_top - 200), (cx - 200, wall_top - 290), (cx + 200, wall_top - 290), (cx + 320, wall_top - 200), (cx + 340, wall_top - 222), (cx, wall_top - 250), (cx - 340, wall_top - 222)]]
-    layer_of(img, tower_colour, tower)
-    arch = mask(img.size, lambda d, s: (d.rectangle([(cx - 130) * s, (ground - 250) * s, (cx + 130) * s, ground * s], fill=255),
-                                        d.ellipse([(cx - 130) * s, (ground - 380) * s, (cx + 130) * s, (ground - 120) * s], fill=255)), 2)
-    fill(img, "#0C0B10", arch)
-    glow(img, (cx, ground - 40), 170, "#E9B877", 0.35)
-    for x in range(180, w, 260):
-        if abs(x - cx) > 400:
-            ImageDraw.Draw(img).rectangle((x, wall_top + 70, x + 26, wall_top + 110), fill=rgb(mix(wall_colour, "#000000", 0.35)) + (255,))
-    ground_img = gradient((w, h - ground), [mix(stops[2], "#5A4A3A", 0.6), "#2E261F"])
-    img.alpha_composite(ground_img, (0, ground))
-    layer_of(img, mix(stops[2], "#6A5844", 0.5), [[(cx - 120, ground), (cx + 120, ground), (cx + 520, h), (cx - 520, h)]], opacity=0.7)
-    fog(img, ground, 90, stops[-1], 0.3)
+    glow(img, (w * 0.78, h * 0.17), 260, "#C9D6E6", 0.35)
+    fill(img, "#EEF2F6", mask(img.size, lambda d, s: d.ellipse(((w * 0.78 - 34) * s, (h * 0.17 - 34) * s,
+                                                                (w * 0.78 + 34) * s, (h * 0.17 + 34) * s), fill=255), 2))
+    for cx, cy, cw in ((w * 0.66, h * 0.16, 380), (w * 0.9, h * 0.24, 300), (w * 0.25, h * 0.12, 460), (w * 0.46, h * 0.27, 340)):
+        cloud = mask(img.size, lambda d, s: [d.ellipse(((cx + dx - cw * r) * s, (cy + dy - cw * r * 0.32) * s,
+                                                         (cx + dx + cw * r) * s, (cy + dy + cw * r * 0.32) * s), fill=255)
+                                               for dx, dy, r in ((0, 0, 0.5), (-cw * 0.3, 12, 0.34), (cw * 0.32, 10, 0.32))], 2)
+        fill(img, mix(stops[1], "#0C1220", 0.35), blur(cloud, 10), 0.85)
+        fill(img, "#B8C8DC", blur(cloud, 30), 0.08)
+    stars(img, random.Random(rng.random()), 60, h * 0.3)
+    hx, hy = hut(img, stops, random.Random(12))
+    puddle_glow(img, hx, hy, 0.32)
+    d = ImageDraw.Draw(img)
+    for k in range(9):
+        x = hx - 40 + k * 60 + rng.uniform(-8, 8)
+        y = hy - 218 + rng.uniform(10, 60)
+        d.ellipse((x - 2, y - 3, x + 2, y + 3), fill=(200, 214, 232, 200))
+    ripples = Image.new("L", img.size, 0)
+    r = ImageDraw.Draw(ripples)
+    for _ in range(14):
+        x, y = rng.uniform(200, w - 200), rng.uniform(hy + 30, h - 40)
+        rw = rng.uniform(30, 70)
+        r.ellipse((x - rw, y - rw * 0.18, x + rw, y + rw * 0.18), outline=140, width=2)
+    fill(img, "#9FB3CC", blur(ripples, 0.8), 0.45)
+    fog(img, h * 0.8, 120, stops[2], 0.16)
+
+
+def bell(img, cx, top, width, colour, tongue=None):
+    """A great bronze bell hanging from top, width wide; tongue: 'chained' (bound with iron chains)
+    or None (the bell hangs empty)."""
+    height = width * 1.05
+
+    def half(t):
+        """The bell's half width at t (0 the crown, 1 the lip), as a fraction of width."""
+        if t < 0.14:
+            return 0.13 + 0.17 * math.sin(t / 0.14 * math.pi / 2)
+        if t < 0.72:
+            return 0.3 + 0.04 * (t - 0.14) / 0.58
+        return 0.34 + 0.22 * ((t - 0.72) / 0.28) ** 1.8
+
+    profile = [(half(k / 40), k / 40) for k in range(41)]
+    shape = [(cx + width * a, top + height * t) for a, t in profile]
+    shape += [(cx - width * a, top + height * t) for a, t in reversed(profile)]
+    fill(img, mix(colour, "#120C08", 0.5), mask(img.size, lambda d, s: d.ellipse(((cx - width * 0.08) * s, (top - width * 0.1) * s,
+                                                                                  (cx + width * 0.08) * s, (top + width * 0.04) * s),
+                                                                                 outline=255, width=round(width * 0.03) * s), 2))
+    m = polygon_mask(img.size, [shape])
+    fill(img, gradient(img.size, [mix(colour, "#FFE6B0", 0.35), colour, mix(colour, "#120C08", 0.6)]), m)
+    sheen = polygon_mask(img.size, [[(cx - width * 0.16, top + height * 0.12), (cx - width * 0.08, top + height * 0.12),
+                                     (cx - width * 0.18, top + height * 0.92), (cx - width * 0.36, top + height * 0.92)]])
+    fill(img, "#FFE8C0", blur(sheen, 12), 0.25)
+    for y in (0.2, 0.78, 0.9):
+        band = polygon_mask(img.size, [[(cx - width * half(y), top + height * y), (cx + width * half(y), top + height * y),
+                                        (cx + width * half(y + 0.03), top + height * (y + 0.03)),
+                                        (cx - width * half(y + 0.03), top + height * (y + 0.03))]])
+        fill(img, mix(colour, "#120C08", 0.45), band)
+    fill(img, "#0A0706", mask(img.size, lambda d, s: d.ellipse(((cx - width * 0.55) * s, (top + height * 0.96) * s,
+                                                                (cx + width * 0.55) * s, (top + height * 1.06) * s), fill=255), 2))
+    if tongue == "chained":
+        fill(img, "#3A2E22", mask(img.size, lambda d, s: d.rounded_rectangle(((cx - 12) * s, (top + height * 0.55) * s,
+                                                                             (cx + 12) * s, (top + height * 1.12) * s),
+                                                                            10 * s, fill=255), 2))
+        d = ImageDraw.Draw(img)
+        for k in range(7):
+            y = top + height * (0.66 + k * 0.06)
+            d.ellipse((cx - 22, y - 8, cx + 22, y + 8), outline=(90, 92, 98, 255), width=4)
+        for side in (-1, 1):
+            d.line((cx, top + height * 0.7, cx + side * width * 0.48, top + height * 0.98), fill=(80, 82, 88, 255), width=5)
+
+
+def scene_bell_tower(img, stops, rng):
+    """The town's bell tower on a rainy night: beams, the great bell with its tongue chained, a wet
+    iron ladder, a lantern's glow, rain through the arches."""
+    w, h = img.size
+    for ax in (300, 1620):
+        arch = mask(img.size, lambda d, s: (d.rectangle(((ax - 190) * s, 300 * s, (ax + 190) * s, 900 * s), fill=255),
+                                            d.ellipse(((ax - 190) * s, 110 * s, (ax + 190) * s, 490 * s), fill=255)), 2)
+        fill(img, gradient(img.size, ["#0A1020", "#1A2638", "#24324A"]), arch)
+        rain = Image.new("L", img.size, 0)
+        d = ImageDraw.Draw(rain)
+        for _ in range(260):
+            x, y, length = ax + rng.uniform(-200, 180), rng.uniform(100, 900), rng.uniform(24, 60)
+            d.line((x, y, x + length * 0.2, y + length), fill=rng.randint(60, 150), width=1)
+        fill(img, "#B8CBE0", ImageChops.multiply(blur(rain, 0.6), arch), 0.8)
+    stone = Image.new("L", img.size, 255)
+    for ax in (300, 1620):
+        ImageDraw.Draw(stone).rectangle((ax - 190, 300, ax + 190, 900), fill=0)
+        ImageDraw.Draw(stone).ellipse((ax - 190, 110, ax + 190, 490), fill=0)
+    walls = gradient(img.size, ["#241E22", "#2E2628", "#1A1618"])
+    fill(img, walls, stone)
+    bricks = masonry(img.size, (0, 30, w, h), 54, 140, -80, 70, 120)
+    fill(img, "#0C0A0C", ImageChops.multiply(bricks, stone), 0.45)
+    beam = "#3A2818"
+    layer_of(img, beam, [[(0, 70), (w, 70), (w, 120), (0, 120)], [(820, 120), (850, 120), (850, 176), (820, 176)],
+                         [(1070, 120), (1100, 120), (1100, 176), (1070, 176)]])
+    layer_of(img, mix(beam, "#000000", 0.4), [[(0, 112), (w, 112), (w, 120), (0, 120)]])
+    glow(img, (960, 460), 520, "#E09A50", 0.28)
+    bell(img, 960, 170, 500, "#8A6236", tongue="chained")
+    for x in (1390, 1460):
+        layer_of(img, "#4A4C52", [[(x - 6, 460), (x + 6, 460), (x + 6, h), (x - 6, h)]])
+    for y in range(500, h, 70):
+        layer_of(img, "#5A5C62", [[(1384, y), (1466, y), (1466, y + 8), (1384, y + 8)]])
+    layer_of(img, "#1A1412", [[(0, 900), (w, 900), (w, h), (0, h)]])
+    lx, ly = 520, 820
+    layer_of(img, "#2A2220", [[(lx - 30, ly + 40), (lx + 30, ly + 40), (lx + 24, ly - 20), (lx - 24, ly - 20)]])
+    glow(img, (lx, ly + 10), 260, "#F6C27A", 0.5)
+    fill(img, "#FFE2A8", mask(img.size, lambda d, s: d.rounded_rectangle(((lx - 16) * s, (ly - 10) * s, (lx + 16) * s,
+                                                                         (ly + 34) * s), 8 * s, fill=255), 2))
+    fog(img, 900, 60, "#3A3440", 0.3)
 
 
 def scene_camp(img, stops, rng):
-    """A camp under the stars: mountains, tents, a campfire and its sparks."""
+    """The camp at dawn: a pale sky warming at the horizon, the low sun behind the hills, tents,
+    a fire burnt down to smoke, flags blown west by the east wind."""
     w, h = img.size
-    stars(img, rng, 260, h * 0.45)
-    layer_of(img, mix(stops[1], stops[2], 0.25), [ridge(w, h * 0.6, 90, rng, 3)])
-    layer_of(img, mix(stops[0], stops[1], 0.4), [ridge(w, h * 0.7, 40, rng)])
+    glow(img, (w * 0.78, h * 0.64), 560, "#FFD9A0", 0.65)
+    glow(img, (w * 0.78, h * 0.64), 150, "#FFF2D8", 0.8)
+    fill(img, "#FFF6E4", mask(img.size, lambda d, s: d.ellipse(((w * 0.78 - 46) * s, (h * 0.64 - 46) * s,
+                                                                (w * 0.78 + 46) * s, (h * 0.64 + 46) * s), fill=255), 2))
+    for y, length, alpha in ((h * 0.22, 420, 0.25), (h * 0.3, 300, 0.2), (h * 0.16, 520, 0.15)):
+        streak = Image.new("L", img.size, 0)
+        ImageDraw.Draw(streak).ellipse((w * 0.55 - length, y - 16, w * 0.55 + length, y + 16), fill=255)
+        fill(img, "#FFF0E0", blur(streak, 14), alpha)
+    layer_of(img, mix(stops[0], "#8A8498", 0.4), [ridge(w, h * 0.64, 60, rng, 3)], opacity=0.9)
+    layer_of(img, mix(stops[0], "#4A4A58", 0.55), [ridge(w, h * 0.72, 30, rng)])
     ground = int(h * 0.8)
-    img.alpha_composite(gradient((w, h - ground + 40), ["#1A1420", "#0C0A10"]), (0, ground - 40))
+    img.alpha_composite(gradient((w, h - ground + 40), ["#5A5048", "#3A322E"]), (0, ground - 40))
     fx, fy = w * 0.5, ground + 60
-    glow(img, (fx, fy), 620, "#E07A3A", 0.45)
     tents = []
     for tx, tw, th in ((360, 380, 260), (760, 300, 210), (1260, 320, 220), (1600, 400, 280)):
         tents.append([(tx - tw / 2, ground + 30), (tx, ground + 30 - th), (tx + tw / 2, ground + 30)])
-    layer_of(img, "#120E16", tents)
-    for tx, tw, th in ((360, 380, 260), (1600, 400, 280)):
-        layer_of(img, "#E08A48", [[(tx - 30, ground + 30), (tx, ground + 30 - th * 0.45), (tx + 30, ground + 30)]], opacity=0.45)
-    layer_of(img, "#2A1A14", [[(fx - 70, fy + 10), (fx + 70, fy - 10), (fx + 74, fy + 4), (fx - 66, fy + 24)], [(fx + 70, fy + 10), (fx - 70, fy - 10), (fx - 74, fy + 4), (fx + 66, fy + 24)]])
-    layer_of(img, "#F08A3A", [[(fx - 44, fy), (fx - 10, fy - 120), (fx + 4, fy - 60), (fx + 24, fy - 150), (fx + 46, fy)]], softness=3)
-    layer_of(img, "#FFD27A", [[(fx - 22, fy), (fx, fy - 70), (fx + 22, fy)]], softness=2)
-    glow(img, (fx, fy - 40), 140, "#FFC070", 0.6)
+    layer_of(img, "#4A3E3A", tents)
+    for tx, tw, th in ((360, 380, 260), (760, 300, 210), (1260, 320, 220), (1600, 400, 280)):
+        layer_of(img, "#6E5C52", [[(tx, ground + 30 - th), (tx + tw / 2, ground + 30), (tx + tw * 0.12, ground + 30)]], opacity=0.7)
+        layer_of(img, "#2A2220", [[(tx - 26, ground + 30), (tx, ground + 30 - th * 0.42), (tx + 26, ground + 30)]])
+    for px, top in ((560, ground - 300), (1450, ground - 340)):
+        layer_of(img, "#2A2420", [[(px - 4, ground + 20), (px + 4, ground + 20), (px + 4, top), (px - 4, top)]])
+        flag = [(px + 4, top + 6)]
+        for k in range(9):
+            flag.append((px + 4 - k * 17, top + 6 + 8 * math.sin(k * 0.9)))
+        for k in range(8, -1, -1):
+            flag.append((px + 4 - k * 17, top + 56 + 8 * math.sin(k * 0.9 + 0.6)))
+        layer_of(img, "#A8463A", [flag])
+    layer_of(img, "#2A1A14", [[(fx - 70, fy + 10), (fx + 70, fy - 10), (fx + 74, fy + 4), (fx - 66, fy + 24)],
+                              [(fx + 70, fy + 10), (fx - 70, fy - 10), (fx - 74, fy + 4), (fx + 66, fy + 24)]])
+    glow(img, (fx, fy), 70, "#E07A3A", 0.5)
+    smoke = Image.new("L", img.size, 0)
+    d = ImageDraw.Draw(smoke)
+    for k in range(14):
+        y = fy - 20 - k * 36
+        x = fx - k * k * 2.2
+        r = 18 + k * 5
+        d.ellipse((x - r, y - r * 0.6, x + r, y + r * 0.6), fill=150)
+    fill(img, "#D8D0C8", blur(smoke, 14), 0.45)
+    fog(img, h * 0.72, 160, "#F2DCC6", 0.3)
+
+
+def scene_gate(img, stops, rng):
+    """The east gate in the afternoon. Its tower stands left of the middle: the roof ridge (image
+    y 250, the scene's y 290) is where chapter 4's creature sits, the seam of its doors (image x
+    660, the scene's x -300) where chapter 2's target is; the wall runs on to the right, its walk
+    at image y 325 (the scene's 215) where the watch stands."""
+    w, h = img.size
+    glow(img, (w * 0.62, h * 0.6), 640, stops[-1], 0.5)
+    layer_of(img, mix(stops[1], stops[2], 0.3), [ridge(w, h * 0.6, 40, rng)])
+    wall_top, ground = 325, int(h * 0.82)
+    wall_colour = mix(stops[0], "#2A2630", 0.5)
+    battlements(img, wall_colour, wall_top, ground, 64, (36, 24))
+    layer_of(img, mix(wall_colour, "#000000", 0.3), [[(0, wall_top), (w, wall_top), (w, wall_top + 12), (0, wall_top + 12)]])
+    fill(img, "#12101A", masonry(img.size, (0, wall_top + 40, w, ground), 52, 120, -60, 60, 110), 0.35)
+    cx, body_top, half = 660, 300, 250
+    tower_colour = mix(stops[0], "#1E1B22", 0.62)
+    layer_of(img, tower_colour, [[(cx - half, ground), (cx - half, body_top), (cx + half, body_top), (cx + half, ground)]])
+    fill(img, "#0C0A10", masonry(img.size, (cx - half, body_top + 30, cx + half, ground), 44, 100, -40, 50, 120), 0.4)
+    roof = mix(tower_colour, "#0C0A10", 0.45)
+    ridge_y = 250
+    layer_of(img, roof, [[(cx - 330, body_top + 14), (cx - 300, ridge_y + 24), (cx - 200, ridge_y + 4), (cx + 200, ridge_y + 4),
+                          (cx + 300, ridge_y + 24), (cx + 330, body_top + 14), (cx + 350, body_top - 8), (cx, body_top - 24),
+                          (cx - 350, body_top - 8)]])
+    tiles = Image.new("L", img.size, 0)
+    d = ImageDraw.Draw(tiles)
+    for x in range(cx - 300, cx + 300, 22):
+        d.line((x, ridge_y + 8, x + (x - cx) * 0.12, body_top + 4), fill=150, width=2)
+    fill(img, "#000000", tiles, 0.35)
+    layer_of(img, mix(roof, "#000000", 0.35), [[(cx - 210, ridge_y - 6), (cx + 210, ridge_y - 6), (cx + 210, ridge_y + 6), (cx - 210, ridge_y + 6)]])
+    for side in (-1, 1):
+        layer_of(img, mix(roof, "#000000", 0.35), [[(cx + side * 206, ridge_y - 4), (cx + side * 236, ridge_y - 30),
+                                                    (cx + side * 226, ridge_y + 6)]])
+        layer_of(img, roof, [[(cx + side * 340, body_top - 6), (cx + side * 380, body_top - 30), (cx + side * 350, body_top + 10)]])
+    for x in (cx - 170, cx + 130):
+        ImageDraw.Draw(img).rectangle((x, body_top + 40, x + 40, body_top + 78), fill=rgb(mix(tower_colour, "#000000", 0.55)) + (255,))
+    arch_top, arch_w = 420, 150
+    arch = mask(img.size, lambda d, s: (d.rectangle(((cx - arch_w) * s, (arch_top + arch_w) * s, (cx + arch_w) * s, ground * s), fill=255),
+                                        d.ellipse(((cx - arch_w) * s, arch_top * s, (cx + arch_w) * s, (arch_top + 2 * arch_w) * s), fill=255)), 2)
+    fill(img, "#120E0C", arch)
+    doors = gradient(img.size, ["#6A4A34", "#54382A", "#3A261C"])
+    inner = mask(img.size, lambda d, s: (d.rectangle(((cx - arch_w + 14) * s, (arch_top + arch_w) * s, (cx + arch_w - 14) * s, ground * s), fill=255),
+                                         d.ellipse(((cx - arch_w + 14) * s, (arch_top + 14) * s, (cx + arch_w - 14) * s, (arch_top + 2 * arch_w - 14) * s), fill=255)), 2)
+    fill(img, doors, inner)
     d = ImageDraw.Draw(img)
-    for _ in range(70):
-        x, y = fx + rng.gauss(0, 70), fy - rng.uniform(80, 480)
-        r = rng.uniform(1.2, 3.0)
-        d.ellipse((x - r, y - r, x + r, y + r), fill=(255, rng.randint(150, 210), 100, rng.randint(90, 220)))
+    for x in range(cx - arch_w + 40, cx + arch_w - 20, 34):
+        d.line((x, arch_top + 30, x, ground), fill=(30, 20, 14, 160), width=3)
+    d.line((cx, arch_top + 16, cx, ground), fill=(14, 10, 8, 255), width=6)
+    for k, (y, tilt) in enumerate(((arch_top + 130, 14), (arch_top + 250, -10), (arch_top + 370, 8))):
+        d.polygon([(cx - arch_w + 18, y), (cx + arch_w - 18, y + tilt), (cx + arch_w - 18, y + tilt + 22), (cx - arch_w + 18, y + 22)],
+                  fill=(120, 92, 64, 255) if k % 2 else (104, 78, 54, 255))
+    bar_y = arch_top + 200
+    d.rectangle((cx - arch_w - 10, bar_y, cx - 10, bar_y + 28), fill=(60, 44, 32, 255))
+    d.polygon([(cx + 6, bar_y + 4), (cx + arch_w + 10, bar_y - 6), (cx + arch_w + 10, bar_y + 22), (cx + 6, bar_y + 30)], fill=(60, 44, 32, 255))
+    for x in (cx - 24, cx - 8, cx + 10):
+        d.line((x, bar_y - 10, x + 6, bar_y + 38), fill=(196, 170, 120, 255), width=4)
+    for x in range(80, w, 260):
+        if abs(x - cx) > half + 60:
+            d.rectangle((x, wall_top + 90, x + 26, wall_top + 130), fill=rgb(mix(wall_colour, "#000000", 0.35)) + (255,))
+    ground_img = gradient((w, h - ground), [mix(stops[2], "#5A4A3A", 0.6), "#2E261F"])
+    img.alpha_composite(ground_img, (0, ground))
+    layer_of(img, mix(stops[2], "#6A5844", 0.5), [[(cx - 120, ground), (cx + 120, ground), (cx + 420, h), (cx - 520, h)]], opacity=0.7)
+    fog(img, ground, 90, stops[-1], 0.3)
+
+
+def scene_old_bell_tower(img, stops, rng):
+    """The old bell tower at the forest's end, half fallen, in morning mist: a great bell hangs in
+    it with nothing inside, stone steps before it."""
+    w, h = img.size
+    glow(img, (w * 0.3, h * 0.2), 420, "#FFF6E0", 0.45)
+    for index, (base, lightness, spacing, lo, hi) in enumerate(((0.6, 0.55, 60, 160, 240), (0.7, 0.32, 80, 220, 340))):
+        polys = [[(-10, h * base - 4), (w + 10, h * base - 4), (w + 10, h), (-10, h)]]
+        x = -60
+        while x < w + 60:
+            tall = rng.uniform(lo, hi)
+            if not 1000 < x < 1500 or index == 0:
+                polys += pine(x, h * base, tall, tall * 0.42)
+            x += spacing * rng.uniform(0.8, 1.6)
+        layer_of(img, mix("#0E1A17", stops[2], lightness), polys)
+        fog(img, h * base - 20, 140, stops[2], 0.3)
+    ground = int(h * 0.78)
+    img.alpha_composite(gradient((w, h - ground), [mix(stops[2], "#5A6048", 0.55), "#2A2E24"]), (0, ground))
+    tx = 1180
+    stone = mix(stops[1], "#3A3A36", 0.55)
+    dark = mix(stone, "#000000", 0.4)
+    # The bell hangs high, above where the narration box stands, so the line that tells of it
+    # does not hide it.
+    top = 110
+    left = [(tx - 230, ground), (tx - 230, top + 30), (tx - 150, top), (tx - 150, ground)]
+    right = [(tx + 150, ground), (tx + 150, 420), (tx + 190, 380), (tx + 214, 470), (tx + 230, 460), (tx + 230, ground)]
+    lintel = [(tx - 236, top), (tx + 60, top), (tx + 96, top + 20), (tx + 40, top + 42), (tx - 236, top + 42)]
+    layer_of(img, stone, [left, right, lintel])
+    cracks = Image.new("L", img.size, 0)
+    d = ImageDraw.Draw(cracks)
+    for y in range(top + 50, ground, 48):
+        for x0, x1 in ((tx - 230, tx - 150), (tx + 150, tx + 230)):
+            if x0 > tx and y < 440:
+                continue
+            d.line((x0, y, x1, y), fill=140, width=2)
+    fill(img, "#101210", cracks, 0.5)
+    layer_of(img, dark, [[(tx - 150, top + 42), (tx + 40, top + 42), (tx + 40, top + 56), (tx - 150, top + 56)]])
+    d = ImageDraw.Draw(img)
+    d.line((tx - 40, top + 56, tx - 40, top + 80), fill=(40, 36, 32, 255), width=8)
+    bell(img, tx - 40, top + 80, 170, "#5E7A52")
+    rubble = [[(tx + 150, ground), (tx + 260, ground - 40), (tx + 330, ground - 30), (tx + 400, ground)],
+              [(tx + 60, ground), (tx + 110, ground - 24), (tx + 160, ground)]]
+    layer_of(img, dark, rubble)
+    for k in range(4):
+        y = ground + 18 + k * 34
+        half = 260 + k * 60
+        layer_of(img, mix(stone, "#FFFFFF", 0.08 * (3 - k)), [[(tx - 40 - half, y), (tx - 40 + half, y), (tx - 40 + half + 20, y + 26), (tx - 40 - half - 20, y + 26)]])
+    vines = Image.new("L", img.size, 0)
+    d = ImageDraw.Draw(vines)
+    for _ in range(26):
+        x = tx - 230 + rng.uniform(0, 80)
+        y = rng.uniform(260, ground)
+        d.ellipse((x - 10, y - 6, x + 10, y + 6), fill=200)
+    fill(img, "#4A6A3E", blur(vines, 1.5), 0.8)
+    fog(img, ground, 110, "#E8EEDC", 0.3)
+    fog(img, h * 0.45, 260, "#F2F0E0", 0.12)
 
 
 def scene_wilds(img, stops, rng):
@@ -549,17 +1121,8 @@ def scene_gate_inside(img, stops, rng):
     stars(img, rng, 180, h * 0.2)
     wall_top, ground = int(h * 0.2), 556
     stone = mix(stops[2], "#3A3440", 0.5)
-    wall = [[(0, ground), (0, wall_top), (w, wall_top), (w, ground)]]
-    for x in range(0, w, 80):
-        wall.append([(x, wall_top), (x, wall_top - 34), (x + 46, wall_top - 34), (x + 46, wall_top)])
-    layer_of(img, stone, wall)
-    bricks = Image.new("L", img.size, 0)
-    d = ImageDraw.Draw(bricks)
-    for row, y in enumerate(range(wall_top + 30, ground, 46)):
-        d.line((0, y, w, y), fill=150, width=2)
-        for x in range(-60 + (row % 2) * 60, w, 120):
-            d.line((x, y, x, y + 46), fill=150, width=2)
-    fill(img, "#0A0A10", bricks, 0.5)
+    battlements(img, stone, wall_top, ground, 80, (46, 34))
+    fill(img, "#0A0A10", masonry(img.size, (0, wall_top + 30, w, ground), 46, 120, -60, 60, 150), 0.5)
     left, top, right, bottom = 1206, 266, 1408, 540
     fill(img, "#0B0A0E", mask(img.size, lambda d, s: d.rectangle(((left - 26) * s, (top - 26) * s, (right + 26) * s, (bottom + 8) * s), fill=255), 2))
     planks = gradient((right - left, bottom - top), ["#5E4230", "#4A3324", "#2E2018"])
@@ -590,8 +1153,9 @@ def scene_gate_inside(img, stops, rng):
 
 
 SCENES = {
-    "street": scene_street, "rain_hut": scene_rain_hut, "gate": scene_gate,
-    "camp": scene_camp, "wilds": scene_wilds, "forest": scene_forest, "gate_inside": scene_gate_inside,
+    "street": scene_street, "rain_hut": scene_rain_hut, "after_rain": scene_after_rain, "bell_tower": scene_bell_tower,
+    "gate": scene_gate, "camp": scene_camp, "wilds": scene_wilds, "forest": scene_forest,
+    "old_bell_tower": scene_old_bell_tower, "gate_inside": scene_gate_inside,
 }
 
 
@@ -791,17 +1355,6 @@ def draw_marker(size, p):
     return img
 
 
-def draw_disc(size, p):
-    """A round badge in greys with a light rim and a soft shadow, to be tinted by a character's colour."""
-    w, h = size
-    img = Image.new("RGBA", size, (0, 0, 0, 0))
-    fill(img, "#000000", blur(mask(size, lambda d, s: d.ellipse((10 * s, 14 * s, (w - 10) * s, (h - 6) * s), fill=255)), 4), 0.45)
-    disc = mask(size, lambda d, s: d.ellipse((10 * s, 8 * s, (w - 10) * s, (h - 12) * s), fill=255))
-    fill(img, gradient(size, ["#FFFFFF", "#D8D8D8", "#9A9A9A"]), disc)
-    fill(img, "#FFFFFF", mask(size, lambda d, s: d.ellipse((14 * s, 12 * s, (w - 14) * s, (h - 16) * s), outline=255, width=4 * s)), 0.8)
-    return img
-
-
 def draw_blob(size, p):
     """A white splash of ink: an uneven round drop with a few satellite specks, to be tinted."""
     w, h = size
@@ -839,7 +1392,7 @@ DRAWERS = {
     "panel": draw_panel, "pill": draw_pill, "knob": draw_knob, "solid": draw_solid,
     "title": draw_title, "parchment": draw_parchment, "icon": draw_icon,
     "glow": draw_glow, "ring": draw_ring, "door": draw_door, "marker": draw_marker,
-    "disc": draw_disc, "aura": draw_aura, "blob": draw_blob,
+    "aura": draw_aura, "blob": draw_blob,
 }
 
 
@@ -855,10 +1408,10 @@ def jobs():
     """Every image to write: (path from the project root, a function that draws it)."""
     out = []
     images = os.path.relpath(OUT_DIR, ROOT)
-    for name, (accent, label, style) in CHARACTERS.items():
-        out.append(("%s/Npc/%s.png" % (images, name), lambda a=accent, l=label, s=style: portrait(a, l, s)))
-    for name, (grey, style) in DEFAULT_PORTRAITS.items():
-        out.append(("%s/Npc/%s.png" % (images, name), lambda g=grey, s=style: portrait(g, "", s, silhouette=True)))
+    for name, look in list(CHARACTERS.items()) + list(DEFAULT_PORTRAITS.items()):
+        out.append(("%s/Npc/%s.png" % (images, name), lambda lk=look: bust(lk)))
+    for name in ON_STAGE:
+        out.append(("%s/Figure/%s.png" % (images, name), lambda lk=CHARACTERS[name]: figure(lk)))
     for name, (scene, stops, seed) in LOCATIONS.items():
         out.append(("%s/Location/%s.png" % (images, name), lambda sc=scene, st=stops, sd=seed: background(sc, st, sd)))
     for folder, table in (("UI", UI_SPRITES), ("Effect", EFFECT_SPRITES)):

@@ -11,6 +11,7 @@ packages=(
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth graphviz tmux
   help2man desktop-file-utils appstream
+  espeak-ng
 )
 
 missing=()

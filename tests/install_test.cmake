@@ -14,6 +14,7 @@ endif()
 # The player's environment must not lead the game to the checkout's bundles or the user's saves.
 set(ENV{NOLT_PACKAGED_DIR} "")
 set(ENV{NOLT_PERSISTENT_DIR} "${WORK}/saves")
+set(ENV{NOLT_CONFIG_DIR} "${WORK}/config")
 file(WRITE "${WORK}/script.txt" "dump\n")
 execute_process(COMMAND "${prefix}/bin/nolt-game" --headless --input "${WORK}/script.txt"
                 WORKING_DIRECTORY / RESULT_VARIABLE result OUTPUT_VARIABLE dump ERROR_VARIABLE err)

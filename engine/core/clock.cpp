@@ -1,6 +1,7 @@
 #include "engine/core/clock.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace engine {
 
@@ -12,11 +13,15 @@ constexpr int64_t kTicksAtUnixEpoch = 621355968000000000LL;
 Clock::Clock() : wallStart_(SystemWallMilliseconds()) {}
 
 void Clock::Advance(float dt) {
-  deltaTime_ = dt;
-  time_ += dt;
+  unscaledDeltaTime_ = dt;
+  unscaledTime_ += dt;
+  deltaTime_ = dt * timeScale_;
+  time_ += deltaTime_;
   ++frameCount_;
-  elapsedMilliseconds_.store(static_cast<int64_t>(time_ * 1000.0), std::memory_order_relaxed);
+  elapsedMilliseconds_.store(static_cast<int64_t>(unscaledTime_ * 1000.0), std::memory_order_relaxed);
 }
+
+void Clock::SetTimeScale(float scale) { timeScale_ = scale > 0 && std::isfinite(scale) ? scale : 0.0f; }
 
 int64_t Clock::WallMilliseconds() const {
   if (wallSource_) return wallSource_();

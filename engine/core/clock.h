@@ -1,6 +1,11 @@
 #pragma once
 // The engine clock: frame time, time since start, the wall clock and local time.
 // Front ends advance it; nothing in the engine reads the system clock behind it.
+//
+// The game's time runs at a scale (1, or 0 while it is stopped: under a modal window): the frame
+// time, the time since start and everything driven by them (routines' waits, tweens, physics,
+// particles) follow it. The unscaled times and the wall clock always run, for what must move
+// while the game's time stands (a window's own motion, a tip).
 #include <atomic>
 #include <cstdint>
 #include <ctime>
@@ -18,10 +23,18 @@ class Clock {
   /// Moves engine time by one frame of dt seconds. Called by the frame loop.
   void Advance(float dt);
 
-  /// Seconds the last frame took (0 before the first frame).
+  /// Seconds of game time the last frame took (0 before the first frame; 0 while time stands).
   float DeltaTime() const { return deltaTime_; }
-  /// Seconds of engine time since start.
+  /// Seconds of game time since start.
   double Time() const { return time_; }
+  /// Seconds the last frame took in real time, whatever the scale.
+  float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+  /// Seconds of real engine time since start.
+  double UnscaledTime() const { return unscaledTime_; }
+  /// How fast game time runs against real time: 1 normally, 0 stopped (negative and non-finite
+  /// scales count as 0). Takes effect from the next frame.
+  void SetTimeScale(float scale);
+  float TimeScale() const { return timeScale_; }
   /// Frames completed since start.
   int64_t FrameCount() const { return frameCount_; }
 
@@ -44,6 +57,9 @@ class Clock {
  private:
   float deltaTime_ = 0;
   double time_ = 0;
+  float unscaledDeltaTime_ = 0;
+  double unscaledTime_ = 0;
+  float timeScale_ = 1;
   int64_t frameCount_ = 0;
   std::atomic<int64_t> elapsedMilliseconds_{0};  // engine time as the wall clock sees it
   std::atomic<int64_t> wallStart_;

@@ -48,4 +48,10 @@ void Append(std::string& out, char32_t cp) {
   }
 }
 
+size_t Count(std::string_view s) {
+  size_t count = 0;
+  for (size_t at = 0; at < s.size(); at += DecodeAt(s, at).bytes) ++count;
+  return count;
+}
+
 }  // namespace engine::utf8

@@ -25,6 +25,9 @@ Decoded DecodeAt(std::string_view s, size_t at);
 /// Appends the UTF-8 bytes of a code point (U+FFFD for a surrogate or a value past U+10FFFF).
 void Append(std::string& out, char32_t codePoint);
 
+/// Number of characters of s as DecodeAt reads them.
+size_t Count(std::string_view s);
+
 /// Number of UTF-16 code units of a code point: 2 beyond U+FFFF, else 1.
 inline size_t Utf16Units(char32_t codePoint) { return codePoint > 0xFFFF ? 2 : 1; }
 

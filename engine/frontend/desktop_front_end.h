@@ -18,6 +18,8 @@ inline constexpr const char* kDesktopModuleFile = "nolt-desktop.so";
 struct DesktopOptions {
   int width = 1280;
   int height = 720;
+  /// Opens fullscreen on the desktop's resolution (width and height are then the windowed size).
+  bool fullscreen = false;
   /// Window title, given by the game.
   std::string title;
   /// Window icon (a PNG), relative to the working directory; empty: none. A missing icon is only

@@ -70,10 +70,12 @@ void HeadlessApp::Drag(Vec2 from, Vec2 to, int steps) {
   PointerUp(to);
 }
 
-void HeadlessApp::TapKey(const std::string& key) {
-  runtime_.GetInput().PressKey(key);
+void HeadlessApp::TapKey(const std::string& key) { TapChord({key}); }
+
+void HeadlessApp::TapChord(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) runtime_.GetInput().PressKey(key);
   Step();
-  runtime_.GetInput().ReleaseKey(key);
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) runtime_.GetInput().ReleaseKey(*it);
   Step();
 }
 

@@ -3,6 +3,7 @@
 // clock, injects pointer and key input, and lets tests, bots and tools read the scene back.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/input/input.h"
@@ -48,6 +49,8 @@ class HeadlessApp {
   void Drag(Vec2 from, Vec2 to, int steps = 5);
   /// A key goes down for one frame and up on the next.
   void TapKey(const std::string& key);
+  /// The keys go down together, in order, for one frame and up on the next, in reverse order.
+  void TapChord(const std::vector<std::string>& keys);
 
   /// Screen point of the centre of an object's layout rectangle (or of its position for a plain
   /// node), through the camera of the canvas above it (or the main camera); false when none.

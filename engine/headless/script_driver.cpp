@@ -59,6 +59,18 @@ std::string Given(const std::vector<std::string>& words, size_t wanted) {
   return "\"" + given + "\" is not what " + words[0] + " takes; ";
 }
 
+/// The keys of a chord "alt+return", in order; a single key is a chord of one.
+std::vector<std::string> SplitChord(std::string_view chord) {
+  std::vector<std::string> keys;
+  size_t start = 0;
+  while (true) {
+    const size_t plus = chord.find('+', start);
+    keys.emplace_back(chord.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
+    if (plus == std::string_view::npos) return keys;
+    start = plus + 1;
+  }
+}
+
 /// Every key name, comma-separated, for the error of an unknown key.
 std::string KeyNameList() {
   std::string list;
@@ -210,11 +222,43 @@ bool ScriptDriver::RunLine(std::string_view line) {
   } else if (cmd == "rclick") {
     if (argc != 0) return Fail("usage: rclick");
     app_.Click(input.PointerPosition(), PointerButton::Secondary);
-  } else if (cmd == "key") {
-    if (argc != 1) return Fail("usage: key K (a key name: a-z, 0-9, space, return, escape, ...)");
-    std::optional<KeyName> key = ParseKeyName(words[1]);
-    if (!key) return Fail("unknown key \"" + words[1] + "\"; the keys are " + KeyNameList());
-    app_.TapKey(*key);
+  } else if (cmd == "mclick") {
+    if (argc != 0) return Fail("usage: mclick");
+    app_.Click(input.PointerPosition(), PointerButton::Middle);
+  } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
+    if (argc != 1) {
+      return Fail("usage: " + cmd + " K (a key name: a-z, 0-9, space, return, escape, ...; key takes a chord such as alt+return)");
+    }
+    std::vector<KeyName> keys;
+    for (const std::string& part : SplitChord(words[1])) {
+      std::optional<KeyName> key = ParseKeyName(part);
+      if (!key) return Fail("unknown key \"" + part + "\"; the keys are " + KeyNameList());
+      keys.push_back(*key);
+    }
+    if (cmd != "key" && keys.size() != 1) return Fail("usage: " + cmd + " K (one key, not a chord)");
+    if (cmd == "keydown") {
+      input.PressKey(keys.front());
+      app_.Step();
+    } else if (cmd == "keyup") {
+      input.ReleaseKey(keys.front());
+      app_.Step();
+    } else {
+      app_.TapChord(keys);
+    }
+  } else if (cmd == "wheel") {
+    int steps = 0;
+    if (argc == 1) {
+      steps = 1;
+    } else if (argc == 2) {
+      steps = ParseCount(words[2], kMaxWheelSteps).value_or(0);
+    }
+    if (steps < 1 || (words[1] != "up" && words[1] != "down")) {
+      return Fail("usage: wheel up|down [N] (N steps, 1 to " + std::to_string(kMaxWheelSteps) + ", a frame each)");
+    }
+    for (int i = 0; i < steps; ++i) {
+      input.AddScroll(words[1] == "up" ? 1.0f : -1.0f);
+      app_.Step();
+    }
   } else if (cmd == "drag") {
     std::optional<double> x = argc == 3 ? ParseNumber(words[2], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
     std::optional<double> y = argc == 3 ? ParseNumber(words[3], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;

@@ -1,11 +1,15 @@
 #pragma once
 // Runs an input script against a headless app, one command a line:
-//   frames N | wait SECONDS | tap PATH | down PATH | up PATH | hold SECONDS | rclick | key K |
-//   drag NAME X Y | draw X1 Y1 X2 Y2 … | dump | screenshot FILE
+//   frames N | wait SECONDS | tap PATH | down PATH | up PATH | hold SECONDS | rclick | mclick |
+//   key K | keydown K | keyup K | wheel up|down [N] | drag NAME X Y | draw X1 Y1 X2 Y2 … | dump |
+//   screenshot FILE
 // drag takes a scene object by name to (X, Y); draw presses at the first point, moves through
 // the others a frame each and lets go at the last, as a finger strokes a line. Both give points
 // in the space the drag resolver and the draw space name (the game's scene node).
-// key takes a key name in any case ("Return", "F1"); a name no key has is an error.
+// key takes a key name in any case ("Return", "F1") or a chord of them ("alt+return": pressed in
+// order on one frame, released on the next); keydown and keyup press or release one key and run a
+// frame, so a key can be held across other commands; a name no key has is an error. wheel turns
+// the mouse wheel N steps (default 1), a frame each.
 // Blank lines and lines starting with '#' are skipped. A command that cannot be carried out is an
 // error line on standard error; the script goes on, and Run reports how many there were. Numbers
 // are decimal and finite: N a whole number up to kMaxFrames, SECONDS up to kMaxSeconds, the X and
@@ -39,6 +43,8 @@ class ScriptDriver {
   static constexpr double kMaxCoordinate = 1'000'000;
   /// The most log lines one dump shows: the last ones since the dump before.
   static constexpr size_t kDumpLogLines = 1'000;
+  /// The most steps one "wheel" command turns.
+  static constexpr int kMaxWheelSteps = 1'000;
 
   /// Finds the object a tap, down or up path names; the default looks it up from the scene roots.
   using PathResolver = std::function<SceneObject*(std::string_view path)>;

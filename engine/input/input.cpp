@@ -9,7 +9,8 @@ const std::vector<KeyName>& AllKeyNames() {
     std::vector<KeyName> all;
     for (char c = 'a'; c <= 'z'; ++c) all.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) all.emplace_back(1, c);
-    for (const char* named : {"space", "return", "escape", "left", "right", "up", "down", "tab", "backspace"}) {
+    for (const char* named : {"space", "return", "escape", "left", "right", "up", "down", "tab", "backspace", "pageup",
+                              "pagedown", "ctrl", "alt", "shift"}) {
       all.emplace_back(named);
     }
     for (int f = 1; f <= 12; ++f) all.push_back("f" + std::to_string(f));
@@ -52,6 +53,7 @@ void Input::MovePointer(Vec2 screenPosition) { pointer_ = screenPosition; }
 void Input::EndFrame() {
   keysDown_.clear();
   keysUp_.clear();
+  scroll_ = 0;
   for (ButtonState& s : buttons_) s.down = s.up = false;
   for (auto it = touches_.begin(); it != touches_.end();) {
     if (it->phase == Touch::Phase::Ended) {

@@ -12,8 +12,9 @@
 
 namespace engine {
 
-/// Keys by name: "a".."z", "0".."9", "space", "return", "escape", "left", "right", "up", "down",
-/// "f1".."f12", "tab", "backspace". Names are lower case.
+/// Keys by name: "a".."z", "0".."9", "space", "return" (either Enter key), "escape", "left",
+/// "right", "up", "down", "tab", "backspace", "pageup", "pagedown", "ctrl", "alt", "shift" (either
+/// of the pair), "f1".."f12". Names are lower case.
 using KeyName = std::string;
 
 /// The key name of text in any case ("Return" → "return"); nothing when no key has that name.
@@ -35,12 +36,16 @@ class Input {
   bool GetKeyDown(const KeyName& key) const { return keysDown_.count(key) > 0; }
   bool GetKey(const KeyName& key) const { return keysHeld_.count(key) > 0; }
   bool GetKeyUp(const KeyName& key) const { return keysUp_.count(key) > 0; }
+  /// The keys that went down this frame, in name order.
+  const std::set<KeyName>& KeysDown() const { return keysDown_; }
   bool GetPointerDown(PointerButton b) const { return buttons_[Index(b)].down; }
   bool GetPointer(PointerButton b) const { return buttons_[Index(b)].held; }
   bool GetPointerUp(PointerButton b) const { return buttons_[Index(b)].up; }
   /// Pointer position in screen pixels, origin at the bottom-left corner.
   Vec2 PointerPosition() const { return pointer_; }
   const std::vector<Touch>& Touches() const { return touches_; }
+  /// Mouse wheel steps this frame: positive away from the player (up), negative towards (down).
+  float Scroll() const { return scroll_; }
 
   // --- Feeding (front ends) -----------------------------------------------------------------
   void PressKey(const KeyName& key);
@@ -49,6 +54,8 @@ class Input {
   void ReleasePointer(PointerButton b);
   void MovePointer(Vec2 screenPosition);
   void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+  /// Adds wheel steps to this frame's (positive up).
+  void AddScroll(float steps) { scroll_ += steps; }
 
   /// Clears the "this frame" flags; called by the runtime after each frame.
   void EndFrame();
@@ -62,6 +69,7 @@ class Input {
   std::set<KeyName> keysDown_, keysHeld_, keysUp_;
   std::array<ButtonState, 3> buttons_{};
   Vec2 pointer_;
+  float scroll_ = 0;
   std::vector<Touch> touches_;
 };
 

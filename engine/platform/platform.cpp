@@ -23,6 +23,13 @@ std::string DefaultPersistentPath() {
   return (std::filesystem::current_path() / ("." + std::string(kGameFolder))).string();
 }
 
+std::string DefaultConfigPath() {
+  if (auto p = Env("NOLT_CONFIG_DIR"); !p.empty()) return p;
+  if (auto p = Env("XDG_CONFIG_HOME"); !p.empty()) return p + "/" + kGameFolder;
+  if (auto home = Env("HOME"); !home.empty()) return home + "/.config/" + kGameFolder;
+  return (std::filesystem::current_path() / ("." + std::string(kGameFolder)) / "config").string();
+}
+
 std::filesystem::path Cwd() {
   std::error_code ec;
   auto p = std::filesystem::current_path(ec);
@@ -58,7 +65,7 @@ std::string ExecutablePath() {
   return ec ? std::string() : exe.string();
 }
 
-Platform::Platform() : persistentDataPath_(DefaultPersistentPath()) {
+Platform::Platform() : persistentDataPath_(DefaultPersistentPath()), configPath_(DefaultConfigPath()) {
   const DataFolders folders = LocateDataFolders(ExecutablePath());
   dataPath_ = (std::filesystem::path(folders.projectRoot) / "Assets").string();
   const std::string packaged = Env("NOLT_PACKAGED_DIR");
@@ -75,6 +82,12 @@ std::string Platform::ProjectRoot() const { return std::filesystem::path(dataPat
 void Platform::SetScreenSize(int width, int height) {
   screenWidth_ = width > 0 ? width : 1;
   screenHeight_ = height > 0 ? height : 1;
+}
+
+void Platform::SetFullscreen(bool fullscreen) { fullscreen_ = fullscreen; }
+
+void Platform::SetWindowedSize(int width, int height) {
+  if (width > 0 && height > 0) windowedSize_ = {width, height};
 }
 
 int Platform::CompareCulture(std::string_view a, std::string_view b) {

@@ -1,8 +1,10 @@
 #pragma once
-// Platform services: data folders, clipboard, screen size, culture-aware comparison.
-// Front ends replace the parts they own (the desktop one puts in the system clipboard and the
-// window size); everything else works the same headless.
+// Platform services: data folders, clipboard, screen size, the window's fullscreen state,
+// culture-aware comparison. Front ends replace the parts they own (the desktop one puts in the
+// system clipboard, the window size and fullscreen); everything else works the same headless.
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -33,10 +35,15 @@ class Platform {
   Platform();
   virtual ~Platform() = default;
 
-  /// Folder for saves and settings, without a trailing separator: $NOLT_PERSISTENT_DIR, else
-  /// $XDG_DATA_HOME/nolt-story, else ~/.local/share/nolt-story.
+  /// Folder for saves and what the game remembers of a player's reading, without a trailing
+  /// separator: $NOLT_PERSISTENT_DIR, else $XDG_DATA_HOME/nolt-story, else
+  /// ~/.local/share/nolt-story.
   const std::string& PersistentDataPath() const { return persistentDataPath_; }
   void SetPersistentDataPath(std::string path) { persistentDataPath_ = std::move(path); }
+  /// Folder for the player's preferences, without a trailing separator: $NOLT_CONFIG_DIR, else
+  /// $XDG_CONFIG_HOME/nolt-story, else ~/.config/nolt-story.
+  const std::string& ConfigPath() const { return configPath_; }
+  void SetConfigPath(std::string path) { configPath_ = std::move(path); }
 
   /// The project's "Assets" folder, no trailing separator: by default that of the data folders of
   /// the running program (LocateDataFolders).
@@ -61,6 +68,15 @@ class Platform {
   int ScreenHeight() const { return screenHeight_; }
   void SetScreenSize(int width, int height);
 
+  /// The window: fullscreen on the desktop's own resolution, or a window of its windowed size.
+  /// Without a window (headless) the wish is only kept; the desktop front end applies it.
+  bool Fullscreen() const { return fullscreen_; }
+  virtual void SetFullscreen(bool fullscreen);
+  /// The window's size in window coordinates when it is not fullscreen, as the player last left
+  /// it (the front end keeps it up to date); nothing before a window was opened.
+  std::optional<std::pair<int, int>> WindowedSize() const { return windowedSize_; }
+  void SetWindowedSize(int width, int height);
+
   /// Culture-aware comparison of UTF-8 texts (the C library's collation for the current locale):
   /// negative, zero or positive.
   static int CompareCulture(std::string_view a, std::string_view b);
@@ -69,7 +85,10 @@ class Platform {
   std::string persistentDataPath_;
   std::string dataPath_;
   std::string packagedDataPath_;
+  std::string configPath_;
   std::string clipboard_;
+  bool fullscreen_ = false;
+  std::optional<std::pair<int, int>> windowedSize_;
   int screenWidth_ = 1920;
   int screenHeight_ = 1080;
 };

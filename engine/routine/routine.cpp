@@ -172,6 +172,8 @@ struct Scheduler {
         return clock.FrameCount() > e.waitFrame;
       case RoutineWait::Seconds:
         return clock.Time() + kTimeTolerance >= e.wakeTime;
+      case RoutineWait::RealSeconds:
+        return clock.UnscaledTime() + kTimeTolerance >= e.wakeTime;
       case RoutineWait::Operation:
         return !e.operation || e.operation->IsDone();
       case RoutineWait::Until:
@@ -264,7 +266,7 @@ void RoutineAwaiter::await_suspend(Routine::Handle awaiting) noexcept {
   e->wait = kind;
   e->waitSerial = e->scheduler->tickSerial;
   e->waitFrame = clock.FrameCount();
-  e->wakeTime = clock.Time() + seconds;
+  e->wakeTime = (kind == RoutineWait::RealSeconds ? clock.UnscaledTime() : clock.Time()) + seconds;
   e->until = std::move(until);
   e->operation = std::move(operation);
 }
@@ -272,6 +274,8 @@ void RoutineAwaiter::await_suspend(Routine::Handle awaiting) noexcept {
 RoutineAwaiter NextFrame() { return {RoutineWait::NextFrame, 0, nullptr, nullptr}; }
 
 RoutineAwaiter WaitSeconds(float seconds) { return {RoutineWait::Seconds, seconds, nullptr, nullptr}; }
+
+RoutineAwaiter WaitRealSeconds(float seconds) { return {RoutineWait::RealSeconds, seconds, nullptr, nullptr}; }
 
 RoutineAwaiter WaitUntil(std::function<bool()> predicate) {
   return {RoutineWait::Until, 0, std::move(predicate), nullptr};

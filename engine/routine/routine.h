@@ -90,7 +90,7 @@ class Routine {
 };
 
 /// What a routine is waiting for.
-enum class RoutineWait { None, NextFrame, Seconds, Until, Operation };
+enum class RoutineWait { None, NextFrame, Seconds, RealSeconds, Until, Operation };
 
 /// Awaitable returned by the wait functions below; use only with co_await inside a Routine.
 struct RoutineAwaiter {
@@ -109,6 +109,8 @@ RoutineAwaiter NextFrame();
 /// Resumes at the first tick at which seconds of engine time have passed since the wait began
 /// (at the earliest at the next tick).
 RoutineAwaiter WaitSeconds(float seconds);
+/// The same in real time: it runs out also while the game's time stands (Clock::SetTimeScale).
+RoutineAwaiter WaitRealSeconds(float seconds);
 /// Resumes at the first later tick at which predicate() is true (checked once per tick).
 RoutineAwaiter WaitUntil(std::function<bool()> predicate);
 /// Resumes at the first later tick at which the operation is done (a null operation counts as done).

@@ -82,8 +82,9 @@ void Runtime::Frame(float dt) {
   EventSystem::ProcessCurrent(*input_);
   world_->RunUpdate();
   routines_->Tick();
-  tweens_->Tick(dt);
-  fixedAccumulator_ += dt;
+  tweens_->Tick(clock_->DeltaTime(), clock_->UnscaledDeltaTime());
+  // Physics steps on game time: it stands while the game's time does.
+  fixedAccumulator_ += clock_->DeltaTime();
   // Float frame lengths never sum exactly: a step this close to due is due, or a 144 Hz second
   // would hold 49 steps.
   constexpr float kStepTolerance = 1e-6f;

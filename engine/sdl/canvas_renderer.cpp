@@ -242,6 +242,7 @@ void CanvasRenderer::DrawText(const ScreenMap& map, const Text& text) {
       continue;
     }
     for (size_t k = line.first; k < line.first + line.count; ++k) {
+      if (text.visibleCharacters >= 0 && k >= static_cast<size_t>(text.visibleCharacters)) return;
       const PlacedGlyph& g = layout->glyphs[k];
       const GlyphAtlas::Glyph& glyph = glyphs_->Find(pixelSize, g.codePoint);
       if (!glyph.page) continue;

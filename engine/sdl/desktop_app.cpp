@@ -53,6 +53,19 @@ std::string EngineKeyName(SDL_Keycode key) {
       return "tab";
     case SDLK_BACKSPACE:
       return "backspace";
+    case SDLK_PAGEUP:
+      return "pageup";
+    case SDLK_PAGEDOWN:
+      return "pagedown";
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return "ctrl";
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return "alt";
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return "shift";
     default:
       return {};
   }
@@ -167,8 +180,13 @@ DesktopApp::DesktopApp(const DesktopOptions& options, SDL_Window* window, SDL_Re
   }
   RuntimeOptions runtimeOptions;
   runtimeOptions.mixer = MakeSdlMixer();
-  runtimeOptions.platform = std::make_unique<SdlPlatform>();
+  auto platform = std::make_unique<SdlPlatform>();
+  SdlPlatform* windowPlatform = platform.get();
+  runtimeOptions.platform = std::move(platform);
   runtime_ = std::make_unique<Runtime>(std::move(runtimeOptions));
+  windowPlatform->SetWindowedSize(std::max(1, options_.width), std::max(1, options_.height));
+  if (options_.fullscreen) windowPlatform->SetFullscreen(true);
+  windowPlatform->SetWindow(window_);
   runtime_->GetClock().SetWallSource(Clock::SystemWallMilliseconds);
   canvases_ = std::make_unique<CanvasRenderer>(renderer_);
   SDL_RendererInfo info{};
@@ -247,6 +265,7 @@ void DesktopApp::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) pending_.push_back(event);
   changedButtons_ = 0;
+  changedKeys_.clear();
   size_t handled = 0;
   while (handled < pending_.size() && Handle(pending_[handled])) ++handled;
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(handled));
@@ -259,7 +278,16 @@ bool DesktopApp::Handle(const SDL_Event& event) {
       quit_ = true;
       return true;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        SyncScreenSize();
+        // The windowed size is the player's; a fullscreen window has the desktop's.
+        Platform& platform = runtime_->GetPlatform();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (!platform.Fullscreen() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+          platform.SetWindowedSize(w, h);
+        }
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         canvases_->Invalidate();
       }
@@ -288,10 +316,19 @@ bool DesktopApp::Handle(const SDL_Event& event) {
       HandleFinger(event);
       return true;
     }
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) return true;
+      const float steps = static_cast<float>(event.wheel.y);
+      input.AddScroll(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
+      return true;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       std::string name = EngineKeyName(event.key.keysym.sym);
       if (name.empty() || event.key.repeat) return true;
+      // A key pressed and let go within one frame is let go on the next, so the frame sees it
+      // down, and the keys held with it (Alt+Return typed in one burst).
+      if (!changedKeys_.insert(name).second) return false;
       if (event.type == SDL_KEYDOWN) {
         input.PressKey(name);
         heldKeys_.insert(name);

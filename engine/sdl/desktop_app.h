@@ -65,6 +65,7 @@ class DesktopApp {
   std::vector<SDL_Event> pending_;  // events waiting for a later frame
   std::set<std::string> heldKeys_;
   unsigned changedButtons_ = 0;  // pointer buttons pressed or released this frame, one bit each
+  std::set<std::string> changedKeys_;  // keys pressed or released this frame
   int64_t primaryFinger_ = -1;   // the touch that drives the primary pointer
   bool quit_ = false;
   int64_t maxFrames_ = 0;  // of the current Run; 0: no limit

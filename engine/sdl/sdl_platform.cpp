@@ -26,4 +26,18 @@ void SdlPlatform::SetClipboardText(std::string_view text) {
   }
 }
 
+void SdlPlatform::SetWindow(SDL_Window* window) {
+  window_ = window;
+  if (window_ && Fullscreen()) SetFullscreen(true);
+}
+
+void SdlPlatform::SetFullscreen(bool fullscreen) {
+  if (window_ && SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("SdlPlatform: cannot ") + (fullscreen ? "go fullscreen" : "leave fullscreen") + ": " +
+                 SDL_GetError());
+    return;
+  }
+  Platform::SetFullscreen(fullscreen);
+}
+
 }  // namespace engine

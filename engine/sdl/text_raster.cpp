@@ -2,49 +2,18 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/font/game_font.h"
 
 namespace engine {
 namespace {
 
-constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 // Fonts of this many sizes stay open; past that the cache starts over.
 constexpr size_t kMaxOpenSizes = 16;
-
-bool FindWithFontconfig(std::string* path, long* index) {
-  // A configuration of our own, dropped afterwards: the process keeps no fontconfig state.
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return false;
-  bool found = false;
-  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn"))) {
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    FcLangSet* langs = nullptr;
-    FcChar8* file = nullptr;
-    int fileIndex = 0;
-    // The best match may be any font at all when no installed one covers the language.
-    if (match && FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) != FcLangDifferentLang &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      *path = reinterpret_cast<const char*>(file);
-      *index = FcPatternGetInteger(match, FC_INDEX, 0, &fileIndex) == FcResultMatch ? fileIndex : 0;
-      found = true;
-    }
-    if (match) FcPatternDestroy(match);
-  }
-  FcConfigDestroy(config);
-  return found;
-}
 
 }  // namespace
 
@@ -78,16 +47,10 @@ TextRaster::TextRaster() {
     return;
   }
   ttfReady_ = true;
-  std::error_code ec;
-  if (FindWithFontconfig(&fontPath_, &fontIndex_) && std::filesystem::exists(fontPath_, ec)) return;
-  fontIndex_ = 0;
-  const char* env = std::getenv("NOLT_FONT");
-  if (env && *env && std::filesystem::exists(env, ec)) {
-    fontPath_ = env;
-  } else if (std::filesystem::exists(kFallbackFont, ec)) {
-    fontPath_ = kFallbackFont;
+  if (std::optional<FontFile> font = FindGameFont()) {
+    fontPath_ = font->path;
+    fontIndex_ = font->index;
   } else {
-    fontPath_.clear();
     Log::Error(
         "TextRaster: no font with Chinese glyphs was found (install fonts-wqy-microhei or set NOLT_FONT); texts are "
         "not drawn");

@@ -21,8 +21,8 @@ struct GlyphImage {
 
 class TextRaster {
  public:
-  /// Looks for the font (fontconfig's best match for "zh-cn", then $NOLT_FONT, then the
-  /// WenQuanYi file); without one every call below yields nothing (logged once).
+  /// Looks for the game's font (engine/font/game_font.h); without one every call below yields
+  /// nothing (logged once).
   TextRaster();
   ~TextRaster();
   TextRaster(const TextRaster&) = delete;

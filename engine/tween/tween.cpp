@@ -86,6 +86,7 @@ struct TweenState {
   double lastTime = kBeforeStart;  // where the timeline was last evaluated
   bool started = false;          // start values read
   bool playing = true;
+  bool unscaled = false;  // advances in real time
   bool killed = false;
   int parent = 0;  // the sequence holding it
 
@@ -273,9 +274,10 @@ struct TweenManager::Impl {
     }
   }
 
-  void Tick(float dt) {
-    if (!(dt >= 0)) {
-      Log::Warning("TweenManager::Tick: frame time " + std::to_string(dt) + " is not a non-negative number; ignored");
+  void Tick(float dt, float unscaledDt) {
+    if (!(dt >= 0) || !(unscaledDt >= 0)) {
+      Log::Warning("TweenManager::Tick: frame time " + std::to_string(dt) + " / " + std::to_string(unscaledDt) +
+                   " is not a non-negative number; ignored");
       return;
     }
     ++busy;
@@ -288,7 +290,7 @@ struct TweenManager::Impl {
         continue;
       }
       if (!s->playing) continue;
-      s->time += dt;
+      s->time += s->unscaled ? unscaledDt : dt;
       double full = s->FullDuration();
       if (s->time < full && full - s->time <= kTimeTolerance) s->time = full;
       Goto(*s, s->time);
@@ -400,6 +402,11 @@ Tween& Tween::SetEase(Ease ease) {
   return *this;
 }
 
+Tween& Tween::SetUnscaled() {
+  if (TweenState* s = TweenAccess::TopLevel(*this, "SetUnscaled")) s->unscaled = true;
+  return *this;
+}
+
 Tween& Tween::SetLoops(int loops, LoopType type) {
   TweenState* s = TweenAccess::TopLevel(*this, "SetLoops");
   if (!s) return *this;
@@ -488,6 +495,11 @@ Sequence& Sequence::SetEase(Ease ease) {
 
 Sequence& Sequence::SetLoops(int loops, LoopType type) {
   Tween::SetLoops(loops, type);
+  return *this;
+}
+
+Sequence& Sequence::SetUnscaled() {
+  Tween::SetUnscaled();
   return *this;
 }
 
@@ -607,7 +619,7 @@ void RestartTweensOf(Object* target, bool includeDelay) {
 TweenManager::TweenManager() : impl_(std::make_unique<Impl>()) {}
 TweenManager::~TweenManager() = default;
 
-void TweenManager::Tick(float dt) { impl_->Tick(dt); }
+void TweenManager::Tick(float dt, float unscaledDt) { impl_->Tick(dt, unscaledDt); }
 
 void TweenManager::SetRandomSeed(uint32_t seed) { impl_->rng.seed(seed); }
 

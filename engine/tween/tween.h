@@ -40,6 +40,9 @@ class Tween {
   Tween& SetEase(Ease ease);
   /// Plays loops times in all (-1: endlessly).
   Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+  /// Advances in real time, also while the game's time stands (Clock::SetTimeScale): for a
+  /// window's own motion over a stopped game.
+  Tween& SetUnscaled();
 
   /// Stops advancing; the value stays where it is.
   void Pause();
@@ -88,6 +91,7 @@ class Sequence : public Tween {
   Sequence& SetDelay(float seconds);
   Sequence& SetEase(Ease ease);
   Sequence& SetLoops(int loops, LoopType type = LoopType::Restart);
+  Sequence& SetUnscaled();
 
   /// Length of one pass of the timeline in seconds.
   float Duration() const;
@@ -139,9 +143,11 @@ class TweenManager {
   TweenManager(const TweenManager&) = delete;
   TweenManager& operator=(const TweenManager&) = delete;
 
-  /// Advances every running tween by dt seconds. Called once per frame after the routines.
-  /// Tweens made during the call start advancing on the next one.
-  void Tick(float dt);
+  /// Advances every running tween by dt seconds of game time, or unscaledDt of real time for those
+  /// set so (the same when not given). Called once per frame after the routines. Tweens made
+  /// during the call start advancing on the next one.
+  void Tick(float dt, float unscaledDt);
+  void Tick(float dt) { Tick(dt, dt); }
   /// Reseeds the generator that shakes draw their directions from (fixed seed by default).
   void SetRandomSeed(uint32_t seed);
   /// Number of live tweens and sequences (those inside sequences included).

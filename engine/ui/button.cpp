@@ -8,7 +8,12 @@ namespace engine {
 Color Button::CurrentTint() const {
   if (!interactable) return disabledColor;
   if (pressed_) return pressedColor;
-  return IsHovered() ? highlightedColor : normalColor;
+  return IsHovered() || IsFocused() ? highlightedColor : normalColor;
+}
+
+bool Button::IsFocused() const {
+  const EventSystem* events = EventSystem::Current();
+  return events && IsActiveAndEnabled() && events->Selected() == GetSceneObject();
 }
 
 bool Button::IsHovered() const {

@@ -1,7 +1,7 @@
 #pragma once
 // Buttons: a click with the primary button calls the onClick listeners while the button is
-// interactable and active; the tint tells the renderer its state (at rest, under the pointer,
-// pressed, not interactable). Tint channels above 1 brighten the graphic, so a dark button can
+// interactable and active; the tint tells the renderer its state (at rest, under the pointer or
+// focused from the keyboard, pressed, not interactable). Tint channels above 1 brighten the graphic, so a dark button can
 // light up under the pointer.
 #include <string>
 
@@ -35,6 +35,9 @@ class Button : public Component, public PointerHandler {
   bool IsPressed() const { return pressed_; }
   /// Whether a press under the pointer would reach it now (the current event system's view).
   bool IsHovered() const;
+  /// Whether it has the keyboard focus (the current event system's selected object); it is then
+  /// tinted as under the pointer.
+  bool IsFocused() const;
 
   /// Pointer notices: a primary press and release drive the pressed tint; a primary click
   /// invokes onClick when accepted.

@@ -172,10 +172,21 @@ void EventSystem::Process(const Input& input) {
   }
 }
 
+void EventSystem::Submit(SceneObject* object) {
+  if (!object || !object->ActiveInHierarchy()) return;
+  SceneObject* target = HandlerTarget(object);
+  if (!target) return;
+  const Ref<SceneObject> keep(target);
+  PointerEventData data{{}, {}, {}, PointerButton::Primary, target, object, 1};
+  Deliver(target, &PointerHandler::OnPointerDown, data);
+  if (keep) Deliver(keep.Get(), &PointerHandler::OnPointerUp, data);
+  if (keep) Deliver(keep.Get(), &PointerHandler::OnPointerClick, data);
+}
+
 void EventSystem::Press(ButtonState& state, PointerButton button, Vec2 position, Vec2 delta) {
   SceneObject* hit = TopHit(position);
   SceneObject* target = HandlerTarget(hit);
-  double now = Runtime::Get().GetClock().Time();
+  double now = Runtime::Get().GetClock().UnscaledTime();
   bool repeat = target && state.lastClickTarget.Get() == target && now - state.lastPressTime < kMultiClickSeconds;
   state.clickCount = repeat ? state.clickCount + 1 : 1;
   state.lastPressTime = now;

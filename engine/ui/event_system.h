@@ -46,6 +46,11 @@ class EventSystem : public Component {
   /// The object a press under the pointer would reach, as of this frame's routing; null when none.
   SceneObject* Hovered() const;
 
+  /// A press of object from the keyboard: the press, release and click notices its pointer
+  /// handlers (HandlerTarget) would get from a primary click on it, in one go (their positions 0).
+  /// Nothing for a null or inactive object.
+  static void Submit(SceneObject* object);
+
   /// Makes object the selected one (keyboard and pad focus); null clears the selection.
   void SetSelected(SceneObject* object);
   /// The selected object, or null.

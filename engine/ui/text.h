@@ -63,6 +63,9 @@ class Text : public Graphic {
   TextOverflow overflow = TextOverflow::Overflow;
   /// Whether colour tags are read; off, the text is shown exactly as written.
   bool richText = true;
+  /// How many of the laid-out characters are drawn, from the first (a text typed out); negative:
+  /// all. The layout is that of the whole text, so lines do not move as more show.
+  int visibleCharacters = -1;
 
   /// The text as written, tags included.
   const std::string& GetText() const { return text_; }

@@ -1,7 +1,10 @@
 #include "framework/ui/ui_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
@@ -18,6 +21,9 @@ using ResFram::Manager::ObjectManager;
 using Util::NoltLog;
 
 std::string Kind(UIWndType type) { return WndTypeName(type); }
+
+/// The most wheel steps one frame routes (a flung wheel on a fast pad).
+constexpr int kMaxWheelStepsPerFrame = 10;
 
 }  // namespace
 
@@ -80,6 +86,7 @@ WndBase* UIManager::ShowWnd(WndBase* wnd, bool bTop, const ParaList& paralist) {
   if (!so->ActiveSelf()) so->SetActive(true);
   if (bTop) so->SetAsLastSibling();
   wnd->OnShow(paralist);
+  RefreshPause();
   return wnd;
 }
 
@@ -125,6 +132,7 @@ WndBase* UIManager::PopUpWnd(UIWndType type, bool bTop, const ParaList& paralist
   if (root) so->SetParent(root, false);
   if (bTop) so->SetAsLastSibling();
   wnd->OnShow(paralist);
+  RefreshPause();
   return wnd;
 }
 
@@ -136,8 +144,10 @@ void UIManager::HideWnd(WndBase* wnd) {
     return;
   }
   wnd->OnHide();
+  wnd->ClearFocus();
   wnd->GetSceneObject()->SetActive(false);
   wnd->OnDisable();
+  RefreshPause();
 }
 
 void UIManager::HideAllWnd() {
@@ -158,11 +168,13 @@ void UIManager::CloseWnd(WndBase* window, bool destory) {
     preWndDic_.erase(it);
     std::erase_if(openWndList_, [window](const engine::Ref<WndBase>& w) { return w == window; });
   }
+  window->ClearFocus();
   if (destory) {
     ObjectManager::Instance()->ReleaseObject(window->GetSceneObject(), 0, true, true);
   } else {
     ObjectManager::Instance()->ReleaseObject(window->GetSceneObject(), -1, false, false);
   }
+  RefreshPause();
 }
 
 void UIManager::CloseAllWnd() {
@@ -188,11 +200,58 @@ bool UIManager::SendMessageToWnd(UIWndType type, UIMsgID msgID, const ParaList& 
 }
 
 void UIManager::OnUpdate() {
+  if (engine::Runtime::Exists()) RouteKeys(engine::Runtime::Get().GetInput());
   // A window's hook may open or close windows: walk a copy.
   std::vector<engine::Ref<WndBase>> windows = openWndList_;
   for (const engine::Ref<WndBase>& w : windows) {
     if (WndBase* wnd = w.Get()) wnd->OnUpdate();
   }
+  RefreshPause();
+}
+
+void UIManager::RouteKeys(const engine::Input& input) {
+  // A press may open or close windows and change the keys: route a copy.
+  const std::set<engine::KeyName> keys = input.KeysDown();
+  for (const engine::KeyName& key : keys) RouteKey(key);
+  // Wheels give fractions on touch pads: a step is counted per whole unit, at least one.
+  const float scroll = input.Scroll();
+  const int steps = scroll == 0 ? 0 : std::max(1, static_cast<int>(std::fabs(scroll)));
+  for (int i = 0; i < std::min(steps, kMaxWheelStepsPerFrame); ++i) RouteKey(scroll > 0 ? "wheelup" : "wheeldown");
+  if (input.GetPointerDown(engine::PointerButton::Middle)) RouteKey("middle");
+}
+
+bool UIManager::RouteKey(const std::string& key) {
+  if (keyHook_ && keyHook_(key)) return true;
+  WndBase* wnd = KeyWindow();
+  return wnd && wnd->OnKey(key);
+}
+
+WndBase* UIManager::KeyWindow() const {
+  engine::SceneObject* root = wndRoot_.Get();
+  if (!root) return nullptr;
+  const std::vector<engine::SceneObject*>& children = root->Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (!(*it)->ActiveSelf()) continue;
+    WndBase* wnd = (*it)->GetComponent<WndBase>();
+    if (wnd && wnd->TakesKeys()) return wnd;
+  }
+  return nullptr;
+}
+
+bool UIManager::ModalShown() const {
+  for (const engine::Ref<WndBase>& w : openWndList_) {
+    const WndBase* wnd = w.Get();
+    if (wnd && wnd->IsModal() && wnd->GetSceneObject()->ActiveInHierarchy()) return true;
+  }
+  return false;
+}
+
+void UIManager::RefreshPause() {
+  const bool paused = ModalShown();
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (engine::Runtime::Exists()) engine::Runtime::Get().GetClock().SetTimeScale(paused ? 0.0f : 1.0f);
+  if (pauseListener_) pauseListener_(paused);
 }
 
 void UIManager::ShowOrHideUIRoot(bool isShow) {

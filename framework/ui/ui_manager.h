@@ -3,7 +3,14 @@
 // template path, creates a window on its first show (from an object placed under the window root,
 // else from its template through the object manager), shows, hides and closes windows by kind,
 // forwards messages to them and ticks every created window once per frame.
+//
+// Keys: each frame the keys pressed, the wheel's steps and the middle button go to the key hook
+// (the game's keys that work over every window), then to the topmost shown window that takes keys
+// (WndBase::OnKey); the windows under it get none. Time: while a modal window is shown
+// (WndBase::IsModal) the game's time stands (the engine clock's scale is 0) and the pause
+// listener is told, so the scene's sounds wait too.
 // Main thread only.
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -11,6 +18,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
+#include "engine/input/input.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/event_system.h"
 #include "framework/ui/wnd_base.h"
@@ -53,8 +61,30 @@ class UIManager : public Util::Singleton<UIManager> {
   /// The window's OnMessage; false when the kind has no window.
   bool SendMessageToWnd(UIWndType type, UIMsgID msgID = UIMsgID::None, const ParaList& paralist = {});
 
-  /// OnUpdate of every created window, shown or hidden, in creation order. Once per frame.
+  /// Routes the frame's keys (RouteKeys), then OnUpdate of every created window, shown or hidden,
+  /// in creation order, then stops or restarts the game's time (RefreshPause). Once per frame.
   void OnUpdate();
+
+  /// Takes every press before the windows do; true when it used it.
+  using KeyHook = std::function<bool(const std::string& key)>;
+  void SetKeyHook(KeyHook hook) { keyHook_ = std::move(hook); }
+  /// Routes the presses of this frame's input (see the file comment), in name order, the wheel's
+  /// steps ("wheelup", "wheeldown") and the middle button ("middle") after the keys.
+  void RouteKeys(const engine::Input& input);
+  /// Routes one press; true when the hook or a window used it.
+  bool RouteKey(const std::string& key);
+  /// The topmost shown window that takes keys, or null.
+  WndBase* KeyWindow() const;
+
+  /// Told whenever the game's time stops (true) or runs again (false).
+  void SetPauseListener(std::function<void(bool paused)> listener) { pauseListener_ = std::move(listener); }
+  /// Whether a modal window is shown now.
+  bool ModalShown() const;
+  /// Stops the game's time while a modal window is shown, restarts it when none is; tells the
+  /// pause listener of each change. ShowWnd, HideWnd, CloseWnd and OnUpdate call it.
+  void RefreshPause();
+  /// Whether the game's time stands (as of the last RefreshPause).
+  bool Paused() const { return paused_; }
 
   /// Activates or deactivates the interface root itself.
   void ShowOrHideUIRoot(bool isShow = true);
@@ -107,6 +137,9 @@ class UIManager : public Util::Singleton<UIManager> {
   std::vector<engine::Ref<WndBase>> openWndList_;
   /// Objects this manager had the object manager make (object ids are never reused).
   std::unordered_set<engine::ObjectId> instantiated_;
+  KeyHook keyHook_;
+  std::function<void(bool)> pauseListener_;
+  bool paused_ = false;
 };
 
 }  // namespace NoltFramework::UIFram

@@ -1,5 +1,6 @@
 #include "framework/ui/wnd_base.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -7,12 +8,16 @@
 
 #include "engine/asset/asset.h"
 #include "engine/core/log.h"
+#include "engine/ui/event_system.h"
 #include "framework/resource/resource_manager.h"
 
 namespace NoltFramework::UIFram {
 namespace {
 
 using ResourceManager = ResFram::Manager::ResourceManager;
+
+/// The share of a slider's range that Left or Right moves it.
+constexpr float kSliderKeyStep = 0.05f;
 
 std::function<WndServices()>& ServiceSource() {
   static std::function<WndServices()> source;
@@ -42,12 +47,14 @@ Callback WithClickSound(engine::SceneObject* go, Callback cb) {
   };
 }
 
-constexpr std::array<std::pair<UIWndType, const char*>, 5> kWndNames{{
+constexpr std::array<std::pair<UIWndType, const char*>, 7> kWndNames{{
     {UIWndType::TipWnd, "TipWnd"},
     {UIWndType::StartMenuWnd, "StartMenuWnd"},
     {UIWndType::TypeWritingWnd, "TypeWritingWnd"},
     {UIWndType::PlotWnd, "PlotWnd"},
     {UIWndType::SetWnd, "SetWnd"},
+    {UIWndType::HistoryWnd, "HistoryWnd"},
+    {UIWndType::ConfirmWnd, "ConfirmWnd"},
 }};
 
 /// Shows a loaded sprite on an image, at its own pixel size when asked.
@@ -114,6 +121,75 @@ void WndBase::OnDisable() {}
 void WndBase::OnUpdate() {}
 void WndBase::OnHide() {}
 void WndBase::OnClose() {}
+
+bool WndBase::OnKey(const std::string& key) {
+  if (key == "down") return MoveFocus(1);
+  if (key == "up") return MoveFocus(-1);
+  if (key == "return") return PressFocused();
+  if (key == "left" || key == "right") {
+    engine::SceneObject* focused = Focused();
+    engine::Slider* slider = focused ? focused->GetComponent<engine::Slider>() : nullptr;
+    if (!slider) return false;
+    const float step = (slider->maxValue - slider->minValue) * kSliderKeyStep;
+    slider->SetValue(slider->Value() + (key == "right" ? step : -step));
+    return true;
+  }
+  return false;
+}
+
+std::vector<engine::SceneObject*> WndBase::Focusables() const {
+  std::vector<engine::SceneObject*> found;
+  std::vector<engine::SceneObject*> pending{GetSceneObject()};
+  while (!pending.empty()) {
+    engine::SceneObject* so = pending.back();
+    pending.pop_back();
+    if (!so->ActiveInHierarchy()) continue;
+    const auto* button = so->GetComponent<engine::Button>();
+    const auto* slider = so->GetComponent<engine::Slider>();
+    if ((button && button->interactable && button->IsActiveAndEnabled()) || (slider && slider->IsActiveAndEnabled())) {
+      found.push_back(so);
+    }
+    const std::vector<engine::SceneObject*>& children = so->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+  }
+  return found;
+}
+
+engine::SceneObject* WndBase::Focused() const {
+  const engine::EventSystem* events = engine::EventSystem::Current();
+  engine::SceneObject* selected = events ? events->Selected() : nullptr;
+  if (!selected) return nullptr;
+  const std::vector<engine::SceneObject*> focusables = Focusables();
+  return std::find(focusables.begin(), focusables.end(), selected) != focusables.end() ? selected : nullptr;
+}
+
+bool WndBase::MoveFocus(int step) {
+  engine::EventSystem* events = engine::EventSystem::Current();
+  const std::vector<engine::SceneObject*> focusables = Focusables();
+  if (!events || focusables.empty() || step == 0) return false;
+  const auto at = std::find(focusables.begin(), focusables.end(), events->Selected());
+  ptrdiff_t index = 0;
+  if (at == focusables.end()) {
+    index = step > 0 ? 0 : static_cast<ptrdiff_t>(focusables.size()) - 1;
+  } else {
+    index = std::clamp<ptrdiff_t>((at - focusables.begin()) + step, 0, static_cast<ptrdiff_t>(focusables.size()) - 1);
+  }
+  events->SetSelected(focusables[static_cast<size_t>(index)]);
+  return true;
+}
+
+bool WndBase::PressFocused() {
+  engine::SceneObject* focused = Focused();
+  if (!focused) return false;
+  engine::EventSystem::Submit(focused);
+  return true;
+}
+
+void WndBase::ClearFocus() {
+  engine::EventSystem* events = engine::EventSystem::Current();
+  engine::SceneObject* selected = events ? events->Selected() : nullptr;
+  if (selected && selected->IsChildOf(GetSceneObject())) events->SetSelected(nullptr);
+}
 
 void WndBase::SetWndState(bool isActive) {
   engine::SceneObject* so = GetSceneObject();

@@ -32,11 +32,20 @@ class TimerSvc;
 namespace NoltFramework::UIFram {
 
 /// The window kinds; a kind's template is "Assets/GameData/Prefabs/UIWnd/" + its name + ".prefab".
-enum class UIWndType : int32_t { TipWnd = 0, StartMenuWnd = 1, TypeWritingWnd = 2, PlotWnd = 3, SetWnd = 4 };
+enum class UIWndType : int32_t {
+  TipWnd = 0,
+  StartMenuWnd = 1,
+  TypeWritingWnd = 2,
+  PlotWnd = 3,
+  SetWnd = 4,
+  HistoryWnd = 5,
+  ConfirmWnd = 6,
+};
 
 /// Every kind, in ascending order.
-inline constexpr UIWndType kAllWndTypes[] = {UIWndType::TipWnd, UIWndType::StartMenuWnd, UIWndType::TypeWritingWnd,
-                                             UIWndType::PlotWnd, UIWndType::SetWnd};
+inline constexpr UIWndType kAllWndTypes[] = {UIWndType::TipWnd,  UIWndType::StartMenuWnd, UIWndType::TypeWritingWnd,
+                                             UIWndType::PlotWnd, UIWndType::SetWnd,       UIWndType::HistoryWnd,
+                                             UIWndType::ConfirmWnd};
 
 /// The kind's member name ("TipWnd"); "" for a value that names no kind.
 const char* WndTypeName(UIWndType type);
@@ -95,6 +104,35 @@ class WndBase : public engine::Component {
   virtual void OnHide();
   /// The window is closed (or SetWndState(false)); the base does nothing.
   virtual void OnClose();
+
+  // --- Keys and the game's time -----------------------------------------------------------------
+  /// A press for this window, the topmost shown one that takes keys (UIManager::RouteKeys): an
+  /// engine key name ("return", "up"), "wheelup" or "wheeldown" (a step of the mouse wheel), or
+  /// "middle" (the middle pointer button). True when the window did something with it. The base
+  /// moves the keyboard focus over Focusables with Up and Down, presses the focused control with
+  /// Return, and moves a focused slider with Left and Right.
+  virtual bool OnKey(const std::string& key);
+  /// Whether presses stop at this window when it is the topmost shown one (a window that only
+  /// shows something, such as a tip, lets them through to the one under it); the base: yes.
+  virtual bool TakesKeys() const { return true; }
+  /// Whether the game's time stands while this window is shown (UIManager: set pieces, tweens,
+  /// routines and the scene's sounds wait); the base: no.
+  virtual bool IsModal() const { return false; }
+
+  // --- Keyboard focus (the current event system's selected object) ----------------------------
+  /// The controls Up and Down move the focus over, in order; the base: every active, interactable
+  /// button and slider under the window, in the order of the tree.
+  virtual std::vector<engine::SceneObject*> Focusables() const;
+  /// Moves the focus step places along Focusables (+1 down, -1 up), stopping at the ends; with no
+  /// focus yet the first step focuses the first (down) or the last (up). False when there is
+  /// nothing to focus.
+  bool MoveFocus(int step);
+  /// Presses the focused control (EventSystem::Submit); false when none of Focusables has the focus.
+  bool PressFocused();
+  /// The focused object when it is one of Focusables, or null.
+  engine::SceneObject* Focused() const;
+  /// Takes the focus away from this window's controls.
+  void ClearFocus();
 
   // --- State --------------------------------------------------------------------------------
   /// Activates or deactivates the window's object when that changes it, then InitWnd with no

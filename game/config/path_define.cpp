@@ -29,6 +29,14 @@ const SavePaths& KnownPaths() {
 
 }  // namespace
 
+std::string PathDefine::StringsXmlPath(const std::string& language) {
+  return STRINGS_XML_FOLDER + language + ".xml";
+}
+
+std::string PathDefine::StringsBytePath(const std::string& language) {
+  return "Assets/GameData/Data/Binary/Strings_" + language + ".bytes";
+}
+
 const std::string& PathDefine::JSON_FOLDER() { return KnownPaths().jsonFolder; }
 
 const std::string& PathDefine::SAVE_DATA_JSON_PATH() { return KnownPaths().saveDataJsonPath; }

@@ -10,6 +10,8 @@ struct PathDefine {
   static constexpr const char* PLOT_PATH = "Assets/GameData/Data/Xml/Plot.xml";
   static constexpr const char* XML_PATH = "Assets/GameData/Data/Xml/PlotData.xml";
   static constexpr const char* BYTE_PATH = "Assets/GameData/Data/Binary/PlotData.bytes";
+  /// The folder of the story's string tables, one "<language>.xml" per language.
+  static constexpr const char* STRINGS_XML_FOLDER = "Assets/GameData/Data/Xml/Strings/";
   static constexpr const char* CurrentPropertyPath = "Assets/GameData/Data/Xml/CurrentProperty.xml";
   static constexpr const char* CurrentSwitchPath = "Assets/GameData/Data/Xml/CurrentSwitch.xml";
   static constexpr const char* SOUNDS_PATH = "Assets/GameData/Sounds/";
@@ -21,6 +23,11 @@ struct PathDefine {
   static constexpr const char* EFFECT_PRE_PATH = "Assets/GameData/Prefabs/Effect/";
   static constexpr const char* PROP_PRE_PATH = "Assets/GameData/Prefabs/Prop/";
   static constexpr const char* UIWND_PRE_PATH = "Assets/GameData/Prefabs/UIWnd/";
+
+  /// A language's string table: STRINGS_XML_FOLDER + language + ".xml".
+  static std::string StringsXmlPath(const std::string& language);
+  /// The binary table the build packs from it: "Assets/GameData/Data/Binary/Strings_" + language + ".bytes".
+  static std::string StringsBytePath(const std::string& language);
 
   /// The platform's persistent data folder + "/SAVE DATA/", computed on the first call and kept
   /// for the life of the engine runtime (a new runtime computes it again). Needs a live runtime;

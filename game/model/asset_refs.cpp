@@ -11,14 +11,19 @@ namespace {
 namespace SceneScript = GameData::Scripts::Model::SceneScript;
 using Config::PathDefine;
 
-/// The templates and effects a scene script makes, in command order; malformed items are the
-/// shape checks' to report.
+/// The templates and effects a scene script makes, and the figures of the characters it stands
+/// up, in command order; malformed items are the shape checks' to report.
 void ScriptRefs(const std::string& script, std::vector<AssetRef>& out) {
   for (const SceneScript::Command& command : SceneScript::Parse(script)) {
     if (command.kind == SceneScript::Kind::Ins) {
       for (const std::string& item : SceneScript::Items(command.argument)) {
         SceneScript::Parsed<SceneScript::InsItem> ins = SceneScript::ParseIns(item);
-        if (ins.value) out.push_back({"Script ins:", ins.value->name, Stage::TemplateFor(ins.value->name)});
+        if (!ins.value) continue;
+        out.push_back({"Script ins:", ins.value->name, Stage::TemplateFor(ins.value->name)});
+        if (Stage::HasRing(ins.value->name)) {
+          out.push_back({"Script ins:", ins.value->name,
+                         std::string(Config::Const::ImgConst::FIGURE) + SceneScript::ObjectName(ins.value->name) + ".png"});
+        }
       }
     } else if (command.kind == SceneScript::Kind::Point) {
       out.push_back({"Script point:", command.argument, Stage::TemplateFor(Stage::kPointTarget)});

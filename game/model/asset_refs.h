@@ -3,7 +3,8 @@
 // sound of an item (AudioPath, below Sounds/, or Sounds/BGM/ for music), the portrait of a line
 // (PicPath, below Images/Npc/, png), the background of a scene (BgPath, below
 // Images/Location/, png), and the templates and effects its scene script makes ("ins", "point"
-// and "ef" commands). A name that points at nothing would show an empty picture or play nothing.
+// and "ef" commands) with the figure of each character it stands up (below Images/Figure/, png).
+// A name that points at nothing would show an empty picture or play nothing.
 #include <set>
 #include <string>
 #include <vector>

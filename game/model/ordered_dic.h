@@ -40,6 +40,14 @@ class OrderedDic {
   }
   /// Number of entries.
   size_t Count() const { return entries_.size(); }
+  /// Keeps the first count entries and moves the others, in order, to the end of *removed.
+  void Truncate(size_t count, std::vector<Entry>* removed) {
+    for (size_t k = count; k < entries_.size(); ++k) {
+      index_.erase(entries_[k].first);
+      removed->push_back(std::move(entries_[k]));
+    }
+    if (count < entries_.size()) entries_.resize(count);
+  }
   /// Removes every entry.
   void Clear() {
     entries_.clear();

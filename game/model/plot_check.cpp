@@ -1,9 +1,12 @@
 #include "game/model/plot_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <unordered_map>
 
 #include "engine/record/record.h"
@@ -198,6 +201,59 @@ class ChapterCheck {
       }
     }
     CheckHiddenEvent(item);
+    CheckPlacements(item);
+  }
+
+  /// Objects the scene script puts where a screen of some supported shape would not show them
+  /// (warnings): an "ins", a "point" or a "move" to a place outside the safe area (Stage). An
+  /// "ins" of an object the same script moves is an entrance, judged by where the move takes it;
+  /// an "mr" takes its object off the stage, so where it goes is not judged.
+  void CheckPlacements(const PlotItem& item) {
+    const std::vector<SceneScript::Command> commands = SceneScript::Parse(item.Script);
+    std::set<std::string> movedIn;
+    for (const SceneScript::Command& command : commands) {
+      if (command.kind != SceneScript::Kind::Move) continue;
+      for (const std::string& entry : SceneScript::Items(command.argument)) {
+        if (auto move = SceneScript::ParseMove(entry).value) movedIn.insert(move->name);
+      }
+    }
+    auto judge = [&](const SceneScript::Command& command, const std::string& name, engine::Vec2 at) {
+      if (std::abs(at.x) <= Stage::kSafeHalfWidth && std::abs(at.y) <= Stage::kSafeHalfHeight) return;
+      Warn(item.PlotId, "the scene script's \"" + command.text + "\" puts " + name + " at (" + Coordinate(at.x) + ", " +
+                            Coordinate(at.y) + "), outside the area every screen shape shows (a centre within ±" +
+                            Coordinate(Stage::kSafeHalfWidth) + ", ±" + Coordinate(Stage::kSafeHalfHeight) +
+                            " of the scene's centre)");
+    };
+    for (const SceneScript::Command& command : commands) {
+      switch (command.kind) {
+        case SceneScript::Kind::Ins:
+          for (const std::string& entry : SceneScript::Items(command.argument)) {
+            auto ins = SceneScript::ParseIns(entry).value;
+            if (!ins || ins->name == Stage::kLineRender) continue;
+            const std::string name = SceneScript::ObjectName(ins->name);
+            if (!movedIn.contains(name)) judge(command, name, ins->position);
+          }
+          break;
+        case SceneScript::Kind::Move:
+          for (const std::string& entry : SceneScript::Items(command.argument)) {
+            if (auto move = SceneScript::ParseMove(entry).value) judge(command, move->name, move->position);
+          }
+          break;
+        case SceneScript::Kind::Point:
+          if (auto point = SceneScript::ParsePoint(command.argument).value) {
+            judge(command, Stage::kPointTarget, point->position);
+          }
+          break;
+        default: break;
+      }
+    }
+  }
+
+  /// A number as a scene script writes it: no fraction when it has none.
+  static std::string Coordinate(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
   }
 
   /// A hidden event or hidden choice that nothing can fire, or that is never taken.
@@ -279,9 +335,13 @@ class ChapterCheck {
     } else if (item.PlotType == PlotType::Dialog && item.Dialog) {
       CheckShownText(item, item.Dialog->StoredContent(), true, at ? at->dialogText : 0, "the line's text");
       CheckFit(item, LineText(*item.Dialog), kDialogueBox, at ? at->dialogText : 0, "the line");
+      CheckFit(item, item.Dialog->Name, kNamePlate, at ? at->plot : 0, "the speaker's name");
     } else if (item.PlotType == PlotType::Narrator && item.Narrator) {
       CheckShownText(item, item.Narrator->StoredContent(), true, at ? at->narratorText : 0, "the narration's text");
       CheckFit(item, NarrationText(*item.Narrator), kNarrationBox, at ? at->narratorText : 0, "the narration");
+    } else if (item.PlotType == PlotType::Scene && item.Scene) {
+      CheckFit(item, item.Scene->SceneName, kPlaceLabel, at ? at->plot : 0, "the scene's name");
+      CheckFit(item, item.Scene->Date, kDateLabel, at ? at->plot : 0, "the scene's date");
     } else if (item.PlotType == PlotType::Option && item.Option) {
       const auto& selects = item.Option->SelectList;
       for (size_t k = 0; k < selects.size(); ++k) {

@@ -6,7 +6,8 @@
 // integers, at most three visible choices, scene scripts whose commands would be skipped or do
 // nothing, tap targets of scripts and set pieces (ScriptId) that name nothing, no loop the story
 // can enter and never leave, texts that are UTF-8 with colour tags the text control reads and
-// pairs; and (as warnings) hidden events and hidden choices that nothing can fire and items that
+// pairs; and (as warnings) hidden events and hidden choices that nothing can fire, objects a
+// scene script places where a screen of some supported shape would not show them, and items that
 // no path from the chapter's start reaches (a path follows next ids, no-match ids, choices, a
 // scene script's tap targets, and a hidden choice when something fires it).
 //

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/record/nrbf/nrbf_record.h"
+#include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 
 namespace GameData::Scripts::Model {
@@ -224,12 +225,12 @@ std::string PlotItem::ToString() const {
   switch (PlotType) {
     case Model::PlotType::Dialog: {
       if (!Dialog) break;
-      std::string content = NoltFramework::Util::TextUtil::PlainText(Dialog->Content());
+      std::string content = PlainText(Dialog->Content());
       if (!content.starts_with("（")) return content;
       return std::string(StripAround(content, "（", "）"));
     }
     case Model::PlotType::Narrator:
-      if (Narrator) return NoltFramework::Util::TextUtil::PlainText(Narrator->Content());
+      if (Narrator) return PlainText(Narrator->Content());
       break;
     case Model::PlotType::Scene:
       if (Scene) return Scene->SceneName;

@@ -9,10 +9,10 @@
 #include "engine/platform/file_io.h"
 #include "engine/record/nrbf/nrbf_record.h"
 #include "engine/record/xml_codec.h"
+#include "game/model/text_lines.h"
 
 namespace GameData::Scripts::Model {
 namespace {
-
 
 bool LooksLikeXml(const std::string& bytes) {
   size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -20,25 +20,6 @@ bool LooksLikeXml(const std::string& bytes) {
   while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
   return at < bytes.size() && bytes[at] == '<';
 }
-
-/// Lines of offsets into a UTF-8 text.
-class LineIndex {
- public:
-  explicit LineIndex(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') breaks_.push_back(i);
-    }
-  }
-  /// The 1-based line of an offset; 0 for none (a negative offset).
-  int Line(ptrdiff_t offset) const {
-    if (offset < 0) return 0;
-    auto before = std::lower_bound(breaks_.begin(), breaks_.end(), static_cast<size_t>(offset));
-    return static_cast<int>(before - breaks_.begin()) + 1;
-  }
-
- private:
-  std::vector<size_t> breaks_;
-};
 
 /// Where the text of element's child Content starts (its first text node, else the element).
 int TextLine(const LineIndex& index, pugi::xml_node element) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/text.h"
+#include "engine/core/utf8.h"
 #include "game/model/text_util.h"
 
 namespace GameData::Scripts::Model {
@@ -19,12 +21,63 @@ std::string LineText(const Dialog& dialog) {
   return TextUtil::SetTextColor(dialog.Name + "：", TextUtil::TextColor::Gray) + line;
 }
 
-std::string NarrationText(const Narrator& narrator) {
-  std::string text = TextUtil::Trim(narrator.Content());
-  std::erase(text, ' ');
-  return text;
+std::string NarrationText(const Narrator& narrator) { return WithoutStraySpaces(TextUtil::Trim(narrator.Content())); }
+
+std::string BookText(const Book& book) { return WithoutStraySpaces(TextUtil::Trim(book.Content())); }
+
+std::string BookTitle(const Book& book) { return "——《" + book.BookName + "》"; }
+
+namespace {
+
+/// 1–99 in Chinese numerals ("三", "十二", "二十"); other numbers in digits.
+std::string ChineseNumber(int32_t n) {
+  static const char* const kDigits[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  if (n < 1 || n > 99) return std::to_string(n);
+  if (n < 10) return kDigits[n];
+  return std::string(n >= 20 ? kDigits[n / 10] : "") + "十" + (n % 10 ? kDigits[n % 10] : "");
 }
 
-std::string BookTitle(const Book& book) { return "--《" + book.BookName + "》"; }
+}  // namespace
+
+std::string ChapterCardText(int32_t number, const std::string& title) {
+  return "第" + ChineseNumber(number) + "章\n\n" + title;
+}
+
+std::string EndingCardText(const std::string& name) { return "结局\n\n" + name; }
+
+std::string PlainText(std::string_view text) {
+  std::string plain;
+  while (!text.empty()) {
+    const engine::ColourTag tag = engine::MatchColourTag(text);
+    if (tag.length > 0) {
+      text.remove_prefix(tag.length);
+      continue;
+    }
+    plain += text.front();
+    text.remove_prefix(1);
+  }
+  return plain;
+}
+
+std::string WithoutStraySpaces(std::string_view text) {
+  constexpr char32_t kFirstWide = 0x2E80;
+  auto wideAt = [text](size_t at) { return engine::utf8::DecodeAt(text, at).codePoint >= kFirstWide; };
+  std::string out;
+  out.reserve(text.size());
+  bool wideBefore = false;
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] != ' ') {
+      const size_t length = engine::utf8::DecodeAt(text, at).bytes;
+      wideBefore = wideAt(at);
+      out.append(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    const size_t end = std::min(text.find_first_not_of(' ', at), text.size());
+    if (!wideBefore && (end == text.size() || !wideAt(end))) out.append(text.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
 
 }  // namespace GameData::Scripts::Model

@@ -20,6 +20,12 @@ inline constexpr const char* kEffectTemplateFolder = "Assets/GameData/Prefabs/Ef
 /// The shot template of the chapter-3 barrage.
 inline constexpr const char* kBulletTemplate = "Assets/GameData/Prefabs/UI/Bullet.prefab";
 
+/// How far from the scene's centre a character's or a target's centre may stand and still be
+/// seen on every screen shape the game supports: the narrowest (4:3) shows the middle 1440 × 1080
+/// of the 1920 × 1080 canvas, less a margin of half a character.
+inline constexpr float kSafeHalfWidth = 670;
+inline constexpr float kSafeHalfHeight = 490;
+
 /// The template an "ins" item of this name is made from: the black mask, tap target and line
 /// drawing have their own, every other name is a character on the common template.
 std::string TemplateFor(std::string_view insName);
@@ -54,5 +60,8 @@ inline constexpr const char* kOutbreakSwitch = "c3-FjmOutbreakByYsg";
 inline constexpr const char* kMutedHelloSwitch = "c4-关闭音效和Qiro打招呼";
 /// The switch that the effects the muted greeting silenced were turned back on (once).
 inline constexpr const char* kEffectsBackSwitch = "c4-音效已调回";
+/// A shot that reaches any barrage target also sets this prefix + its name ("c3-中弹-危") to
+/// "true", so the lines after the barrage can tell who was hit.
+inline constexpr const char* kHitSwitchPrefix = "c3-中弹-";
 
 }  // namespace GameData::Scripts::Model::Stage

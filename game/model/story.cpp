@@ -205,7 +205,21 @@ void Story::OpenIntro(Beats& beats) {
   }
   beats.push_back(beat::Shown{state_.chapterId, state_.plotId});
   Record(HistoryKind::Book, *book, book->Book->BookName, TextUtil::Trim(book->Book->Content()));
+  // A chapter with a title opens on its card, then its book page.
+  const std::optional<int32_t> number = ChapterNumOf(state_.chapterId);
+  const Model::Chapter* chapter = number ? ChapterAt(data_.get(), *number) : nullptr;
+  if (chapter && !TextUtil::Trim(chapter->Title).empty()) {
+    beats.push_back(beat::Card{beat::Card::Kind::Chapter, ChapterCardText(*number, TextUtil::Trim(chapter->Title))});
+  }
   beats.push_back(beat::Book{index_.Hold(book)});
+}
+
+void Story::End(Beats& beats) {
+  NoltLog::LogWarn("游戏结束");
+  if (const std::string* ending = state_.switches.Find(kEndingSwitch); ending && !ending->empty()) {
+    beats.push_back(beat::Card{beat::Card::Kind::Ending, EndingCardText(*ending)});
+  }
+  beats.push_back(beat::Menu{true});
 }
 
 Beats Story::Enter(const std::optional<std::string>& lastDialoguePlotId) {
@@ -222,8 +236,7 @@ void Story::Abandon(const std::string& reason, Beats& beats) {
 void Story::Arrive(Beats& beats, int depth, const std::optional<std::string>& lastDialoguePlotId) {
   const std::string id = state_.plotId;
   if (id == "end") {
-    NoltLog::LogWarn("游戏结束");
-    beats.push_back(beat::Menu{true});
+    End(beats);
     return;
   }
   if (id.starts_with("next-")) {
@@ -280,7 +293,7 @@ void Story::Arrive(Beats& beats, int depth, const std::optional<std::string>& la
       if (!scene.Date.empty()) state_.scene.date = scene.Date;
       beats.push_back(beat::SceneChange{state_.scene});
       state_.plotId = item->NextPlotId;
-      if (!scene.Date.empty()) beats.push_back(beat::DateCard{scene.Date + "\n\n" + scene.SceneName});
+      if (!scene.Date.empty()) beats.push_back(beat::Card{beat::Card::Kind::Date, scene.Date + "\n\n" + scene.SceneName});
       Arrive(beats, depth + 1);
       return;
     }
@@ -373,7 +386,10 @@ void Story::ApplySetEvents(const SetEvents& events) {
 void Story::Record(HistoryKind kind, const PlotItem& item, std::string speaker, std::string text) {
   auto& history = state_.history;
   history.push_back({kind, item.PlotId, std::move(speaker), std::move(text)});
-  if (history.size() > StoryState::kHistoryLimit) history.erase(history.begin());
+  if (history.size() >= StoryState::kHistoryLimit + StoryState::kHistoryTrim) {
+    history.erase(history.begin(), history.begin() + StoryState::kHistoryTrim);
+    historyDropped_ += StoryState::kHistoryTrim;
+  }
 }
 
 // --- The player --------------------------------------------------------------------------------
@@ -409,7 +425,7 @@ Beats Story::Tap() {
     case PlotType::Book:
       state_.plotId = item->NextPlotId;
       if (state_.plotId == "end") {
-        beats.push_back(beat::Menu{true});
+        End(beats);
         break;
       }
       Arrive(beats, 0);
@@ -472,9 +488,7 @@ Beats Story::Choose(int32_t index) {
                       "; it is ignored");
     return beats;
   }
-  auto& history = state_.history;
-  history.push_back({HistoryKind::Choice, item->PlotId, "", picked->Content()});
-  if (history.size() > StoryState::kHistoryLimit) history.erase(history.begin());
+  Record(HistoryKind::Choice, *item, "", picked->Content());
   state_.plotId = picked->NextPlotId;
   if (picked->SetEvents) ApplySetEvents(*picked->SetEvents);
   Arrive(beats, 0);
@@ -616,8 +630,8 @@ Beats Story::Drop(int32_t actorId, bool onTarget) {
     beats.insert(beats.end(), std::make_move_iterator(hidden.begin()), std::make_move_iterator(hidden.end()));
     return beats;
   }
-  // A miss is heard: the door's character goes back to where it stood (the drag moved only its
-  // object), the chase's run starts over from where it began.
+  // A miss is seen and heard: the door's character goes back where the scene script stood it (the
+  // model's place never followed the pointer); a chase starts its run over from where it began.
   beats.push_back(beat::Sound{SoundOp::OneShot, Stage::kMissedDropSound});
   if (actor->drag == ActorDrag::Chase) {
     actor->moveSeconds = actor->moveDuration;
@@ -629,6 +643,7 @@ Beats Story::Drop(int32_t actorId, bool onTarget) {
 
 Beats Story::Hit(std::string_view actorName) {
   if (actorName == Stage::kBarrageSoldier) SetSwitch(state_, Stage::kOutbreakSwitch, "false");
+  SetSwitch(state_, Stage::kHitSwitchPrefix + std::string(actorName), "true");
   return {};
 }
 

@@ -101,8 +101,10 @@ struct Choices {
 struct SceneChange {
   SceneState scene;
 };
-/// The chapter intro types a date card; the beats after it wait until it is done.
-struct DateCard {
+/// A card typed in the middle of the dark screen — a scene's date and place, a chapter's number
+/// and title, the name of the ending reached; the beats after it wait until it is done.
+struct Card {
+  enum class Kind { Date, Chapter, Ending } kind = Kind::Date;
   std::string text;
 };
 /// The chapter intro opens on its book page and waits for a tap.
@@ -137,7 +139,7 @@ struct Restored {};
 }  // namespace beat
 
 using Beat = std::variant<beat::Shown, beat::FadeIn, beat::FadeOut, beat::Sound, beat::Line, beat::Narration,
-                          beat::Choices, beat::SceneChange, beat::DateCard, beat::Book, beat::StageChange,
+                          beat::Choices, beat::SceneChange, beat::Card, beat::Book, beat::StageChange,
                           beat::Effect, beat::TakesTaps, beat::Menu, beat::EffectsBack, beat::Fault,
                           beat::Restored>;
 using Beats = std::vector<Beat>;
@@ -171,6 +173,10 @@ class Story {
   static constexpr float kBarrageFireSeconds = 3;
   /// Seconds the barrage keeps the dialogue box from taking taps: while 慕 aims and fires.
   static constexpr float kBarrageBlockSeconds = kBarrageAimSeconds + kBarrageFireSeconds;
+  /// The switch that names the ending reached: each ending's branch sets it (SwitchValue, the
+  /// ending's name) before the story reaches "end"; a story that reaches "end" without it stops
+  /// short of an ending.
+  static constexpr const char* kEndingSwitch = "结局";
 
   /// Steps state (which it does not own) through the plot data it is given.
   explicit Story(StoryState& state);
@@ -221,7 +227,8 @@ class Story {
   /// The dragged actor was let go, on the set piece's target or not (a miss is heard, and the
   /// actor goes back to where it stood, or runs again from its start).
   Beats Drop(int32_t actorId, bool onTarget);
-  /// A barrage shot reached the actor named so (a shot on 兵 sets the barrage's switch).
+  /// A barrage shot reached the actor named so: it sets the actor's hit switch
+  /// (Stage::kHitSwitchPrefix + name), and a shot on 兵 the barrage's switch too.
   Beats Hit(std::string_view actorName);
   /// The developer skip: walks forward without showing or applying items, up to the last item
   /// before a scene, an option or the end, and shows that one.
@@ -250,6 +257,9 @@ class Story {
   bool SetPieceInProgress() const;
   /// The actor with that id, or null.
   const StageActor* Actor(int32_t actorId) const;
+  /// How many entries this story has dropped from the front of the state's history to keep it
+  /// within its bounds (StoryState::kHistoryLimit; what a rollback needs to find its place in it).
+  uint64_t HistoryDropped() const { return historyDropped_; }
 
   /// The integer after the last "c" of a chapter id ("c12" → 12, "3" → 3); nothing when that is
   /// not a decimal number.
@@ -270,6 +280,9 @@ class Story {
   void EndMutedGreeting(Beats& beats);
   void OpenNextChapter(Beats& beats);
   void OpenIntro(Beats& beats);
+  /// The story reached "end": the card of the ending named in kEndingSwitch, if any, then the
+  /// start menu.
+  void End(Beats& beats);
   void Arrive(Beats& beats, int depth, const std::optional<std::string>& lastDialoguePlotId = std::nullopt);
   void Leave(const PlotItem& item, Beats& beats);
   void Abandon(const std::string& reason, Beats& beats);
@@ -287,6 +300,7 @@ class Story {
   std::shared_ptr<const PlotData> data_;
   ChapterIndex index_;
   bool effectsMuted_ = false;
+  uint64_t historyDropped_ = 0;
   /// The script command being run, for the skip warnings.
   std::string running_;
 };

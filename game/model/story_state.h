@@ -84,8 +84,11 @@ struct HistoryEntry {
 };
 
 struct StoryState {
-  /// Oldest history entries go once there are more than this many.
+  /// The history keeps at least the last kHistoryLimit entries: once it reaches kHistoryLimit +
+  /// kHistoryTrim, the oldest kHistoryTrim go at once (one shift of the list for many entries,
+  /// not one for each).
   static constexpr size_t kHistoryLimit = 500;
+  static constexpr size_t kHistoryTrim = 100;
 
   /// False before the first new game or load: there are no switches or properties then.
   bool started = false;

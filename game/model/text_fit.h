@@ -17,10 +17,14 @@ struct TextBox {
 };
 
 /// The dialogue box beside a left portrait (narrowest: with room for choices) and a right one,
-/// the narration box and a choice button, as PlotWnd.prefab lays them out at 1440 × 1080.
+/// the narration box and a choice button, as PlotWnd.prefab lays them out at 1440 × 1080; and
+/// the labels of one line: the speaker's name plate, the place and the date in the top bar.
 inline constexpr TextBox kDialogueBox{"the dialogue box", 780, 240, 38};
-inline constexpr TextBox kNarrationBox{"the narration box", 1180, 320, 40};
-inline constexpr TextBox kChoiceBox{"a choice button", 720, 90, 34};
+inline constexpr TextBox kNarrationBox{"the narration box", 1180, 270, 40};
+inline constexpr TextBox kChoiceBox{"a choice button", 640, 90, 34};
+inline constexpr TextBox kNamePlate{"the name plate", 260, 64, 34};
+inline constexpr TextBox kPlaceLabel{"the top bar's place", 600, 70, 40};
+inline constexpr TextBox kDateLabel{"the top bar's date", 800, 70, 36};
 
 /// Texts longer than this many UTF-16 units are not the story's lines at all (no box shows them).
 inline constexpr size_t kMaxShownText = 2000;
@@ -32,5 +36,13 @@ struct TextFit {
   bool Fits() const { return lines <= room; }
 };
 TextFit FitOf(std::string_view text, const TextBox& box);
+
+/// The canvas units of height a text at fontSize takes in a box width units across, with room to
+/// spare for how the screen rounds a glyph's size to whole pixels (a glyph of 34 units drawn at
+/// 22.7 pixels takes 23): what a window grows its box to so that no line is cut.
+float TextHeight(std::string_view text, float width, int fontSize);
+/// At least TextHeight, found without laying the text out (each line losing a glyph's width to
+/// the line-breaking rules): when it is small enough, the exact height need not be looked for.
+float TextHeightAtMost(std::string_view text, float width, int fontSize);
 
 }  // namespace GameData::Scripts::Model

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/core/utf8.h"
-#include "engine/ui/text.h"
 
 namespace NoltFramework::Util {
 namespace {
@@ -42,20 +41,6 @@ std::string TextUtil::ReplaceTextColor(std::string_view text) {
   std::string result(text);
   for (const auto& [marker, tag] : kMarkers) ReplaceAll(result, marker, tag);
   return result;
-}
-
-std::string TextUtil::PlainText(std::string_view text) {
-  std::string plain;
-  while (!text.empty()) {
-    const engine::ColourTag tag = engine::MatchColourTag(text);
-    if (tag.length > 0) {
-      text.remove_prefix(tag.length);
-      continue;
-    }
-    plain += text.front();
-    text.remove_prefix(1);
-  }
-  return plain;
 }
 
 std::string TextUtil::SetTextColor(std::string_view text, TextColor color) {

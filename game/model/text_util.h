@@ -27,9 +27,6 @@ class TextUtil {
   static std::string ReplaceTextColor(std::string_view text);
   /// The text wrapped in one colour tag and "</color>"; unchanged for a value that names no colour.
   static std::string SetTextColor(std::string_view text, TextColor color);
-  /// The characters a text control shows of the text: its colour tags taken out (a tag the
-  /// control would show as written stays).
-  static std::string PlainText(std::string_view text);
 
   /// The text without leading and trailing white space: the Unicode White_Space characters, so the
   /// ideographic space U+3000 and the no-break space count as well as ASCII spaces and line ends.

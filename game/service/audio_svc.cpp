@@ -131,6 +131,18 @@ void AudioSvc::StopBGMusic() {
   if (auto* bg = Channel(bgAudio, "music", "StopBGMusic")) bg->Stop();
 }
 
+void AudioSvc::PauseSceneSounds(bool paused) {
+  engine::AudioSource* ui = uiAudio.Get();
+  if (!ui) return;
+  if (paused && ui->IsPlaying()) {
+    ui->Pause();
+    heldSceneSounds_ = true;
+  } else if (!paused && heldSceneSounds_) {
+    ui->UnPause();
+    heldSceneSounds_ = false;
+  }
+}
+
 void AudioSvc::IsUIAudioOn(bool value) {
   if (auto* ui = Channel(uiAudio, "interface", "IsUIAudioOn")) ui->SetMute(!value);
   AtInterfaceVolume(loopAudio.Get());

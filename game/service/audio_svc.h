@@ -72,7 +72,11 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   bool LoopAssigned() const;
   /// Stops the music channel.
   void StopBGMusic();
-  /// Mutes the interface sounds when value is false, unmutes them when true.
+  /// Holds the scene's sounds (the interface channel, which carries them) while the game's time
+  /// stands under a modal window, and lets them go on after; the music, the looping ambience and
+  /// button presses play on.
+  void PauseSceneSounds(bool paused);
+  /// Mutes the interface channel when value is false, unmutes it when true.
   void IsUIAudioOn(bool value);
   /// Plays "UI/" + name + ".mp3" on the click channel from the beginning, at the interface
   /// channel's volume and mute: the press of a button ("Click"), a page that turns ("Page").
@@ -100,6 +104,8 @@ class AudioSvc : public NoltFramework::Util::MonoSingleton<AudioSvc> {
   /// volume was last set.
   float settledUiVolume_ = 0;
   double uiVolumeSetAt_ = 0;
+  /// PauseSceneSounds held the interface channel while it played.
+  bool heldSceneSounds_ = false;
 };
 
 }  // namespace GameData::Scripts::Service

@@ -4,6 +4,8 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
+#include "engine/core/utf8.h"
+#include "engine/input/input.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "framework/resource/configer_manager.h"
@@ -14,6 +16,8 @@
 #include "game/model/plot_check.h"
 #include "game/service/content_faults.h"
 #include "game/service/game_shell.h"
+#include "game/service/preferences.h"
+#include "game/service/story_language.h"
 #include "game/sys/player_data.h"
 #include "game/sys/save_and_load_sys.h"
 #include "game/sys/script_sys.h"
@@ -49,6 +53,7 @@ void PlotSys::InitSys() {
   audioSvc = Service::AudioSvc::Instance();
   timerSvc = Service::TimerSvc::Instance();
   RegisterWnd();
+  readLines_ = std::make_unique<Service::ReadLinesStore>(engine::Runtime::Get().GetPlatform().PersistentDataPath());
   if (!GameShell::EditorTestOn()) {
     std::shared_ptr<engine::BackgroundTask> read =
         NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadDataInBackground<Model::PlotData>(
@@ -85,6 +90,7 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
         Config::PathDefine::BYTE_PATH, &why);
     problem = Service::ContentFaults::TableProblem(why);
   }
+  player->plotData = Service::StoryLanguage::Instance()->Apply(std::move(player->plotData));
   // The player learns through the tip that the story cannot start, and why, before pressing Start.
   const std::string source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
   if (!player->plotData) {
@@ -127,6 +133,8 @@ void PlotSys::StartGame() {
   }
   queue_.clear();
   held_ = false;
+  rollback_.Clear();
+  modes_.PlayerStepped();
   Model::Beats beats = story_->NewGame(player->characters.get(), chapter);
   // Without plot data the player hears why the story cannot start rather than bounce back to the
   // menu without a word.
@@ -185,6 +193,8 @@ bool PlotSys::LoadGame(const Model::Archive& archive, const Model::StoryExtras* 
   story_->IndexChapter();
   queue_.clear();
   held_ = false;
+  rollback_.Clear();
+  modes_.PlayerStepped();
   if (!StoryWindow()) {
     NoltLog::LogError("PlotSys: the story window cannot be shown; the slot's scene is not restored");
     ReturnToStartMenu();
@@ -199,13 +209,9 @@ bool PlotSys::LoadGame(const Model::Archive& archive, const Model::StoryExtras* 
   return true;
 }
 
-void PlotSys::LoadScene(const Model::Archive& archive) {
-  if (Service::AudioSvc* audio = audioSvc.Get()) {
-    audio->SetBgAudioVolume(archive.SystemSet.Bgm);
-    audio->SetUiAudioVolume(archive.SystemSet.Ui);
-  } else {
-    NoltLog::LogError("PlotSys: no AudioSvc; the slot's volumes and sound are not restored");
-  }
+void PlotSys::LoadScene(const Model::Archive&) { ShowRestored(); }
+
+void PlotSys::ShowRestored() {
   Model::Beats beats{Model::beat::Restored{}};
   for (Model::Beat& beat : story_->Present()) beats.push_back(std::move(beat));
   Play(std::move(beats));
@@ -230,19 +236,99 @@ void PlotSys::TapDialogue() {
   }
   if (story_->WaitingFor() != Model::Waiting::Dialogue) return;
   Prepare();
+  MarkRead();
   Play(story_->Tap());
 }
 
 void PlotSys::TapNarration() {
   if (story_->WaitingFor() != Model::Waiting::Narration) return;
   Prepare();
+  MarkRead();
   Play(story_->Tap());
 }
 
 void PlotSys::TapBook() {
   if (story_->WaitingFor() != Model::Waiting::Book) return;
   Prepare();
+  MarkRead();
   Play(story_->Tap());
+}
+
+void PlotSys::PlayerAdvance() {
+  modes_.PlayerStepped();
+  TapWhatWaits();
+}
+
+void PlotSys::TapWhatWaits() {
+  switch (story_->WaitingFor()) {
+    case Model::Waiting::Dialogue: TapDialogue(); break;
+    case Model::Waiting::Narration: TapNarration(); break;
+    case Model::Waiting::Book: TapBook(); break;
+    case Model::Waiting::Choice:
+    case Model::Waiting::Nothing: break;
+  }
+}
+
+void PlotSys::MarkRead() {
+  const Model::Waiting waiting = story_->WaitingFor();
+  if (!readLines_ || waiting == Model::Waiting::Choice || waiting == Model::Waiting::Nothing) return;
+  readLines_->Mark(State().chapterId, State().plotId);
+}
+
+bool PlotSys::CurrentIsRead() const {
+  return readLines_ && readLines_->IsRead(State().chapterId, State().plotId);
+}
+
+bool PlotSys::RollBack() {
+  if (Busy()) return false;
+  Prepare();
+  if (!rollback_.Back(*story_)) return false;
+  modes_.PlayerStepped();
+  ShowRestored();
+  if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) saves->Autosave();
+  return true;
+}
+
+bool PlotSys::RollForward() {
+  if (Busy()) return false;
+  Prepare();
+  if (!rollback_.Forward(*story_)) return false;
+  ShowRestored();
+  if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) saves->Autosave();
+  return true;
+}
+
+bool PlotSys::ReturnTo(size_t historyIndex) {
+  if (Busy()) return false;
+  Prepare();
+  const std::string before = State().chapterId + "/" + State().plotId;
+  if (!rollback_.BackTo(*story_, historyIndex)) return false;
+  modes_.PlayerStepped();
+  if (State().chapterId + "/" + State().plotId != before) {
+    ShowRestored();
+    if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) saves->Autosave();
+  }
+  return true;
+}
+
+ReadingModes::Scene PlotSys::ModeScene() const {
+  ReadingModes::Scene scene;
+  scene.waiting = story_->WaitingFor();
+  scene.place = State().chapterId + "/" + State().plotId;
+  scene.busy = Busy();
+  scene.setPiece = story_->SetPieceInProgress();
+  scene.read = CurrentIsRead();
+  const auto* view = dynamic_cast<const StoryWindowView*>(plotWnd.Get());
+  const bool windowShown = plotWnd && plotWnd->GetSceneObject()->ActiveInHierarchy();
+  scene.takesTaps = scene.waiting != Model::Waiting::Dialogue || State().blockedSeconds <= 0;
+  scene.typed = !view || !windowShown || view->LineTyped();
+  if (const Model::PlotItem* item = story_->Current()) {
+    if (item->Dialog) scene.characters = engine::utf8::Count(item->Dialog->Content());
+    if (item->Narrator) scene.characters = engine::utf8::Count(item->Narrator->Content());
+  }
+  if (const Service::PrefsSvc* prefs = Service::PrefsSvc::Instance()) scene.autoDelay = prefs->Get().AutoDelay;
+  scene.ctrlHeld = engine::Runtime::Get().GetInput().GetKey("ctrl") && !UIManager::Instance()->ModalShown();
+  return scene;
 }
 
 void PlotSys::Choose(int32_t index) {
@@ -285,9 +371,14 @@ void PlotSys::RunSetPiece(const std::string& methodName) {
 }
 
 void PlotSys::Update() {
-  const float dt = static_cast<float>(engine::Runtime::Get().GetClock().DeltaTime());
+  const engine::Clock& clock = engine::Runtime::Get().GetClock();
+  const float dt = clock.DeltaTime();
   Model::Beats beats = story_->Update(dt);
   if (!beats.empty()) Play(std::move(beats));
+  // With neither mode on and Ctrl up, the modes have nothing to do this frame.
+  const bool ctrl = engine::Runtime::Get().GetInput().GetKey("ctrl");
+  if ((modes_.Auto() || modes_.SkipToggled() || ctrl) && modes_.Update(dt, ModeScene())) TapWhatWaits();
+  if (readLines_) readLines_->SaveIfDue();
 }
 
 void PlotSys::RegisterStoryWindow(NoltFramework::UIFram::WndBase* window) { plotWnd = window; }
@@ -310,6 +401,7 @@ void PlotSys::ReturnToStartMenu() {
 void PlotSys::Play(Model::Beats beats) {
   for (Model::Beat& beat : beats) queue_.push_back(std::move(beat));
   Drain();
+  rollback_.Note(*story_);
 }
 
 void PlotSys::Drain() {
@@ -326,7 +418,11 @@ void PlotSys::Drain() {
 }
 
 void PlotSys::IntroFinished() {
-  StoryWindow();
+  // After a chapter's card comes its book page, after an ending's the start menu: the story
+  // window shows only when the story goes on in it.
+  const bool inStory = queue_.empty() || (!std::holds_alternative<Model::beat::Book>(queue_.front()) &&
+                                          !std::holds_alternative<Model::beat::Menu>(queue_.front()));
+  if (inStory) StoryWindow();
   Resume();
 }
 
@@ -413,8 +509,15 @@ bool PlotSys::PlayOne(const Model::Beat& beat) {
             if (stage) stage->SyncStage(State());
             return true;
           },
-          [&](const beat_::DateCard& b) {
-            ShowIntro({b.text});
+          [&](const beat_::Card& b) {
+            if (b.kind == Model::beat::Card::Kind::Date) {
+              ShowIntro({b.text});
+              return false;
+            }
+            // A chapter's or an ending's card comes out of the dark the fade left, and stays a
+            // while to be read.
+            ShowIntro({b.text, kTitleCardSeconds});
+            if (GameShell* root = GameShell::Current(); root && root->IsMaskShown()) root->DurationShowWnd(0.5f);
             return false;
           },
           [&](const beat_::Book&) {

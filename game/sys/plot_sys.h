@@ -28,12 +28,15 @@
 #include "framework/ui/wnd_base.h"
 #include "framework/util/singleton.h"
 #include "game/model/plot_data.h"
+#include "game/model/rollback.h"
 #include "game/model/save_data.h"
 #include "game/model/story.h"
 #include "game/model/story_save.h"
 #include "game/service/audio_svc.h"
+#include "game/service/read_lines_store.h"
 #include "game/service/res_svc.h"
 #include "game/service/timer_svc.h"
+#include "game/sys/reading_modes.h"
 #include "game/sys/story_views.h"
 
 namespace GameData::Scripts::Sys {
@@ -47,6 +50,8 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   static constexpr const char* kFullName = "GameData.Scripts.Sys.PlotSys";
   /// The choice index that stands for the hidden choice.
   static constexpr int32_t kHiddenChoice = Model::Story::kHiddenChoice;
+  /// Seconds a chapter's or an ending's card stays once typed (a date card goes on sooner).
+  static constexpr float kTitleCardSeconds = 1.8f;
 
   engine::Ref<Service::ResSvc> resSvc;
   engine::Ref<Service::AudioSvc> audioSvc;
@@ -100,8 +105,8 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// were any), shows the story window and LoadScene. No item's gain, script or set piece runs
   /// again. False (logged, nothing changed) when CanLoadGame refuses.
   bool LoadGame(const Model::Archive& archive, const Model::StoryExtras* extras = nullptr);
-  /// The second half of LoadGame: the slot's volumes, then the scene, the stage and the saved
-  /// item drawn again from the state.
+  /// The second half of LoadGame: the scene, the stage and the saved item drawn again from the
+  /// state. The slot's volumes stay in it: the player's preferences own the volumes.
   void LoadScene(const Model::Archive& archive);
 
   // --- The story --------------------------------------------------------------------------------
@@ -149,9 +154,32 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   /// Runs a scene script, or the set piece of a script method name, on the story's stage.
   void RunScript(const std::string& script);
   void RunSetPiece(const std::string& methodName);
-  /// The date card the intro typed is done: the story window shows again and the beats after the
-  /// card play.
+  /// The card the intro typed is done: the beats after it play, the story window shown again first
+  /// unless they open a book page or go back to the start menu.
   void IntroFinished();
+  /// The player goes on from what is shown (a tap or a key on the story, the mouse wheel): the
+  /// reading modes stop, then the dialogue, narration or book page waiting takes the tap.
+  void PlayerAdvance();
+
+  // --- Reading: the way back, the modes, the lines read -------------------------------------
+  /// Steps back to the place before (a line, a narration, a book page, an option) with the whole
+  /// state as it was when that place was first shown; false, nothing changed, when there is none
+  /// to go back to, during a set piece, or while a fade or a date card plays.
+  bool RollBack();
+  /// Steps forward again along the path rolled back; false when there is none.
+  bool RollForward();
+  /// Back to where the history entry at index was shown (see Model::Rollback::BackTo).
+  bool ReturnTo(size_t historyIndex);
+  const Model::Rollback& Rollback() const { return rollback_; }
+  /// Auto-advance and the skip of read lines.
+  ReadingModes& Modes() { return modes_; }
+  const ReadingModes& Modes() const { return modes_; }
+  /// The lines read in every play; null before InitSys.
+  Service::ReadLinesStore* ReadLines() { return readLines_.get(); }
+  /// Whether the line, narration or book page shown was read before.
+  bool CurrentIsRead() const;
+  /// Beats wait on a fade or a date card.
+  bool Busy() const { return held_ || !queue_.empty(); }
 
   // --- The views ------------------------------------------------------------------------------
   /// The story window registers itself when it is made.
@@ -189,6 +217,14 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   void ShowIntro(const NoltFramework::UIFram::ParaList& paraList);
   /// Takes the plot data once the background read of it is over, unless a use took it before.
   engine::Routine TakePlotDataWhenRead(std::shared_ptr<engine::BackgroundTask> read);
+  /// A tap on the dialogue, narration or book page the story waits on; nothing at a choice.
+  void TapWhatWaits();
+  /// Marks what is shown read when it is a line, a narration or a book page.
+  void MarkRead();
+  /// Redraws the state a rollback made: the scene, the stage and the place, as a load does.
+  void ShowRestored();
+  /// What the reading modes see this frame.
+  ReadingModes::Scene ModeScene() const;
 
   std::unique_ptr<Model::Story> story_;
   std::deque<Model::Beat> queue_;
@@ -199,6 +235,9 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   std::string plotDataFault_;
   /// The plot table is being read in the background and ImportPlotData has not taken it yet.
   bool plotDataInBackground_ = false;
+  Model::Rollback rollback_;
+  ReadingModes modes_;
+  std::unique_ptr<Service::ReadLinesStore> readLines_;
 };
 
 }  // namespace GameData::Scripts::Sys

@@ -12,9 +12,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "framework/util/nolt_log.h"
+#include "game/config/img_const.h"
 #include "game/config/tag_const.h"
 #include "game/model/scene_script.h"
-#include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 
@@ -147,11 +147,13 @@ void ScriptSys::Apply(const StageActor& actor, const StageActor* last, engine::S
       engine::KillTweensOf(go);
       go->SetLocalPosition(At(PartWay(actor)));
       engine::DoLocalMove(go, At(actor.position), actor.moveSeconds);
-    } else if (actor.moveSeconds <= 0 && missedDrops_.contains(actor.id)) {
+    } else if (actor.moveSeconds <= 0 && !actor.held && missedDrops_.contains(actor.id)) {
       // Dropped off its target: it glides back from where the pointer left it, to be seen going.
       engine::KillTweensOf(go);
       engine::DoLocalMove(go, At(actor.position), kMissedDropSeconds);
-    } else if (actor.moveSeconds <= 0 && (!last || last->moveSeconds > 0 || last->position != actor.position)) {
+    } else if (actor.moveSeconds <= 0 && !actor.held &&
+               (!last || last->moveSeconds > 0 || go->LocalPosition() != At(actor.position))) {
+      // A still actor goes where it stands, also after the pointer dragged it off and let go.
       engine::KillTweensOf(go);
       go->SetLocalPosition(At(actor.position));
     }
@@ -248,19 +250,18 @@ engine::SceneObject* ScriptSys::Take(const std::string& path) {
 
 // The ring goes off before the object takes its name, so that it colours itself after this
 // character when the stage turns it on, even when the pooled object was another one with its
-// ring on.
+// ring on. The character shows as its figure; its text control, clear in the template, holds its
+// name and takes the pointer.
 void ScriptSys::DressCharacter(engine::SceneObject* go, const std::string& name) {
   if (engine::SceneObject* ring = go->Find("Around")) ring->SetActive(false);
   go->SetName(name);
   go->SetTag(Config::TagConst::Npc);
-  if (engine::SceneObject* disc = go->Find("Disc")) {
-    if (auto* image = disc->GetComponent<engine::Image>()) image->color = Model::PlayerData::Instance()->GetNpcColor(name);
+  if (engine::SceneObject* figure = go->Find("Figure")) {
+    auto* image = figure->GetComponent<engine::Image>();
+    Service::ResSvc* res = resSvc.Get();
+    if (image && res) image->sprite = res->LoadSprite(Config::Const::ImgConst::FIGURE + name, Config::Enum::ImgType::png);
   }
-  if (auto* text = go->GetComponentInChildren<engine::Text>(true)) {
-    const auto length = static_cast<float>(std::max<size_t>(1, NoltFramework::Util::TextUtil::Utf16Length(name)));
-    text->fontSize = static_cast<int>(std::min(1.0f, 1.5f / length) * kNameFontSize);
-    text->SetText(name);
-  }
+  if (auto* text = go->GetComponentInChildren<engine::Text>(true)) text->SetText(name);
 }
 
 engine::SceneObject* ScriptSys::InstantiateGo(const std::string& name) {

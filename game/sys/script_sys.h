@@ -53,8 +53,6 @@ class ScriptSys : public NoltFramework::Util::MonoSingleton<ScriptSys> {
   static constexpr const char* NPC_PRE_PATH = Model::Stage::kNpcTemplateFolder;
   /// The shot template of the chapter-3 barrage.
   static constexpr const char* BULLET_PATH = Model::Stage::kBulletTemplate;
-  /// Glyph size of a one-character name on a character's disc.
-  static constexpr int kNameFontSize = 84;
   /// The vertical offsets the barrage's shots draw from, in this order.
   static constexpr float randomValue[8] = {0.5f, -0.5f, 1, -1, 2, -3, 4, -4};
   /// Seconds between two shots of the barrage at one target, and the shots each target draws

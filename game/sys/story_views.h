@@ -23,6 +23,9 @@ class StoryWindowView {
   virtual void ShowScene(const Model::SceneState& scene) = 0;
   /// Whether the dialogue box takes taps.
   virtual void SetDialogueTakesTaps(bool takes) = 0;
+  /// Whether the line or narration shown is all on screen (its typing, at the player's text speed,
+  /// is over).
+  virtual bool LineTyped() const = 0;
 };
 
 }  // namespace GameData::Scripts::Sys

@@ -1,9 +1,14 @@
 #pragma once
 // The story window, where the story is played: a view of the story model. It shows what PlotSys
 // plays on it (dialogue lines with portraits, narration, choices, the scene's background, place
-// and date; StoryWindowView) and forwards the player's taps and choices to PlotSys, which steps
-// the model; the scene's objects under its scene node are ScriptSys's. Its stepping names
+// and date; StoryWindowView) and forwards the player's taps, choices and keys to PlotSys, which
+// steps the model; the scene's objects under its scene node are ScriptSys's. Its stepping names
 // (LoadPlot, SkipPlot, TriggerHideEvent, ScriptMethod) are the story's, reached through it.
+//
+// The player's comforts live here too: lines typed out at the chosen text speed (a tap or key
+// while typing shows the whole line first), the text size (the boxes grow so no text is cut),
+// self-voicing of each line and set of choices, the top bar's 记录 (history), 自动 (auto-advance)
+// and 跳过 (skip) with their keys, and hiding every control to see the picture.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,6 +22,10 @@
 #include "framework/ui/wnd_base.h"
 #include "game/model/plot_data.h"
 #include "game/sys/story_views.h"
+
+namespace GameData::Scripts::Sys {
+class PlotSys;
+}
 
 namespace GameData::Scripts::UIWnd {
 
@@ -45,8 +54,16 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
   /// Hides the dialogue box until the story shows a line.
   void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
-  /// Polls the developer skip (secondary pointer button, developer mode only) and the copy (C key).
+  /// Polls the developer skip (secondary pointer button, developer mode only), types the line on,
+  /// and shows the modes' state in the top bar.
   void OnUpdate() override;
+  /// The story's keys (the window's own focus over choices and top-bar controls aside):
+  /// Return, Space and the wheel down go on (as a tap on the box or the book page); 1–9 take
+  /// the k-th choice offered; Escape opens the settings; L and the wheel up the history; PageUp
+  /// and Backspace roll back, PageDown forward; A toggles auto-advance, Tab the skip; H and the
+  /// middle button hide the interface; C copies the line's text. While the interface is hidden,
+  /// any key shows it again and does nothing else.
+  bool OnKey(const std::string& key) override;
   /// The scene and recycle nodes go with the window: its scene objects are released and, with
   /// the idle ones, parked under the resource service's recycle node, where the object manager
   /// puts objects again until a story window opens.
@@ -60,6 +77,17 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   void OnClickBtnSelect(int32_t index);
   /// Opens the settings window over the story.
   void ClickTxtSet();
+  /// Opens the history window.
+  void ClickTxtHistory();
+  /// Toggles auto-advance, and the skip of read lines.
+  void ClickTxtAuto();
+  void ClickTxtSkip();
+  /// Hides every control of the window, leaving the picture (the scene and its characters); any
+  /// press or key shows them again.
+  void SetInterfaceHidden(bool hidden);
+  bool InterfaceHidden() const { return interfaceHidden_; }
+  /// Shows the whole line at once when it is being typed; false when it was all shown already.
+  bool FinishTyping();
   /// Developer: copies the scene layout to the clipboard as a scene script "ins" command.
   void ClickBtnNpc();
 
@@ -78,6 +106,7 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   void ShowChoices(const Model::PlotItem& item, const std::vector<Model::OfferedChoice>& offered) override;
   void ShowScene(const Model::SceneState& scene) override;
   void SetDialogueTakesTaps(bool takes) override { ChangeDialogueActive(takes); }
+  bool LineTyped() const override;
 
   // --- Read-only views (the driver's dump, tests) -------------------------------------------
   /// Whether the dialogue box is on screen and takes taps.
@@ -91,9 +120,23 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   /// The story date on screen.
   std::string DateText() const { return txtDate ? txtDate->GetText() : ""; }
 
+ protected:
+  /// The visible choices, then the top bar's controls.
+  std::vector<engine::SceneObject*> Focusables() const override;
+
  private:
   /// The dialogue text's rectangle offsets from its parent's edges (lower-left, upper-right).
   void SetDialogOffsets(engine::Vec2 offsetMin, engine::Vec2 offsetMax);
+  /// Starts typing text on (all at once at the instant speed).
+  void StartTyping(engine::Text* text);
+  /// The texts' sizes from the preference, and the boxes grown to hold the text shown.
+  void ApplyTextSize();
+  /// Grows the dialogue box, the narration panel and the choice buttons to hold their texts.
+  void FitBoxes();
+  /// Shows or hides the speakers' name plates (the choices stand over them).
+  void ShowNamePlates(bool shown);
+  /// The story system, or null with the line that says the story cannot step.
+  static Sys::PlotSys* Story();
 
   engine::Ref<engine::Button> btnDialogue;
   engine::Ref<engine::Button> btnNarrator;
@@ -112,6 +155,25 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   engine::Ref<engine::Text> txtSceneName;
   engine::Ref<engine::Text> txtDate;
   engine::Ref<engine::Text> txtSet;
+  engine::Ref<engine::Text> txtHistory;
+  engine::Ref<engine::Text> txtAuto;
+  engine::Ref<engine::Text> txtSkip;
+  engine::Ref<engine::SceneObject> topInfo;
+  engine::Ref<engine::SceneObject> narratorPanel;
+  engine::Ref<engine::SceneObject> imgUnhide;
+  /// The text being typed on, characters shown so far (a fraction while between two).
+  engine::Ref<engine::Text> typing_;
+  float typed_ = 0;
+  bool interfaceHidden_ = false;
+  /// The objects SetInterfaceHidden hid, to show again.
+  std::vector<engine::Ref<engine::SceneObject>> hiddenControls_;
+  /// The designed font sizes of the texts the text size grows, and of the boxes.
+  struct Designed {
+    int dialogue = 38, narration = 40, choice = 34;
+    float dialogueBoxHeight = 320, narratorPanelHeight = 420, choiceHeight = 90, optionHeight = 300;
+  } designed_;
+  /// The text size applied last, percent.
+  int32_t textSize_ = 100;
   engine::Ref<engine::SceneObject> uiSceneTrs;
   engine::Ref<engine::SceneObject> uiRecyclePoolTrs;
 };

@@ -1,20 +1,26 @@
 // The story window's display: its controls, dialogue lines with portraits, narration, scenes
-// and choices as the story plays them.
+// and choices as the story plays them, at the player's text size and read aloud when asked.
+#include <algorithm>
 #include <any>
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
+#include "engine/ui/canvas.h"
 #include "framework/resource/object_manager.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/img_const.h"
 #include "game/model/shown_text.h"
+#include "game/model/text_fit.h"
 #include "game/model/text_util.h"
-#include "game/service/res_svc.h"
 #include "game/service/game_shell.h"
+#include "game/service/preferences.h"
+#include "game/service/res_svc.h"
+#include "game/service/voice_svc.h"
 #include "game/sys/plot_sys.h"
 #include "game/sys/script_sys.h"
 #include "game/ui/plot_wnd.h"
@@ -28,6 +34,25 @@ using NoltFramework::UIFram::ParaList;
 using NoltFramework::Util::NoltLog;
 using NoltFramework::Util::TextUtil;
 using Sys::PlotSys;
+
+/// Canvas units between a text's rectangle and its box's edges: the dialogue box's margin (40 each
+/// side), the narration panel's (100 above, below its title band, and 50 below), a choice button's.
+constexpr float kDialogueMargin = 80;
+constexpr float kNarrationMargin = 150;
+constexpr float kChoiceMargin = 20;
+/// Room kept between the dialogue box's top and the top bar when the box grows.
+constexpr float kTopBarRoom = 100;
+
+/// The height a text needs in a box that holds `room` of it already: the cheap bound when it
+/// fits, the layout's own count only when it may not (most lines never need the layout).
+float Needed(const engine::Text* text, float width, float room) {
+  const float bound = Model::TextHeightAtMost(text->GetText(), width, text->fontSize);
+  return bound <= room ? bound : Model::TextHeight(text->GetText(), width, text->fontSize);
+}
+
+
+
+int Scaled(int designed, int32_t percent) { return static_cast<int>(std::lround(designed * percent / 100.0)); }
 
 /// The sprite at folder + name (png) on image; a sprite that does not load leaves it without one.
 void ShowSprite(Service::ResSvc* res, engine::Image* image, const char* folder, const std::string& name) {
@@ -56,6 +81,12 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   txtSceneName = GetText("TopInfo/txtScenceName");
   txtDate = GetText("TopInfo/txtDate");
   txtSet = GetText("TopInfo/txtSet");
+  txtHistory = GetText("TopInfo/txtHistory");
+  txtAuto = GetText("TopInfo/txtAuto");
+  txtSkip = GetText("TopInfo/txtSkip");
+  topInfo = GetGo("TopInfo");
+  narratorPanel = GetGo("btnNarrator/narrator");
+  imgUnhide = GetGo("imgUnhide");
   uiSceneTrs = GetGo("Scene/SceneTrs");
   uiRecyclePoolTrs = GetGo("Scene/RecyclePoolTrs");
   if (Sys::ScriptSys* scripts = Sys::ScriptSys::Instance()) {
@@ -66,6 +97,24 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   }
 
   OnClick(txtSet ? txtSet->GetSceneObject() : nullptr, [this](const std::any&) { ClickTxtSet(); });
+  OnClick(txtHistory ? txtHistory->GetSceneObject() : nullptr, [this](const std::any&) { ClickTxtHistory(); });
+  OnClick(txtAuto ? txtAuto->GetSceneObject() : nullptr, [this](const std::any&) { ClickTxtAuto(); });
+  OnClick(txtSkip ? txtSkip->GetSceneObject() : nullptr, [this](const std::any&) { ClickTxtSkip(); });
+  OnClickDown(imgUnhide.Get(), [this](const std::any&) { SetInterfaceHidden(false); });
+  if (engine::Text* text = textDialog.Get()) designed_.dialogue = text->fontSize;
+  if (engine::Text* text = textNarrator.Get()) designed_.narration = text->fontSize;
+  if (engine::SceneObject* label = btnSelect1 ? btnSelect1->GetSceneObject()->Find("Text") : nullptr) {
+    if (const auto* text = label->GetComponent<engine::Text>()) designed_.choice = text->fontSize;
+  }
+  if (btnDialogue && btnDialogue->GetSceneObject()->HasLayout()) {
+    designed_.dialogueBoxHeight = btnDialogue->GetSceneObject()->Layout().sizeDelta.y;
+  }
+  if (narratorPanel && narratorPanel->HasLayout()) designed_.narratorPanelHeight = narratorPanel->Layout().sizeDelta.y;
+  if (option && option->HasLayout()) designed_.optionHeight = option->Layout().sizeDelta.y;
+  if (btnSelect1 && btnSelect1->GetSceneObject()->HasLayout()) {
+    designed_.choiceHeight = btnSelect1->GetSceneObject()->Layout().sizeDelta.y;
+  }
+  ApplyTextSize();
   OnClick(btnNpc.Get(), [this](const std::any&) { ClickBtnNpc(); });
   OnClick(btnDialogue.Get(), [this](const std::any&) { ClickBtnDialogue(); });
   OnClick(btnNarrator.Get(), [this](const std::any&) { ClickBtnNarrator(); });
@@ -85,6 +134,7 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
 
 void PlotWnd::OnShow(const ParaList& paraList) {
   WndBase::OnShow(paraList);
+  SetInterfaceHidden(false);
   SetActive(btnDialogue.Get(), false);
 }
 
@@ -105,15 +155,23 @@ void PlotWnd::OnClose() {
 }
 
 void PlotWnd::ShowLine(const PlotItem& item, bool takesTaps) {
+  SetInterfaceHidden(false);
   SetActive(btnNarrator.Get(), false);
   SetActive(option.Get(), false);
   LoadDialog(item, false);
   ChangeDialogueActive(takesTaps);
+  FitBoxes();
+  StartTyping(textDialog.Get());
+  if (item.Dialog) Service::VoiceSvc::Instance()->SayLine(item.Dialog->Name, item.Dialog->Content());
 }
 
 void PlotWnd::ShowNarration(const PlotItem& item) {
+  SetInterfaceHidden(false);
   SetActive(option.Get(), false);
   LoadNarrator(item);
+  FitBoxes();
+  StartTyping(textNarrator.Get());
+  if (item.Narrator) Service::VoiceSvc::Instance()->Say(Model::NarrationText(*item.Narrator));
 }
 
 void PlotWnd::ShowChoices(const PlotItem& item, const std::vector<Model::OfferedChoice>& offered) {
@@ -121,6 +179,9 @@ void PlotWnd::ShowChoices(const PlotItem& item, const std::vector<Model::Offered
   SetActive(btnDialogue.Get(), true);
   ChangeDialogueActive(false);
   SetActive(option.Get(), true);
+  // The choices stand where the speaker's name plate does, and the plate would show through
+  // their translucent buttons: it steps aside until the next line.
+  ShowNamePlates(false);
   const std::array<engine::Button*, 3> buttons{btnSelect1.Get(), btnSelect2.Get(), btnSelect3.Get()};
   for (engine::Button* button : buttons) SetActive(button, false);
   if (!item.Option) return;
@@ -131,6 +192,66 @@ void PlotWnd::ShowChoices(const PlotItem& item, const std::vector<Model::Offered
     if (!button) continue;
     SetActive(button, true);
     SetText(button->GetSceneObject()->Find("Text"), choice.text);
+  }
+  SetInterfaceHidden(false);
+  FinishTyping();
+  FitBoxes();
+  std::vector<std::string> texts;
+  for (const Model::OfferedChoice& choice : offered) texts.push_back(choice.text);
+  Service::VoiceSvc::Instance()->SayChoices(texts);
+}
+
+void PlotWnd::ApplyTextSize() {
+  const Service::PrefsSvc* prefs = Service::PrefsSvc::Instance();
+  textSize_ = prefs ? prefs->Get().TextSize : 100;
+  if (engine::Text* text = textDialog.Get()) text->fontSize = Scaled(designed_.dialogue, textSize_);
+  if (engine::Text* text = textNarrator.Get()) text->fontSize = Scaled(designed_.narration, textSize_);
+  for (engine::Button* button : {btnSelect1.Get(), btnSelect2.Get(), btnSelect3.Get()}) {
+    engine::SceneObject* label = button ? button->GetSceneObject()->Find("Text") : nullptr;
+    if (auto* text = label ? label->GetComponent<engine::Text>() : nullptr) text->fontSize = Scaled(designed_.choice, textSize_);
+  }
+  FitBoxes();
+}
+
+void PlotWnd::FitBoxes() {
+  // The rectangles' widths come from the layout: bring it up to date first.
+  engine::Canvas::RefreshAll();
+  const float canvasHeight = GetSceneObject()->RectSize().y;
+  if (btnDialogue && btnDialogue->GetSceneObject()->HasLayout() && textDialog) {
+    engine::SceneObject* box = btnDialogue->GetSceneObject();
+    const float needed = Needed(textDialog.Get(), textDialog->GetSceneObject()->RectSize().x,
+                                designed_.dialogueBoxHeight - kDialogueMargin) + kDialogueMargin;
+    const float height = std::clamp(needed, designed_.dialogueBoxHeight, std::max(designed_.dialogueBoxHeight, canvasHeight - kTopBarRoom));
+    const float grown = height - box->Layout().sizeDelta.y;
+    box->Layout().sizeDelta.y = height;
+    // The name plates sit on the box's top edge: they rise with it.
+    for (engine::Image* portrait : {imgProfileLeft.Get(), imgProfileRight.Get()}) {
+      engine::SceneObject* plate = portrait ? portrait->GetSceneObject()->Find("name") : nullptr;
+      if (plate && plate->HasLayout()) plate->Layout().anchoredPosition.y += grown;
+    }
+  }
+  if (narratorPanel && narratorPanel->HasLayout() && textNarrator) {
+    const float needed = Needed(textNarrator.Get(), textNarrator->GetSceneObject()->RectSize().x,
+                                designed_.narratorPanelHeight - kNarrationMargin) + kNarrationMargin;
+    narratorPanel->Layout().sizeDelta.y =
+        std::clamp(needed, designed_.narratorPanelHeight, std::max(designed_.narratorPanelHeight, canvasHeight - kTopBarRoom));
+  }
+  float choicesHeight = 0;
+  int shown = 0;
+  for (engine::Button* button : {btnSelect1.Get(), btnSelect2.Get(), btnSelect3.Get()}) {
+    engine::SceneObject* so = button ? button->GetSceneObject() : nullptr;
+    engine::SceneObject* label = so ? so->Find("Text") : nullptr;
+    const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+    // A hidden button keeps its size until it shows again with a text of its own.
+    if (!so || !so->HasLayout() || !text || !so->ActiveSelf()) continue;
+    const float needed = Needed(text, label->RectSize().x, designed_.choiceHeight - kChoiceMargin) + kChoiceMargin;
+    so->Layout().sizeDelta.y = std::max(designed_.choiceHeight, needed);
+    choicesHeight += so->Layout().sizeDelta.y;
+    ++shown;
+  }
+  if (engine::SceneObject* panel = option.Get(); panel && panel->HasLayout() && shown > 0) {
+    constexpr float kSpacing = 12;
+    panel->Layout().sizeDelta.y = std::max(designed_.optionHeight, choicesHeight + kSpacing * static_cast<float>(shown - 1));
   }
 }
 
@@ -166,7 +287,14 @@ void PlotWnd::LoadDialog(const PlotItem& item, bool hasOption) {
     ShowSprite(resSvc.Get(), imgProfileRight.Get(), Config::Const::ImgConst::NPC, d.PicPath);
     SetText(txtRightName.Get(), d.Name);
   }
+  ShowNamePlates(true);
   SetText(textDialog.Get(), Model::LineText(d));
+}
+
+void PlotWnd::ShowNamePlates(bool shown) {
+  for (engine::Image* portrait : {imgProfileLeft.Get(), imgProfileRight.Get()}) {
+    if (engine::SceneObject* plate = portrait ? portrait->GetSceneObject()->Find("name") : nullptr) SetActive(plate, shown);
+  }
 }
 
 void PlotWnd::SetDialogOffsets(engine::Vec2 offsetMin, engine::Vec2 offsetMax) {

@@ -1,14 +1,15 @@
 #include "game/ui/set_wnd.h"
 
 #include <any>
+#include <cstdio>
 #include <optional>
 #include <string>
 
-#include "engine/audio/audio_source.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
-#include "game/service/audio_svc.h"
+#include "game/service/preferences.h"
+#include "game/ui/confirm_wnd.h"
 
 namespace GameData::Scripts::UIWnd {
 namespace {
@@ -17,18 +18,62 @@ using NoltFramework::UIFram::ParaList;
 using NoltFramework::UIFram::UIManager;
 using NoltFramework::UIFram::UIWndType;
 using NoltFramework::Util::NoltLog;
+using Service::Preferences;
+using Service::PrefsSvc;
+using Service::TypingSpeed;
 using Sys::SaveAndLoadSys;
 
-/// Alpha of a disabled save button's label.
+/// Alpha of a disabled button's label.
 constexpr float kDisabledLabelAlpha = 0.45f;
+/// The tint of the option chosen among several, of the others, and of the page's tab not shown.
+constexpr engine::Color kChosenColor{1.8f, 1.3f, 0.7f, 1};
+constexpr engine::Color kUnchosenColor = engine::Color::White();
+constexpr engine::Color kTabShown{1.0f, 0.85f, 0.6f, 1};
+constexpr engine::Color kTabHidden{0.6f, 0.57f, 0.5f, 1};
+
+constexpr TypingSpeed kSpeeds[] = {TypingSpeed::Instant, TypingSpeed::Fast, TypingSpeed::Normal, TypingSpeed::Slow};
 
 /// The slot's folder under the window: "WndBg/Archive/" + the slot number.
 std::string SlotPath(int32_t index) { return "WndBg/Archive/" + std::to_string(index); }
 
-/// Sets the slider to the channel's volume without calling its listeners.
-void ShowVolume(engine::Slider* slider, const engine::Ref<engine::AudioSource>& channel) {
-  const engine::AudioSource* source = channel.Get();
-  if (slider && source) slider->SetValueWithoutNotify(source->Volume());
+/// Sets the slider to value without calling its listeners.
+void ShowValue(engine::Slider* slider, float value) {
+  if (slider) slider->SetValueWithoutNotify(value);
+}
+
+/// A button's label under it ("Text").
+engine::Text* LabelOf(engine::Button* button) {
+  engine::SceneObject* label = button ? button->GetSceneObject()->Find("Text") : nullptr;
+  return label ? label->GetComponent<engine::Text>() : nullptr;
+}
+
+/// Enables or disables a button, greying its label with it.
+void Offer(engine::Button* button, bool offered) {
+  if (!button) return;
+  button->interactable = offered;
+  if (engine::Text* text = LabelOf(button)) text->SetAlpha(offered ? 1.0f : kDisabledLabelAlpha);
+}
+
+/// Tints the button's image as the chosen option or not.
+void ShowChosen(engine::Button* button, bool chosen) {
+  if (!button) return;
+  if (auto* image = button->GetSceneObject()->GetComponent<engine::Image>()) {
+    image->color = chosen ? kChosenColor : kUnchosenColor;
+  }
+}
+
+/// Changes the preferences; nothing (logged by the service) without them.
+void ChangePrefs(const std::function<void(Preferences&)>& change) {
+  if (PrefsSvc* prefs = PrefsSvc::Instance()) {
+    prefs->Change(change);
+  } else {
+    NoltLog::LogError("SetWnd: the scene has no PrefsSvc; the change is not kept");
+  }
+}
+
+Preferences CurrentPrefs() {
+  const PrefsSvc* prefs = PrefsSvc::Instance();
+  return prefs ? prefs->Get() : Preferences{};
 }
 
 }  // namespace
@@ -39,6 +84,30 @@ void SetWnd::InitWnd(const ParaList& paraList) {
   imgFullMask = GetImg("imgFullMask");
   bgmSlider = GetSlider("WndBg/Sound/BGM/Slider");
   audioSlider = GetSlider("WndBg/Sound/Audio/Slider");
+  soundPage = GetGo("WndBg/Sound");
+  archivePage = GetGo("WndBg/Archive");
+  prefsPage = GetGo("WndBg/Prefs");
+  tabSaves = GetText("WndBg/Tabs/btnSaves");
+  tabPrefs = GetText("WndBg/Tabs/btnPrefs");
+  autoDelaySlider = GetSlider("WndBg/Prefs/AutoDelay/Slider");
+  txtAutoDelay = GetText("WndBg/Prefs/AutoDelay/txtValue");
+  const char* speedNames[] = {"btnInstant", "btnFast", "btnNormal", "btnSlow"};
+  for (size_t k = 0; k < btnTextSpeed.size(); ++k) {
+    btnTextSpeed[k] = GetBtn(std::string("WndBg/Prefs/TextSpeed/") + speedNames[k]);
+    const TypingSpeed speed = kSpeeds[k];
+    OnClick(btnTextSpeed[k].Get(), [speed](const std::any&) { ChangePrefs([speed](Preferences& p) { p.TextSpeed = speed; }); });
+  }
+  for (size_t k = 0; k < btnTextSize.size(); ++k) {
+    const int32_t size = Preferences::kTextSizes[k];
+    btnTextSize[k] = GetBtn("WndBg/Prefs/TextSize/btn" + std::to_string(size));
+    OnClick(btnTextSize[k].Get(), [size](const std::any&) { ChangePrefs([size](Preferences& p) { p.TextSize = size; }); });
+  }
+  btnFullscreen = GetBtn("WndBg/Prefs/Fullscreen/btnToggle");
+  btnSelfVoicing = GetBtn("WndBg/Prefs/SelfVoicing/btnToggle");
+  OnClick(btnFullscreen.Get(), [](const std::any&) { ChangePrefs([](Preferences& p) { p.Fullscreen = !p.Fullscreen; }); });
+  OnClick(btnSelfVoicing.Get(), [](const std::any&) { ChangePrefs([](Preferences& p) { p.SelfVoicing = !p.SelfVoicing; }); });
+  OnClick(tabSaves ? tabSaves->GetSceneObject() : nullptr, [this](const std::any&) { ShowPrefsPage(false); });
+  OnClick(tabPrefs ? tabPrefs->GetSceneObject() : nullptr, [this](const std::any&) { ShowPrefsPage(true); });
   for (int32_t index = 0; index < kSlotCount; ++index) {
     btnArchiveSave[index] = GetBtn(SlotPath(index) + "/btnSave");
     btnArchiveLoad[index] = GetBtn(SlotPath(index) + "/btnLoad");
@@ -57,35 +126,29 @@ void SetWnd::InitWnd(const ParaList& paraList) {
     }, index);
   }
 
-  Service::AudioSvc* audio = audioSvc.Get();
-  if (!audio) NoltLog::LogError("SetWnd: no AudioSvc; the volume sliders change nothing");
-  const engine::Ref<engine::AudioSource> music = audio ? audio->bgAudio : engine::Ref<engine::AudioSource>();
-  const engine::Ref<engine::AudioSource> sounds = audio ? audio->uiAudio : engine::Ref<engine::AudioSource>();
-  ShowVolume(bgmSlider.Get(), music);
-  ShowVolume(audioSlider.Get(), sounds);
+  if (!PrefsSvc::Instance()) NoltLog::LogError("SetWnd: the scene has no PrefsSvc; the settings change nothing");
+  ShowPrefs();
   // Set up again (SetWndState) the window must not stack a second listener on each slider.
-  const engine::Ref<Service::AudioSvc> service = audioSvc;
   if (engine::Slider* slider = bgmSlider.Get()) {
     slider->onValueChanged.RemoveAllListeners();
-    slider->onValueChanged.AddListener([service](float value) {
-      if (Service::AudioSvc* svc = service.Get()) svc->SetBgAudioVolume(value);
-    });
+    slider->onValueChanged.AddListener([](float value) { ChangePrefs([value](Preferences& p) { p.MusicVolume = value; }); });
   }
   if (engine::Slider* slider = audioSlider.Get()) {
     slider->onValueChanged.RemoveAllListeners();
-    slider->onValueChanged.AddListener([service](float value) {
-      if (Service::AudioSvc* svc = service.Get()) svc->SetUiAudioVolume(value);
-    });
+    slider->onValueChanged.AddListener([](float value) { ChangePrefs([value](Preferences& p) { p.EffectsVolume = value; }); });
+  }
+  if (engine::Slider* slider = autoDelaySlider.Get()) {
+    slider->onValueChanged.RemoveAllListeners();
+    slider->onValueChanged.AddListener([](float value) { ChangePrefs([value](Preferences& p) { p.AutoDelay = value; }); });
   }
 }
 
 void SetWnd::OnShow(const ParaList& paraList) {
   WndBase::OnShow(paraList);
-  if (const Service::AudioSvc* audio = audioSvc.Get()) {
-    ShowVolume(bgmSlider.Get(), audio->bgAudio);
-    ShowVolume(audioSlider.Get(), audio->uiAudio);
-  }
+  ClearFocus();
+  ShowPrefsPage(false);
   OfferSaves(SaveAndLoadSys::StoryOnScreen());
+  OfferLoads();
   const SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
   const Service::SaveStore* store = saves ? saves->Store() : nullptr;
   if (!store) {
@@ -103,8 +166,61 @@ void SetWnd::OnShow(const ParaList& paraList) {
   }
 }
 
+void SetWnd::OnUpdate() {
+  WndBase::OnUpdate();
+  // The preferences may change from elsewhere too (F11, V): the controls follow them.
+  if (GetSceneObject()->ActiveInHierarchy()) ShowPrefs();
+}
+
+void SetWnd::ShowPrefs() {
+  const Preferences prefs = CurrentPrefs();
+  ShowValue(bgmSlider.Get(), prefs.MusicVolume);
+  ShowValue(audioSlider.Get(), prefs.EffectsVolume);
+  ShowValue(autoDelaySlider.Get(), prefs.AutoDelay);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f 秒", static_cast<double>(prefs.AutoDelay));
+  if (engine::Text* label = txtAutoDelay.Get(); label && label->GetText() != seconds) label->SetText(seconds);
+  for (size_t k = 0; k < btnTextSpeed.size(); ++k) ShowChosen(btnTextSpeed[k].Get(), prefs.TextSpeed == kSpeeds[k]);
+  for (size_t k = 0; k < btnTextSize.size(); ++k) {
+    ShowChosen(btnTextSize[k].Get(), prefs.TextSize == Preferences::kTextSizes[k]);
+  }
+  for (auto [button, on] : {std::pair{btnFullscreen.Get(), prefs.Fullscreen}, std::pair{btnSelfVoicing.Get(), prefs.SelfVoicing}}) {
+    ShowChosen(button, on);
+    engine::Text* label = LabelOf(button);
+    if (label && label->GetText() != (on ? "开" : "关")) label->SetText(on ? "开" : "关");
+  }
+}
+
+void SetWnd::ShowPrefsPage(bool prefs) {
+  SetActive(soundPage.Get(), !prefs);
+  SetActive(archivePage.Get(), !prefs);
+  SetActive(prefsPage.Get(), prefs);
+  if (engine::Text* tab = tabSaves.Get()) tab->color = prefs ? kTabHidden : kTabShown;
+  if (engine::Text* tab = tabPrefs.Get()) tab->color = prefs ? kTabShown : kTabHidden;
+}
+
+bool SetWnd::OnKey(const std::string& key) {
+  if (key == "escape") {
+    ClickTxtClose();
+    return true;
+  }
+  return WndBase::OnKey(key);
+}
+
 void SetWnd::ClickBtnArchiveSave(int32_t index) {
   if (index < 0 || index >= kSlotCount || CheckBtnIsDontInteractable(btnArchiveSave[index].Get())) return;
+  const SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
+  const Service::SaveStore* store = saves ? saves->Store() : nullptr;
+  if (store && store->ArchiveAt(static_cast<size_t>(index))) {
+    ConfirmWnd::Ask(kOverwriteQuestion, [self = engine::Ref<SetWnd>(this), index] {
+      if (SetWnd* wnd = self.Get()) wnd->SaveInto(index);
+    });
+    return;
+  }
+  SaveInto(index);
+}
+
+void SetWnd::SaveInto(int32_t index) {
   SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
   const std::optional<std::string> name = saves ? saves->Save(index) : std::nullopt;
   if (!name) {
@@ -114,9 +230,21 @@ void SetWnd::ClickBtnArchiveSave(int32_t index) {
   FindArchiveLabels(index);
   SetText(txtArchiveName.Get(), *name);
   SetText(txtArchiveDate.Get(), NoltFramework::Util::DateUtil::DateTimeNow());
+  OfferLoads();
 }
 
 void SetWnd::ClickBtnArchiveLoad(int32_t index) {
+  if (index < 0 || index >= kSlotCount || CheckBtnIsDontInteractable(btnArchiveLoad[index].Get())) return;
+  if (SaveAndLoadSys::StoryOnScreen()) {
+    ConfirmWnd::Ask(kLoadQuestion, [self = engine::Ref<SetWnd>(this), index] {
+      if (SetWnd* wnd = self.Get()) wnd->LoadFrom(index);
+    });
+    return;
+  }
+  LoadFrom(index);
+}
+
+void SetWnd::LoadFrom(int32_t index) {
   if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) {
     saves->Load(index);
   } else {
@@ -128,6 +256,7 @@ void SetWnd::ClickBtnArchiveLoad(int32_t index) {
 void SetWnd::ClickTxtClose() {
   // Leaving the settings is when a player may stop playing: what the autosave holds goes to the disk.
   if (SaveAndLoadSys* saves = SaveAndLoadSys::Instance()) saves->Flush();
+  if (PrefsSvc* prefs = PrefsSvc::Instance()) prefs->Save();
   UIManager::Instance()->HideWnd(UIWndType::SetWnd);
 }
 
@@ -141,13 +270,14 @@ void SetWnd::FindArchiveLabels(int32_t index) {
 }
 
 void SetWnd::OfferSaves(bool offered) {
-  for (const engine::Ref<engine::Button>& ref : btnArchiveSave) {
-    engine::Button* button = ref.Get();
-    if (!button) continue;
-    button->interactable = offered;
-    if (engine::SceneObject* label = button->GetSceneObject()->Find("Text")) {
-      if (auto* text = label->GetComponent<engine::Text>()) text->SetAlpha(offered ? 1.0f : kDisabledLabelAlpha);
-    }
+  for (const engine::Ref<engine::Button>& ref : btnArchiveSave) Offer(ref.Get(), offered);
+}
+
+void SetWnd::OfferLoads() {
+  const SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
+  const Service::SaveStore* store = saves ? saves->Store() : nullptr;
+  for (int32_t index = 0; index < kSlotCount; ++index) {
+    Offer(btnArchiveLoad[index].Get(), store && store->ArchiveAt(static_cast<size_t>(index)));
   }
 }
 

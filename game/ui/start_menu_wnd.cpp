@@ -47,10 +47,20 @@ void StartMenuWnd::OnShow(const ParaList& paraList) {
     NoltLog::LogError("StartMenuWnd: no AudioSvc; the menu music does not play");
   }
   if (engine::SceneObject* group = testBtns.Get()) group->SetActive(GameShell::EditorTestOn());
+  // A story that reached "end" with no ending named stops short: the tip says more is to come.
   const Sys::PlotSys* plot = Sys::PlotSys::Instance();
-  if (plot && plot->CurrentPlotId() == "end") {
+  const auto& switches = plot ? plot->State().switches : Model::OrderedDic<std::string>();
+  if (plot && plot->CurrentPlotId() == "end" && !switches.Find(Model::Story::kEndingSwitch)) {
     UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("未完待续...")});
   }
+}
+
+bool StartMenuWnd::OnKey(const std::string& key) {
+  if ((key == "return" || key == "space") && !Focused()) {
+    BtnStartClick();
+    return true;
+  }
+  return WndBase::OnKey(key);
 }
 
 void StartMenuWnd::BtnStartClick() {

@@ -2,6 +2,7 @@
 // The title screen: plays the menu music, starts a new game behind a fade, opens the save-slot
 // window and, in developer mode, offers the five authoring tools.
 #include <functional>
+#include <string>
 
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
@@ -21,6 +22,9 @@ class StartMenuWnd : public NoltFramework::UIFram::WndBase {
   void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
   /// Asks for the menu music and shows the developer buttons exactly in developer mode.
   void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
+  /// Up and Down move the focus over the buttons and Return presses the one focused; Return or
+  /// Space with nothing focused starts the game, as 开始游戏 does.
+  bool OnKey(const std::string& key) override;
 
  private:
   /// Fades to the mask over 2 seconds, then starts a new game.

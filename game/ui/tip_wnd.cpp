@@ -86,9 +86,12 @@ void TipWnd::ShowTip(const std::string& text) {
   StopRunningTip();
   engine::SceneObject* node = GetSceneObject();
   node->SetLocalPosition({0, -kSlideDistance, 0});
-  engine::DoLocalMoveY(node, 0, kSlideSeconds).OnComplete([this] { dealyId_ = engine::StartRoutine(this, Dealy()); });
-  engine::DoFade(bgImg.Get(), kBackgroundAlpha, kFadeSeconds);
-  engine::DoFade(txtTip.Get(), 1, kFadeSeconds);
+  // A tip moves in real time: it also shows over a window that stops the game's time.
+  engine::DoLocalMoveY(node, 0, kSlideSeconds).SetUnscaled().OnComplete([this] {
+    dealyId_ = engine::StartRoutine(this, Dealy());
+  });
+  engine::DoFade(bgImg.Get(), kBackgroundAlpha, kFadeSeconds).SetUnscaled();
+  engine::DoFade(txtTip.Get(), 1, kFadeSeconds).SetUnscaled();
 }
 
 bool TipWnd::AloneOnScreen() const {
@@ -99,11 +102,11 @@ bool TipWnd::AloneOnScreen() const {
 }
 
 engine::Routine TipWnd::Dealy() {
-  co_await engine::WaitSeconds(kShowSeconds);
-  while (AloneOnScreen()) co_await engine::WaitSeconds(kAloneRecheckSeconds);
-  engine::DoLocalMoveY(GetSceneObject(), kSlideDistance, kSlideSeconds);
-  engine::DoFade(bgImg.Get(), 0, kFadeSeconds);
-  engine::DoFade(txtTip.Get(), 0, kFadeSeconds);
+  co_await engine::WaitRealSeconds(kShowSeconds);
+  while (AloneOnScreen()) co_await engine::WaitRealSeconds(kAloneRecheckSeconds);
+  engine::DoLocalMoveY(GetSceneObject(), kSlideDistance, kSlideSeconds).SetUnscaled();
+  engine::DoFade(bgImg.Get(), 0, kFadeSeconds).SetUnscaled();
+  engine::DoFade(txtTip.Get(), 0, kFadeSeconds).SetUnscaled();
   dealyId_ = 0;
   UIManager::Instance()->HideWnd(Name());
 }

@@ -22,6 +22,8 @@ class TipWnd : public NoltFramework::UIFram::WndBase {
   /// Takes the background (on this object) and the text, and makes both transparent.
   void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
   /// Shows the text form of the first parameter ("" without one).
+  /// A tip only shows: keys go to the window under it.
+  bool TakesKeys() const override { return false; }
   void OnShow(const NoltFramework::UIFram::ParaList& paraList) override;
 
   /// Slides the notice in from 70 units below and fades it in; a tip asked for while another is

@@ -23,12 +23,6 @@ using NoltFramework::Util::NoltLog;
 using NoltFramework::Util::TextUtil;
 using Sys::PlotSys;
 
-/// The text without any ASCII space (full-width spaces stay).
-std::string WithoutSpaces(std::string text) {
-  std::erase(text, ' ');
-  return text;
-}
-
 bool PrimaryPointerHeld() {
   const engine::Input& input = engine::Runtime::Get().GetInput();
   return input.GetPointer(engine::PointerButton::Primary) || !input.Touches().empty();
@@ -41,6 +35,7 @@ void TypeWritingWnd::InitWnd(const ParaList& paraList) {
   btnSkip = GetBtn("btnSkip");
   txtTip = GetText("txtTip");
   txtContent = GetText("txtPlot");
+  if (engine::Text* content = txtContent.Get()) designedFontSize_ = content->fontSize;
   txtBookName = GetText("txtPlot/txtBottomTitle");
   OnClickDown(btnSkip.Get(), [this](engine::PointerEventData&) { BtnSkipClick(); });
 }
@@ -69,9 +64,18 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
     SetActive(btnSkip.Get(), false);
     SetActive(txtBookName.Get(), false);
     words = NoltFramework::UIFram::ParaToText(paraList[0]);
+    const auto* hold = paraList.size() > 1 ? std::any_cast<float>(&paraList[1]) : nullptr;
+    holdSeconds_ = hold && *hold > 0 ? *hold : kTitleHoldSeconds;
+    // A chapter's or an ending's card (one given its own time) is set larger than a date.
+    if (engine::Text* content = txtContent.Get()) {
+      content->fontSize = hold ? designedFontSize_ * 3 / 2 : designedFontSize_;
+    }
   } else {
     isBook = true;
-    if (engine::Text* content = txtContent.Get()) content->alignment = engine::TextAnchor::UpperLeft;
+    if (engine::Text* content = txtContent.Get()) {
+      content->alignment = engine::TextAnchor::UpperLeft;
+      content->fontSize = designedFontSize_;
+    }
     if (GameShell* root = GameShell::Current()) root->DurationShowWnd(0.5f);
     charPerSecond = kBookCharSeconds;
     SetActive(btnSkip.Get(), true);
@@ -91,7 +95,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
       title->SetText(Model::BookTitle(*item->Book));
     }
     tipBling_ = TextFades::TextBling(txtTip.Get());
-    words = WithoutSpaces(TextUtil::Trim(item->Book->Content()));
+    words = Model::BookText(*item->Book);
   }
   StartWriting();
 }
@@ -148,7 +152,7 @@ void TypeWritingWnd::FinishMainPlotWriting() {
           wnd->ShowContentFinish();
         }
       },
-      0.8, Service::TimerSvc::TimeUnit::Second, 1);
+      holdSeconds_, Service::TimerSvc::TimeUnit::Second, 1);
 }
 
 void TypeWritingWnd::ShowBottomTitle() {
@@ -167,6 +171,21 @@ void TypeWritingWnd::OnUpdate() {
   if (!isAllFinish || !GetWndState() || !isBook) return;
   if (engine::Text* tip = txtTip.Get()) tip->SetEnabled(true);
   if (PrimaryPointerHeld()) ShowContentFinish();
+}
+
+bool TypeWritingWnd::OnKey(const std::string& key) {
+  if (!isBook || (key != "return" && key != "space" && key != "wheeldown")) return WndBase::OnKey(key);
+  if (PlotSys* plot = PlotSys::Instance()) plot->Modes().PlayerStepped();
+  if (isAllFinish) {
+    ShowContentFinish();
+  } else {
+    // The title would fade in after the page: it shows at once with it.
+    FinishMainPlotWriting();
+    titleFade_.Kill();
+    if (engine::Text* title = txtBookName.Get()) title->SetAlpha(1);
+    isAllFinish = true;
+  }
+  return true;
 }
 
 void TypeWritingWnd::BtnSkipClick() {

@@ -22,6 +22,9 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   static constexpr float kBookCharSeconds = 0.01f;
   /// Seconds per character in title mode.
   static constexpr float kTitleCharSeconds = 0.08f;
+  /// Seconds a typed card stays in title mode before the story goes on, unless the second
+  /// parameter gives its own.
+  static constexpr float kTitleHoldSeconds = 0.8f;
 
   /// Finds the controls and binds a press on the skip button.
   void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
@@ -32,6 +35,9 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   /// Book mode, once everything is shown: enables the tip and hands over while the primary
   /// pointer (or a touch) is held down.
   void OnUpdate() override;
+  /// Book mode: Return, Space and the wheel down show the whole page at once while it is typed,
+  /// and turn it over once it is all shown (as a press on it does). A date card takes no keys.
+  bool OnKey(const std::string& key) override;
 
   // --- Read-only views (tests, the driver's dump) -------------------------------------------
   bool IsBook() const { return isBook; }
@@ -68,6 +74,8 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   int32_t writingTid = -1;
   /// The date card's hand-over timer while it is due.
   int32_t finishTid = -1;
+  float holdSeconds_ = kTitleHoldSeconds;
+  int designedFontSize_ = 40;
   /// The tip's endless blink and the bottom title's fade, stopped when the window is shown again.
   engine::Sequence tipBling_;
   engine::Tween titleFade_;

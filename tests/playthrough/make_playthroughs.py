@@ -29,6 +29,9 @@ def read(path):
 PLOT = read("Assets/GameData/Data/Xml/PlotData.xml")
 CHARACTERS = read("Assets/GameData/Data/Xml/Characters.xml")
 CHAPTERS = [{p.get("PlotId"): p for p in chapter.findall("Plot")} for chapter in PLOT.findall("Chapter")]
+TITLES = [chapter.get("Title", "").strip() for chapter in PLOT.findall("Chapter")]
+NUMERALS = "零一二三四五六七八九十"
+TITLE_CARD_HOLD = 1.8      # a chapter's or an ending's card stays this long once typed (PlotSys)
 
 
 def utf16_length(text):
@@ -147,7 +150,15 @@ class Walk:
                 wait += utf16_length(card) * TITLE_CHAR_FRAMES * FRAME + 0.8 + 1.0
         return plot_id, wait
 
+    def card(self, text, what):
+        """Waits out a chapter's or an ending's card: typed, then held."""
+        self.emit("# %s: the card \"%s\" is typed, then stays %.1f s" % (what, text.replace("\n", " ").strip(), TITLE_CARD_HOLD))
+        self.emit("wait %.1f" % (utf16_length(text) * TITLE_CHAR_FRAMES * FRAME + TITLE_CARD_HOLD + 0.4))
+
     def book(self):
+        title = TITLES[self.chapter]
+        if title:
+            self.card("第%s章\n\n%s" % (NUMERALS[self.chapter + 1], title), "chapter %d" % (self.chapter + 1))
         item = CHAPTERS[self.chapter]["c%d-p1" % (self.chapter + 1)]
         words = content(item.find("Book")).replace(" ", "")
         self.emit("# c%d-p1: the book 《%s》 is typed (%d characters), then its title fades in"
@@ -238,7 +249,13 @@ class Walk:
                 self.emit("draw " + " ".join("%d %d" % point for point in SHIELD))
             else:
                 self.emit("# %s: the barrage; 兵 stands unshielded" % plot_id)
-                self.switches.setdefault("c3-FjmOutbreakByYsg", "false")
+            # Every target the ink does not shield is hit before the box takes taps again.
+            for target in BARRAGE_TARGETS:
+                if target == "兵" and "shield" in self.plays:
+                    continue
+                if target == "兵":
+                    self.switches.setdefault("c3-FjmOutbreakByYsg", "false")
+                self.switches.setdefault("c3-中弹-" + target, "true")
             self.emit("wait %.1f" % BARRAGE_WAIT)
             self.emit("dump")
             self.emit("# expect /story/plot %s" % json.dumps(plot_id))
@@ -277,44 +294,50 @@ class Walk:
                 plot_id = self.choose(shown)
             else:
                 plot_id = self.act(shown) or self.tap(shown)
+        self.card("结局\n\n" + self.switches[ENDING_SWITCH], "the end")
         self.emit("wait 0.5")
-        self.emit("# back at the start menu, which says the story is to be continued")
+        self.emit("# back at the start menu: the story came to an ending, so no tip says more is to come")
         self.emit("dump")
-        self.emit('# expect /windows [{"kind": "StartMenuWnd", "shown": true}, {"kind": "TipWnd", "shown": true}]')
-        self.emit('# expect /texts/TipWnd~1txtTip "未完待续..."')
+        self.emit('# expect /windows [{"kind": "StartMenuWnd", "shown": true}]')
         self.emit('# expect /story/plot "end"')
         self.emit('# expect /story/chapter "c%d"' % (self.chapter + 1))
         self.emit("# expect /story/switches %s" % json.dumps(self.switches, ensure_ascii=False))
         self.emit("# expect /story/properties %s" % json.dumps(self.properties, ensure_ascii=False))
+        self.emit("# the ending reached, by the name its branch gives it")
+        self.emit("# expect /story/switches/%s %s" % (ENDING_SWITCH, json.dumps(self.switches[ENDING_SWITCH], ensure_ascii=False)))
         return "\n".join(self.lines) + "\n"
 
 
 # Where the set pieces are played, in the scene node's coordinates (its origin at the centre).
 DOOR = (346, 136)                     # inside the door target (202 x 274 at (347, 137))
 CATCH = (516, 400)                    # the centre of the catch target
-SHIELD = [(100 + round(125 * math.cos(math.radians(a))), -40 + round(125 * math.sin(math.radians(a))))
-          for a in list(range(0, 360, 15)) + [367]]  # a ring of ink around 兵 (at (100, -40)), closed past its start
-BARRAGE_WAIT = 4.3                    # the dialogue takes taps again after 4 s; the first shots land by then
+SHIELD = [(round(125 * math.cos(math.radians(a))), -60 + round(125 * math.sin(math.radians(a))))
+          for a in list(range(0, 360, 15)) + [367]]  # a ring of ink around 兵 (at (0, -60)), closed past its start
+BARRAGE_WAIT = 5.3                    # the dialogue takes taps again after 4 s; every unshielded target is hit by then
+BARRAGE_TARGETS = ["兵", "危", "巡", "逻", "营"]
+ENDING_SWITCH = "结局"                # each ending's branch names it here before the story ends
 
 # name, choices, scene interactions (plot ids of hidden events and tappable characters pressed,
 # "door", "shield", "catch" for the set pieces, "mute" to turn the sound effects off before
 # greeting Qiro), title.
 PATHS = [
-    ("truth-barracks-map", ["照实说", "留在营房", "摇一摇"], ["c2-p18", "door", "shield", "catch", "mute", "Qiro"],
-     "照实说 → 留在营房 → press the bell's glint (c2-p18) → 摇铜铃 → door held, 兵 shielded, 危 caught, "
-     "Qiro greeted with the sound off (and stroked)"),
-    ("truth-eastgate-map", ["照实说", "问慕遥", "用母亲的笔"], ["营", "c4-草丛"],
+    ("truth-barracks-map", ["照实说", "留在营房", "摇一摇", "“那你走之前"],
+     ["c2-p18", "door", "shield", "catch", "mute", "Qiro"],
+     "照实说 → 留在营房 → press the bell's glint (c2-p18) → 摇铜铃 → door held, 兵 shielded → “叫醒我” → 危 caught, "
+     "Qiro greeted with the sound off (and stroked): the ending 钟下"),
+    ("truth-eastgate-map", ["照实说", "问慕遥", "用母亲的笔", "问他", "回林子里"], ["营"],
      "照实说 → 问慕遥东门的事 → (no bell, no bell tower: two choices) the hidden choice 画一道线 → door broken, "
-     "唐蔓 tapped, 兵 hit, 危 gone, the bell tongue found"),
-    ("joke-belltower-gate", ["打个哈哈", "跟危澜去钟楼", "站到危澜身边"], ["door", "catch"],
-     "打个哈哈 → 跟危澜去钟楼 → (no bell: 危澜 waits at the gate) 和危澜顶门 → door held, 兵 hit, 危 caught, "
-     "no bell tongue"),
-    ("joke-belltower-map", ["打个哈哈", "跟危澜去钟楼", "把画好的门图"], ["c2-p18", "shield"],
-     "打个哈哈 → 跟危澜去钟楼 → press the bell's glint → (all three choices) 交出门图 → door broken, 兵 shielded, "
-     "危 gone, no bell tongue"),
-    ("joke-barracks-back", ["打个哈哈", "留在营房", "退到门洞"], ["shield"],
-     "打个哈哈 → 留在营房 → (no bell, no bell tower: two choices) 退到门洞的阴影里 → door broken, 兵 shielded, "
-     "危 gone, no bell tongue"),
+     "唐蔓 tapped, 兵 hit → asks what the bell said → 危 gone, no bell tongue → back into the forest, where 危 said "
+     "it is: the ending 归来"),
+    ("joke-belltower-gate", ["打个哈哈", "跟危澜去钟楼", "站到危澜身边", "“……我偏要追", "用母亲的笔"], ["door", "catch"],
+     "打个哈哈 → 跟危澜去钟楼 → (no bell: 危澜 waits at the gate) 和危澜顶门 → door held, 兵 hit → “偏要追” → "
+     "危 caught, no bell tongue → the ink line: the ending 墨线"),
+    ("joke-belltower-map", ["打个哈哈", "跟危澜去钟楼", "把画好的门图", "“……我偏要追", "回林子里"], ["c2-p18", "shield"],
+     "打个哈哈 → 跟危澜去钟楼 → press the bell's glint → (all three choices) 交出门图 → door broken, 兵 shielded → "
+     "“偏要追” → 危 gone, no bell tongue → a search of the forest that finds nothing: the ending 空碗"),
+    ("joke-barracks-back", ["打个哈哈", "留在营房", "退到门洞", "“那你走之前"], ["shield", "c4-草丛"],
+     "打个哈哈 → 留在营房 → (no bell, no bell tower: two choices) 退到门洞的阴影里 → door broken, 兵 shielded → "
+     "“叫醒我” → 危 gone, the bell tongue found in the grass: the ending 归来"),
 ]
 
 if __name__ == "__main__":

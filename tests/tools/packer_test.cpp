@@ -11,6 +11,7 @@
 #include "engine/record/nrbf/nrbf_record.h"
 #include "framework/resource/resource_items.h"
 #include "framework/util/crc32.h"
+#include "game/model/string_table.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
@@ -107,6 +108,49 @@ TEST_F(PackerTest, PacksBundlesTablesAndAnIndexWithDependencies) {
     }
   }
   EXPECT_TRUE(sawMenu);
+}
+
+// A table whose file name holds a "*" packs each file it matches (the string table of each
+// language) into the output its "*" names; a pattern of any other shape is refused.
+TEST_F(PackerTest, ATableOfManyFilesPacksEachFileItMatches) {
+  auto table = [](const std::string& language) {
+    return R"(<StringTable Language=")" + language + R"("><String Id="c1.title" Hash="acd54158">T</String></StringTable>)";
+  };
+  Write(root / "Assets/GameData/Data/Xml/Strings/en.xml", table("en"));
+  Write(root / "Assets/GameData/Data/Xml/Strings/pt-BR.xml", table("pt-BR"));
+  Write(root / "Assets/GameData/Data/Xml/Strings/notes.txt", "not a table");
+  const std::string tables = R"({"source": "Assets/GameData/Data/Xml/Strings/*.xml", "record": "StringTable",
+                                 "output": "Assets/GameData/Data/Binary/Strings_*.bytes"})";
+  Write(root / "Assets/GameData/BundleLayout.json",
+        R"({"tables": [)" + tables + R"(], "bundles": [{"name": "data", "paths": ["Assets/GameData/Data/Binary"]}]})");
+  PackReport r = Pack(options);
+  ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+  EXPECT_EQ(r.tables, 2);
+  for (const std::string language : {"en", "pt-BR"}) {
+    const std::string bytes = ZipEntry(root / "out/data", "Assets/GameData/Data/Binary/Strings_" + language + ".bytes");
+    GameData::Scripts::Model::StringTable read;
+    std::string error;
+    ASSERT_TRUE(engine::nrbf::ReadRecord(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), read, &error))
+        << language << ": " << error;
+    EXPECT_EQ(read.Language, language);
+    EXPECT_EQ(read.StringList.at(0).Text, "T");
+  }
+
+  const std::pair<const char*, const char*> badPatterns[] = {
+      {"Assets/GameData/Data/Xml/*/en.xml", "Assets/GameData/Data/Binary/Strings_*.bytes"},
+      {"Assets/GameData/Data/Xml/Strings/*.xml", "Assets/GameData/Data/Binary/Strings.bytes"},
+      {"Assets/GameData/Data/Xml/Strings/**.xml", "Assets/GameData/Data/Binary/Strings_*.bytes"},
+  };
+  for (const auto& [source, output] : badPatterns) {
+    Write(root / "Assets/GameData/BundleLayout.json", std::string(R"({"tables": [{"source": ")") + source +
+                                                          R"(", "record": "StringTable", "output": ")" + output +
+                                                          R"("}], "bundles": []})");
+    r = Pack(options);
+    ASSERT_FALSE(r.errors.empty()) << source;
+    EXPECT_NE(r.errors[0].find("\"tables\"[0]: a table of many files has one \"*\" in the file name"), std::string::npos)
+        << r.errors[0];
+  }
 }
 
 TEST_F(PackerTest, ASecondRunWithNothingNewRewritesNothing) {
@@ -219,7 +263,7 @@ TEST_F(PackerTest, ALayoutOfTheWrongShapeNamesTheFileAndTheMember) {
       {R"({"tables": [{"source": "a.xml", "output": "Assets/GameData/Data/Binary/C.bytes"}], "bundles": []})",
        "\"tables\"[0] has no \"record\""},
       {R"({"tables": [{"source": "a.xml", "record": "Saves", "output": "Assets/GameData/Data/Binary/C.bytes"}],
-          "bundles": []})", "\"tables\"[0].\"record\" is \"Saves\"; a table holds PlotData or Characters"},
+          "bundles": []})", "\"tables\"[0].\"record\" is \"Saves\"; a table holds PlotData, Characters or StringTable"},
       {R"({"bundles": [{"name": "ui", "paths": "Assets/GameData/Images/UI"}]})",
        "\"bundles\"[0].\"paths\" is a string, not an array"},
       {R"({"bundles": [{"name": "ui", "paths": ["Assets/GameData/Images/UI", null]}]})",

@@ -20,6 +20,7 @@
 #include "framework/util/crc32.h"
 #include "game/model/characters.h"
 #include "game/model/plot_data.h"
+#include "game/model/string_table.h"
 
 namespace NoltTools {
 namespace {
@@ -38,6 +39,7 @@ const engine::rec::TypeDesc* TableType(const std::string& name) {
   static const std::map<std::string, const engine::rec::TypeDesc*> types = {
       {"PlotData", &engine::rec::TypeOf<GameData::Scripts::Model::PlotData>()},
       {"Characters", &engine::rec::TypeOf<GameData::Scripts::Model::Characters>()},
+      {"StringTable", &engine::rec::TypeOf<GameData::Scripts::Model::StringTable>()},
   };
   auto it = types.find(name);
   return it == types.end() ? nullptr : it->second;
@@ -276,7 +278,7 @@ class LayoutReader {
     if (!Only(t, where, {"source", "record", "output"})) return;
     TableRule rule{Text(t, where, "source"), Text(t, where, "record"), Text(t, where, "output"), where};
     if (!rule.record.empty() && !TableType(rule.record)) {
-      Fail(where + ".\"record\" is \"" + rule.record + "\"; a table holds PlotData or Characters");
+      Fail(where + ".\"record\" is \"" + rule.record + "\"; a table holds PlotData, Characters or StringTable");
     }
     layout.tables.push_back(std::move(rule));
   }
@@ -320,6 +322,8 @@ class Packer {
     if (!OutputFolderUsable()) return report_;
     std::optional<Layout> layout = ReadLayout();
     if (!layout) return report_;
+    ExpandTables(layout->tables);
+    if (!report_.errors.empty()) return report_;
     BuildTables(layout->tables);
     if (!report_.errors.empty()) return report_;
     CheckBundleRules(layout->bundles);
@@ -382,6 +386,50 @@ class Packer {
     }
     read_.insert(Place(path));
     return LayoutReader(path.string(), report_.errors).Read(*parsed);
+  }
+
+  /// The tables with a "*" in their file names made one table per source file the pattern
+  /// matches, the "*" of the output standing for what it matched, in file name order; an error
+  /// line for a pattern that is not one "*" in the file names of both source and output.
+  void ExpandTables(std::vector<TableRule>& tables) {
+    std::vector<TableRule> expanded;
+    for (TableRule& t : tables) {
+      const fs::path source(t.source);
+      const std::string name = source.filename().string();
+      const bool wild = t.source.find('*') != std::string::npos || t.output.find('*') != std::string::npos;
+      if (!wild) {
+        expanded.push_back(std::move(t));
+        continue;
+      }
+      auto starInFileName = [](const std::string& path) {
+        const size_t slash = path.rfind('/');
+        return std::count(path.begin(), path.end(), '*') == 1 && (slash == std::string::npos || path.find('*') > slash);
+      };
+      if (!starInFileName(t.source) || !starInFileName(t.output)) {
+        Error(t.where + ": a table of many files has one \"*\" in the file name of its source and one in its "
+              "output's (\"Data/Xml/Strings/*.xml\" to \"Data/Binary/Strings_*.bytes\")");
+        continue;
+      }
+      if (!InsideProject("the table source", t.source)) continue;
+      const size_t star = name.find('*');
+      const std::string prefix = name.substr(0, star), suffix = name.substr(star + 1);
+      std::vector<std::string> stems;
+      std::error_code ec;
+      for (const fs::directory_entry& entry : fs::directory_iterator(InProject(source.parent_path().string()), ec)) {
+        const std::string file = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) ||
+            !file.ends_with(suffix)) {
+          continue;
+        }
+        stems.push_back(file.substr(prefix.size(), file.size() - prefix.size() - suffix.size()));
+      }
+      std::sort(stems.begin(), stems.end());
+      for (const std::string& stem : stems) {
+        auto replaced = [&stem](std::string pattern) { return pattern.replace(pattern.find('*'), 1, stem); };
+        expanded.push_back({replaced(t.source), t.record, replaced(t.output), t.where + " (" + replaced(name) + ")"});
+      }
+    }
+    tables = std::move(expanded);
   }
 
   /// Whether a table's paths can be used: both inside the project, its output a binary table in

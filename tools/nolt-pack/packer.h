@@ -6,6 +6,10 @@
 //   {"bundles": [{"name": "uiwnd", "paths": ["Assets/GameData/Prefabs/UIWnd"]}, ...],
 //    "tables":  [{"source": "Assets/GameData/Data/Xml/PlotData.xml", "record": "PlotData",
 //                 "output": "Assets/GameData/Data/Binary/PlotData.bytes"}, ...]}
+// A table whose source file name holds a "*" stands for one table per file it matches, its
+// output's "*" replaced by what the source's matched: {"source": "Assets/GameData/Data/Xml/
+// Strings/*.xml", "record": "StringTable", "output": "Assets/GameData/Data/Binary/Strings_*.bytes"}
+// packs every language's string table.
 // An asset belongs to the bundle with the longest path that contains it; files under no bundle
 // path are not packed. A template's {"asset": PATH} references make the bundles of those assets
 // its dependencies. Bundle names are plain file names, and every path of the layout is relative

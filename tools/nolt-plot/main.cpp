@@ -5,11 +5,14 @@
 //   nolt-plot play [FILE] [--seed N [--runs N]] [--json]  the machine play-through
 //   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
 //   nolt-plot events list [FILE]                                        every switch and property, where set and tested
+//   nolt-plot strings export|import|check --language L                  the string table of a language
+//   nolt-plot strings glyphs [--font F]                                 the font has every character's glyph
 // Exit codes: 0 done (check: no errors, warnings allowed), 1 failed or errors found, 2 bad command line.
 #include <CLI/CLI.hpp>
 #include <clocale>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,11 +26,63 @@
 #include "tools/nolt-plot/plot_events.h"
 #include "tools/nolt-plot/story_graph.h"
 #include "tools/nolt-plot/story_play.h"
+#include "tools/nolt-plot/story_strings.h"
 
 namespace {
 
 /// The most runs one play may be asked for.
 constexpr int64_t kMostRuns = 1'000'000;
+
+/// The strings commands: a language's table for translators, and the font's glyphs for them all.
+struct StringsCommands {
+  NoltTools::StringsOptions options;
+  CLI::App* exportCmd = nullptr;
+  CLI::App* importCmd = nullptr;
+  CLI::App* checkCmd = nullptr;
+  CLI::App* glyphsCmd = nullptr;
+
+  explicit StringsCommands(CLI::App& cli) {
+    CLI::App* strings = cli.add_subcommand(
+        "strings", "The story's string tables: every text a player reads, keyed by its line's id (docs/content.md).");
+    strings->require_subcommand(1);
+    exportCmd = strings->add_subcommand(
+        "export",
+        "Writes the story's strings as a CSV table (id, hash, source, translation), in story order, with the "
+        "language's translations so far.");
+    exportCmd->add_option("--output", options.file, "Write the table here (default: standard output)")->type_name("FILE");
+    importCmd = strings->add_subcommand(
+        "import",
+        "Reads a translated CSV table into the project's table of the language, Assets/GameData/Data/Xml/Strings/"
+        "LANGUAGE.xml. Exit code 1, and nothing written, when the table is broken.");
+    importCmd->add_option("file", options.file, "The translated CSV table")->required();
+    checkCmd = strings->add_subcommand(
+        "check",
+        "Holds the project's table of the language to the story: untranslated and stale strings and colour tags "
+        "unlike the source's are errors, orphaned strings warnings. Exit code 1 on errors.");
+    glyphsCmd = strings->add_subcommand(
+        "glyphs",
+        "Checks that the game's font has a glyph for every character of the story's strings and of every language's "
+        "table. Exit code 1 when one is missing.");
+    glyphsCmd->add_option("--font", options.font, "The font file (default: the one the game draws with)")->type_name("FILE");
+    for (CLI::App* c : {exportCmd, importCmd, checkCmd}) {
+      c->add_option("--language", options.language, "The table's language, such as en")->required();
+    }
+    for (CLI::App* c : {exportCmd, importCmd, checkCmd, glyphsCmd}) {
+      c->add_option("--project", options.project, "Project root, where Assets/ is")->capture_default_str();
+      c->add_option("--story", options.story, "PlotData XML or binary table (default: the project's PlotData.xml)")
+          ->type_name("FILE");
+    }
+  }
+
+  /// The exit code of the command given, or nothing when none of these was.
+  std::optional<int> Run(std::ostream& out) const {
+    if (*exportCmd) return NoltTools::RunStringsExport(options, out);
+    if (*importCmd) return NoltTools::RunStringsImport(options, out);
+    if (*checkCmd) return NoltTools::RunStringsCheck(options, out);
+    if (*glyphsCmd) return NoltTools::RunStringsGlyphs(options, out);
+    return std::nullopt;
+  }
+};
 
 int Run(int argc, char** argv) {
   CLI::App cli{"The story author's tool: converts the plot text into plot data, and checks plot data."};
@@ -80,8 +135,9 @@ int Run(int argc, char** argv) {
   CLI::App* playCmd = cli.add_subcommand(
       "play",
       "Plays the story in the headless game, from a new game back to the start menu, through every branch it can "
-      "reach, and reports per chapter the items reached and never reached and every step that logged an error or a "
-      "warning. Exit code 1 when an item is never reached, a step logged an error, or a run got stuck.");
+      "reach, and reports per chapter the items reached and never reached, the endings reached (by the name the "
+      "switch 结局 gives each) and every step that logged an error or a warning. Exit code 1 when an item is never "
+      "reached, a step logged an error, or a run got stuck.");
   playCmd->add_option("file", play.input, "PlotData XML or binary table")->capture_default_str();
   CLI::Option* seedOption = playCmd->add_option("--seed", seed, "Random play with this seed instead of every branch");
   playCmd->add_option("--runs", play.runs, "Runs of random play")->capture_default_str()->check(GameData::Scripts::WholeNumberIn(1, kMostRuns));
@@ -89,7 +145,10 @@ int Run(int argc, char** argv) {
       ->capture_default_str()
       ->check(GameData::Scripts::WholeNumberIn(1, kMostRuns));
   playCmd->add_flag("--json", play.json, "Print the report as JSON");
-  playCmd->add_option("--project", play.project, "Project root: the character table in Assets/")->capture_default_str();
+  playCmd->add_option("--project", play.project, "Project root: the character table and the string tables in Assets/")
+      ->capture_default_str();
+  playCmd->add_option("--language", play.language, "Play in this language (its string table in the project)")
+      ->capture_default_str();
 
   CLI::App* eventsCmd = cli.add_subcommand("events", "The story's switch and property events.");
   eventsCmd->require_subcommand(1);
@@ -104,6 +163,7 @@ int Run(int argc, char** argv) {
   CLI::App* listCmd = eventsCmd->add_subcommand(
       "list", "Prints every switch and property with each place that sets it and each gate that tests it.");
   listCmd->add_option("file", listFile, "PlotData XML or binary table")->capture_default_str();
+  const StringsCommands strings(cli);
   cli.footer("Exit codes: 0 done; 1 a file could not be read or written, or errors were found; 2 a bad command line.");
   if (std::optional<int> code = GameData::Scripts::ParseCommandLine(cli, argc, argv)) return *code;
 
@@ -114,6 +174,7 @@ int Run(int argc, char** argv) {
     if (*checkCmd) return NoltTools::RunCheckWithAssets(files, packing, *checkProject || *checkLayout, std::cout);
     if (*listCmd) return NoltTools::RunEventsList(listFile, std::cout);
     if (*graphCmd) return NoltTools::RunGraph(graph, std::cout);
+    if (std::optional<int> code = strings.Run(std::cout)) return *code;
     if (*playCmd) {
       if (*seedOption) play.seed = seed;
       return NoltTools::RunPlay(play, std::cout);

@@ -8,6 +8,7 @@
 
 #include "engine/platform/file_io.h"
 #include "game/model/plot_graph.h"
+#include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 #include "tools/nolt-plot/graphviz.h"
 #include "tools/nolt-plot/story_file.h"
@@ -18,6 +19,7 @@ namespace {
 using GameData::Scripts::Model::AudioType;
 using GameData::Scripts::Model::Chapter;
 using GameData::Scripts::Model::EventType;
+using GameData::Scripts::Model::PlainText;
 using GameData::Scripts::Model::GetEvents;
 using GameData::Scripts::Model::PlotData;
 using GameData::Scripts::Model::PlotEdge;
@@ -52,25 +54,8 @@ std::string Quote(std::string_view text) {
   return quoted + "\"";
 }
 
-/// The text without rich-text colour tags.
-std::string Plain(std::string_view text) {
-  std::string plain;
-  size_t at = 0;
-  while (at < text.size()) {
-    bool open = text.substr(at).starts_with("<color=");
-    if (open || text.substr(at).starts_with("</color>")) {
-      size_t close = text.find('>', at);
-      if (close == std::string_view::npos) break;
-      at = close + 1;
-      continue;
-    }
-    plain += text[at++];
-  }
-  return plain;
-}
-
 std::string Short(std::string_view text, size_t units = kTextUnits) {
-  std::string plain = Plain(text);
+  std::string plain = PlainText(text);
   if (TextUtil::Utf16Length(plain) <= units) return plain;
   return TextUtil::Utf16Substring(plain, 0, units) + "…";
 }
@@ -240,7 +225,7 @@ class ChapterGraph {
   void WriteNode(size_t i) {
     const PlotItem& item = chapter_.PlotItemList[i];
     std::string label;
-    std::string tooltip = Plain(ItemText(item));
+    std::string tooltip = PlainText(ItemText(item));
     auto run = runOf_.find(i);
     if (run != runOf_.end()) {
       const PlotItem& last = chapter_.PlotItemList[run->second.back()];
@@ -248,7 +233,7 @@ class ChapterGraph {
               Short(ItemText(item), kTextUnits - 4);
       tooltip.clear();
       for (size_t member : run->second) {
-        tooltip += chapter_.PlotItemList[member].PlotId + " " + Plain(ItemText(chapter_.PlotItemList[member])) + "\n";
+        tooltip += chapter_.PlotItemList[member].PlotId + " " + PlainText(ItemText(chapter_.PlotItemList[member])) + "\n";
       }
     } else {
       label = Label(item);
@@ -329,7 +314,7 @@ class ChapterGraph {
           std::string label = std::to_string(edge.choice) + (hidden ? " hidden: " : " ") + Short(select.Content(), 8);
           if (select.GetEvents) label += "\n[" + Conditions(*select.GetEvents, " or ") + "]";
           if (select.SetEvents) label += "\n" + Effects(*select.SetEvents);
-          std::string tooltip = Plain(select.Content());
+          std::string tooltip = PlainText(select.Content());
           if (hidden && !fires) label += "\nnothing fires it";
           Edge(nodePlotId, edge.target, hidden ? (fires ? kPurple : kRed) : kBlue,
                std::string(hidden ? "style=dotted, penwidth=2, " : "") + "label=" + Quote(label) +

@@ -1,6 +1,7 @@
 #include "tools/nolt-plot/story_play.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,9 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "framework/resource/serialize_opt.h"
+#include "game/config/path_define.h"
 #include "game/model/stage.h"
+#include "game/model/story_edition.h"
 #include "game/model/story.h"
 #include "game/model/story_player.h"
 #include "game/model/text_util.h"
@@ -80,9 +83,10 @@ std::string Label(const Offer& offer) {
 }
 
 /// For each chapter (from 1), the switches and properties that some gate of that chapter or a
-/// later one tests: the only ones that can still make two runs go on differently there.
+/// later one tests: the only ones that can still make two runs go on differently there; and the
+/// ending switch, so that runs bound for different endings are told apart.
 std::vector<std::set<std::string>> TestedFromChapter(const PlotData& data) {
-  std::vector<std::set<std::string>> tested(data.ChapterList.size() + 1);
+  std::vector<std::set<std::string>> tested(data.ChapterList.size() + 1, {Story::kEndingSwitch});
   for (size_t n = data.ChapterList.size(); n-- > 0;) {
     tested[n] = tested[n + 1];
     auto add = [&](const auto& gate) {
@@ -123,6 +127,7 @@ std::string StateKey(const Story& story, const std::vector<std::set<std::string>
 class Recorder {
  public:
   std::map<std::string, std::set<std::string>> shown;  ///< chapter id → plot ids shown
+  std::map<std::string, int> endings;                   ///< see PlayReport::endings
   std::vector<PlayFinding> findings;
   std::vector<std::string> path;                        ///< the current run's decisions
 
@@ -144,6 +149,15 @@ class Recorder {
 
   /// A finding of the play itself.
   void Problem(const std::string& message) { Record(true, message); }
+
+  /// The run reached "end" with this ending named ("" for none).
+  void Ended(const std::string& ending) {
+    ++endings[ending];
+    if (ending.empty()) {
+      Record(false, std::string("the story reached \"end\" without naming its ending (the switch ") +
+                        Story::kEndingSwitch + "): it stops short of an ending there");
+    }
+  }
 
  private:
   void Record(bool error, const std::string& message) {
@@ -170,8 +184,8 @@ using Chooser = std::function<std::optional<size_t>(const std::vector<Offer>& al
 class Run {
  public:
   Run(const PlotData& data, const Characters* table, Recorder& recorder,
-      const std::vector<std::set<std::string>>& tested)
-      : story_(state_), table_(table), recorder_(recorder), tested_(tested) {
+      const std::vector<std::set<std::string>>& tested, const PlayVisitor& visit)
+      : story_(state_), table_(table), recorder_(recorder), tested_(tested), visit_(visit) {
     story_.SetPlotData(std::shared_ptr<const PlotData>(std::shared_ptr<const PlotData>(), &data));
     recorder_.Follow(&state_);
   }
@@ -195,6 +209,7 @@ class Run {
         continue;
       }
       lastMove = time_;
+      if (visit_) visit_(story_);
       CountChoices();
       size_t pick = 0;
       if (alternatives.size() > 1) {
@@ -229,9 +244,13 @@ class Run {
   void Absorb(const Beats& beats) {
     for (const auto& b : beats) {
       if (const auto* shown = std::get_if<beat::Shown>(&b)) recorder_.Shown(shown->chapterId, shown->plotId);
-      if (std::holds_alternative<beat::Menu>(b)) menu_ = true;
+      if (const auto* menu = std::get_if<beat::Menu>(&b)) {
+        menu_ = true;
+        const std::string* ending = state_.switches.Find(Story::kEndingSwitch);
+        if (menu->ended) recorder_.Ended(ending ? *ending : "");
+      }
       if (const auto* fade = std::get_if<beat::FadeOut>(&b)) held_ += fade->seconds;
-      if (const auto* card = std::get_if<beat::DateCard>(&b)) {
+      if (const auto* card = std::get_if<beat::Card>(&b)) {
         held_ += NoltFramework::Util::TextUtil::Utf16Length(card->text) * kCardCharSeconds + kCardHandOver;
       }
       if (const auto* book = std::get_if<beat::Book>(&b)) {
@@ -268,6 +287,7 @@ class Run {
   const Characters* table_;
   Recorder& recorder_;
   const std::vector<std::set<std::string>>& tested_;
+  const PlayVisitor& visit_;
   double time_ = 0;
   double held_ = 0;
   bool menu_ = false;
@@ -283,10 +303,11 @@ std::string JoinPath(const std::vector<std::string>& path) {
 
 /// Plays one run and books how it ended.
 void PlayOne(const PlotData& data, const Characters* table, Recorder& recorder,
-             const std::vector<std::set<std::string>>& tested, const Chooser& choose, PlayReport& report) {
+             const std::vector<std::set<std::string>>& tested, const PlayVisitor& visit, const Chooser& choose,
+             PlayReport& report) {
   recorder.BeginRun();
   std::string where;
-  RunEnd end = Run(data, table, recorder, tested).Play(choose, &where);
+  RunEnd end = Run(data, table, recorder, tested, visit).Play(choose, &where);
   ++report.runs;
   if (end == RunEnd::Merged) ++report.merged;
   if (end == RunEnd::Stuck) {
@@ -314,7 +335,8 @@ bool PlayReport::Ok() const {
   return stuck.empty();
 }
 
-PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOptions& options) {
+PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOptions& options,
+                     const PlayVisitor& visit) {
   // The lines go into the report; echoed as well they would bury it.
   engine::Log::SetStderrEnabled(false);
   Recorder recorder;
@@ -333,7 +355,7 @@ PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOp
   if (options.seed) {
     std::mt19937 generator(*options.seed);
     for (int run = 0; run < options.runs; ++run) {
-      PlayOne(data, table, recorder, tested,
+      PlayOne(data, table, recorder, tested, visit,
               [&](const std::vector<Offer>& alternatives, const std::string&) -> std::optional<size_t> {
                 return std::uniform_int_distribution<size_t>(0, alternatives.size() - 1)(generator);
               },
@@ -352,7 +374,7 @@ PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOp
       const std::vector<size_t> prefix = std::move(ways.back());
       ways.pop_back();
       std::vector<size_t> taken;
-      PlayOne(data, table, recorder, tested,
+      PlayOne(data, table, recorder, tested, visit,
               [&](const std::vector<Offer>& alternatives, const std::string& state) -> std::optional<size_t> {
                 if (taken.size() < prefix.size()) {
                   taken.push_back(prefix[taken.size()]);
@@ -372,13 +394,14 @@ PlayReport PlayStory(const PlotData& data, const Characters* table, const PlayOp
   }
   for (size_t n = 0; n < data.ChapterList.size(); ++n) {
     const auto& chapter = data.ChapterList[n];
-    PlayChapter result{"c" + std::to_string(n + 1), chapter.Title, {}, {}};
+    PlayChapter result{"c" + std::to_string(n + 1), chapter.Title, {}, {}, 0, 0};
     const std::set<std::string>& shown = recorder.shown[result.id];
     for (const auto& item : chapter.PlotItemList) {
       (shown.contains(item.PlotId) ? result.reached : result.unreached).push_back(item.PlotId);
     }
     report.chapters.push_back(std::move(result));
   }
+  report.endings = recorder.endings;
   std::stable_partition(recorder.findings.begin(), recorder.findings.end(),
                         [](const PlayFinding& f) { return f.error; });
   report.findings = std::move(recorder.findings);
@@ -394,11 +417,20 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
                 {"merged", report.merged},
                 {"truncated", report.truncated},
                 {"ok", report.Ok()}};
+    if (!report.language.empty()) {
+      doc["language"] = report.language;
+      doc["languageSummary"] = report.languageSummary;
+    }
     Json chapters = Json::array();
     for (const PlayChapter& c : report.chapters) {
       chapters.push_back({{"id", c.id}, {"title", c.title}, {"reached", c.reached}, {"unreached", c.unreached}});
+      if (!report.language.empty()) {
+        chapters.back()["strings"] = c.strings;
+        chapters.back()["sourceText"] = c.sourceText;
+      }
     }
     doc["chapters"] = std::move(chapters);
+    doc["endings"] = report.endings;
     Json findings = Json::array();
     for (const PlayFinding& f : report.findings) {
       findings.push_back({{"severity", f.error ? "error" : "warning"},
@@ -419,10 +451,15 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
   if (report.merged > 0) out << " (" << report.merged << " stopped where another run had been)";
   out << "\n";
   if (report.truncated) out << "  stopped after " << report.runs << " runs with ways still left to try\n";
+  if (!report.language.empty()) out << "language " << report.languageSummary << "\n";
   size_t unreached = 0, errors = 0;
   for (const PlayChapter& c : report.chapters) {
     out << c.id << (c.title.empty() ? "" : " " + c.title) << ": " << c.reached.size() << " of "
-        << c.reached.size() + c.unreached.size() << " items reached\n";
+        << c.reached.size() + c.unreached.size() << " items reached";
+    if (c.sourceText > 0) {
+      out << "; " << c.sourceText << " of its " << c.strings << " strings show the source text";
+    }
+    out << "\n";
     if (!c.unreached.empty()) {
       out << "  never reached:";
       for (const std::string& id : c.unreached) out << " " << id;
@@ -430,6 +467,13 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
     }
     unreached += c.unreached.size();
   }
+  out << "endings:";
+  if (report.endings.empty()) out << " none reached";
+  for (const auto& [name, runs] : report.endings) {
+    out << (name == report.endings.begin()->first ? " " : ", ") << (name.empty() ? "(unnamed)" : name) << " (" << runs
+        << (runs == 1 ? " run)" : " runs)");
+  }
+  out << "\n";
   size_t warnings = 0;
   for (const PlayFinding& f : report.findings) (f.error ? errors : warnings) += 1;
   for (bool error : {true, false}) {
@@ -457,11 +501,47 @@ int RunPlay(const PlayOptions& options, std::ostream& out) {
   NoltFramework::Util::NoltLog::InitEngine();
   std::optional<PlotData> data = ReadStoryOrSay(options.input, out);
   if (!data) return 1;
+  std::optional<GameData::Scripts::Model::StoryEdition> edition;
+  if (options.language != GameData::Scripts::Model::kSourceLanguage) {
+    if (!GameData::Scripts::Model::IsLanguageTag(options.language)) {
+      out << "nolt-plot: error: --language wants a language tag such as en, not \"" << options.language << "\"\n";
+      return 1;
+    }
+    const std::string path = engine::ProjectFilePath(
+        options.project, GameData::Scripts::Config::PathDefine::StringsXmlPath(options.language));
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      out << "nolt-plot: warning: no string table for " << options.language << " at " << path
+          << "; the story plays in its source text\n";
+    } else {
+      std::string why;
+      std::optional<GameData::Scripts::Model::StringTable> table =
+          GameData::Scripts::Model::ReadStringTableFile(path, &why);
+      if (!table) {
+        out << "nolt-plot: error: " << path << ": " << why << "\n";
+        return 1;
+      }
+      edition = GameData::Scripts::Model::MakeEdition(*data, *table);
+      edition->language = options.language;
+    }
+  }
   const std::string cast = engine::ProjectFilePath(options.project, kCharacters);
   std::unique_ptr<Characters> table =
       NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Characters>(cast);
   if (!table) out << "nolt-plot: warning: no character table at " << cast << "; a new game starts without properties\n";
-  PlayReport report = PlayStory(*data, table.get(), options);
+  PlayReport report = PlayStory(edition ? *edition->data : *data, table.get(), options);
+  if (edition) {
+    report.language = edition->language;
+    report.languageSummary = edition->Summary();
+    std::unordered_map<std::string, size_t> chapterOf;
+    for (const GameData::Scripts::Model::StoryString& s : GameData::Scripts::Model::StoryStrings(*data)) {
+      chapterOf.emplace(s.key, s.chapter);
+      if (s.chapter < report.chapters.size()) ++report.chapters[s.chapter].strings;
+    }
+    for (const auto* keys : {&edition->untranslated, &edition->stale, &edition->markupDiffers}) {
+      for (const std::string& key : *keys) ++report.chapters[chapterOf[key]].sourceText;
+    }
+  }
   PrintPlayReport(report, options.json, out);
   return report.Ok() ? 0 : 1;
 }

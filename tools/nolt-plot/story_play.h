@@ -1,7 +1,7 @@
 #pragma once
 // The machine play-through: plays a story on the story model, with no scene and no window, as a
 // player would — from a new game back to the start menu — and reports, per chapter, the items
-// shown and never shown, and every step that logged an error or a warning.
+// shown and never shown, the endings reached, and every step that logged an error or a warning.
 //
 // At each point where the story waits, the player taps on when that is all there is to do, and
 // otherwise takes one of the things the model offers (Model::Offers) — a choice, a press on a tap
@@ -14,7 +14,13 @@
 // actors, the sound setting, and the switches and properties that some gate tests: the rest
 // cannot make the story go on differently); random play makes the same decisions with a seeded
 // generator. The cast's properties come from the project's character table.
+//
+// In another language than the source's, the story is the language's edition (its string table
+// in the project): the report says how many strings show the source text instead, in all and
+// per chapter.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,6 +28,8 @@
 
 #include "game/model/characters.h"
 #include "game/model/plot_data.h"
+#include "game/model/story.h"
+#include "game/model/string_table.h"
 
 namespace NoltTools {
 
@@ -30,8 +38,9 @@ struct PlayOptions {
   std::string project = ".";            ///< project root: the character table is read from here
   std::optional<uint32_t> seed;         ///< random play with this seed (else every branch)
   int runs = 20;                        ///< runs of random play
-  int maxRuns = 1000;                   ///< every-branch play stops after this many runs
+  int maxRuns = 20000;                  ///< every-branch play stops after this many runs
   bool json = false;                    ///< the report as one JSON document
+  std::string language = GameData::Scripts::Model::kSourceLanguage;  ///< played in this language
 };
 
 /// One kind of log line that steps logged, with where and how often.
@@ -49,6 +58,8 @@ struct PlayChapter {
   std::string title;
   std::vector<std::string> reached;    ///< items shown, in story order
   std::vector<std::string> unreached;  ///< items never shown, in story order
+  size_t strings = 0;                  ///< its strings (in another language than the source's)
+  size_t sourceText = 0;               ///< of them, those shown in the source text
 };
 
 struct PlayReport {
@@ -58,16 +69,24 @@ struct PlayReport {
   int merged = 0;       ///< every-branch runs stopped where another run had been
   bool truncated = false;  ///< every-branch play hit maxRuns with ways left
   std::vector<PlayChapter> chapters;
+  /// The endings the runs reached "end" with: the value of the ending switch
+  /// (Story::kEndingSwitch) → runs; "" for runs that reached "end" without it.
+  std::map<std::string, int> endings;
   std::vector<PlayFinding> findings;  ///< errors first, then warnings, each in the order first seen
   std::vector<std::string> stuck;     ///< runs that waited for nothing the player can do
+  std::string language;               ///< in another language than the source's: its code
+  std::string languageSummary;        ///< how its strings stand (Model::StoryEdition::Summary)
 
   /// No error, no item never shown, no run stuck.
   bool Ok() const;
 };
 
+/// Told the story at every point where a run waits for the player, before the run decides.
+using PlayVisitor = std::function<void(const GameData::Scripts::Model::Story& story)>;
+
 /// Plays the story; see the file comment. table: the cast (null: no properties at a new game).
 PlayReport PlayStory(const GameData::Scripts::Model::PlotData& data, const GameData::Scripts::Model::Characters* table,
-                     const PlayOptions& options);
+                     const PlayOptions& options, const PlayVisitor& visit = {});
 
 /// The report for people, or as JSON.
 void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out);

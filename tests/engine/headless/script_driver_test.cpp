@@ -183,12 +183,20 @@ class KeyLog : public Component {
   NOLT_COMPONENT("KeyLog")
  public:
   std::vector<KeyName> down;
+  /// Frames on which Ctrl was held, wheel steps seen, middle presses.
+  int ctrlFrames = 0;
+  float scroll = 0;
+  int middle = 0;
 
  protected:
   void Update() override {
+    const Input& input = Runtime::Get().GetInput();
     for (const KeyName& key : AllKeyNames()) {
-      if (Runtime::Get().GetInput().GetKeyDown(key)) down.push_back(key);
+      if (input.GetKeyDown(key)) down.push_back(key);
     }
+    ctrlFrames += input.GetKey("ctrl");
+    scroll += input.Scroll();
+    middle += input.GetPointerDown(PointerButton::Middle);
   }
 };
 
@@ -203,6 +211,21 @@ TEST_F(ScriptDriverTest, KeyNamesAreCaseInsensitiveAndAnUnknownNameIsAnError) {
   EXPECT_NE(err.str().find(", return, escape, "), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("script line 6: unknown key \"f13\""), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("script line 7: usage: key K"), std::string::npos) << err.str();
+}
+
+TEST_F(ScriptDriverTest, ChordsHeldKeysTheWheelAndTheMiddleButton) {
+  auto* keys = root->AddComponent<KeyLog>();
+  EXPECT_EQ(Run("key alt+return\nkeydown ctrl\nframes 3\nkeyup ctrl\nframes 2\nwheel up 2\nwheel down\nmclick\n"), 0)
+      << err.str();
+  EXPECT_EQ(keys->down, (std::vector<KeyName>{"return", "alt", "ctrl"})) << "the chord's keys on one frame";
+  EXPECT_EQ(keys->ctrlFrames, 4) << "held from its keydown frame to its keyup";
+  EXPECT_EQ(keys->scroll, 1.0f) << "two steps up, one down";
+  EXPECT_EQ(keys->middle, 1);
+  EXPECT_EQ(Run("keydown alt+return\nwheel sideways\nwheel up 0\nkey alt+nope\n"), 4);
+  EXPECT_NE(err.str().find("usage: keydown K (one key, not a chord)"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("usage: wheel up|down [N]"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("unknown key \"nope\""), std::string::npos) << err.str();
+  EXPECT_EQ(keys->down.size(), 3u) << "a bad chord presses none of its keys";
 }
 
 TEST_F(ScriptDriverTest, InactiveTargetIsAnError) {

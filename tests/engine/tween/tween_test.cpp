@@ -8,6 +8,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/routine/routine.h"
 #include "engine/runtime/runtime.h"
 
 namespace engine {
@@ -33,6 +34,43 @@ class TweenTest : public ::testing::Test {
   World& world = runtime.GetWorld();
   SceneObject* object = world.CreateObject("target");
 };
+
+// While the game's time stands (a modal window), game-time tweens and waits hold and real-time
+// ones go on, and the wall clock keeps running.
+Routine WaitBoth(bool* game, bool* real) {
+  co_await WaitRealSeconds(0.5f);
+  *real = true;
+  co_await WaitSeconds(0.5f);
+  *game = true;
+}
+
+class RoutineHost : public Component {
+  NOLT_COMPONENT("TweenTimeHost")
+};
+
+TEST_F(TweenTest, WhileTheGamesTimeStandsOnlyRealTimeMoves) {
+  float real = 0;
+  TweenFloat(
+      object, [&] { return real; }, [&](float v) { real = v; }, 1, 0.5f)
+      .SetEase(Ease::Linear)
+      .SetUnscaled();
+  Value(1, 0.5f).SetEase(Ease::Linear);
+  bool gameWoke = false, realWoke = false;
+  StartRoutine(object->AddComponent<RoutineHost>(), WaitBoth(&gameWoke, &realWoke));
+  const int64_t wallBefore = runtime.GetClock().WallMilliseconds();
+  runtime.GetClock().SetTimeScale(0);
+  Frames(60);
+  EXPECT_EQ(value, 0.0f) << "a game-time tween holds";
+  EXPECT_NEAR(real, 1.0f, kEps) << "a real-time tween runs";
+  EXPECT_TRUE(realWoke);
+  EXPECT_FALSE(gameWoke);
+  EXPECT_EQ(runtime.GetClock().DeltaTime(), 0.0f);
+  EXPECT_NEAR(runtime.GetClock().WallMilliseconds() - wallBefore, 1000, 20) << "the wall clock runs on";
+  runtime.GetClock().SetTimeScale(1);
+  Frames(40);
+  EXPECT_NEAR(value, 1.0f, kEps) << "and goes on where it stood";
+  EXPECT_TRUE(gameWoke);
+}
 
 TEST_F(TweenTest, EaseCurvesMeetTheirEndsAndKnownMidpoints) {
   struct Case {

@@ -13,7 +13,7 @@
 namespace GameData::Scripts::testing {
 namespace {
 
-/// The window and scripted-object templates, interface and effect images, sounds and the
+/// The window and scripted-object templates, interface, effect and figure images, sounds and the
 /// character table, packed once per run.
 const std::string& BundleDir() {
   static const PackedBundles packed(
@@ -22,6 +22,7 @@ const std::string& BundleDir() {
          {{"name", "prefabs"}, {"paths", {"Assets/GameData/Prefabs"}}},
          {{"name", "ui"}, {"paths", {"Assets/GameData/Images/UI"}}},
          {{"name", "effect"}, {"paths", {"Assets/GameData/Images/Effect"}}},
+         {{"name", "figure"}, {"paths", {"Assets/GameData/Images/Figure"}}},
          {{"name", "bgm"}, {"paths", {"Assets/GameData/Sounds/BGM"}}},
          {{"name", "sounds"}, {"paths", {"Assets/GameData/Sounds"}}},
          {{"name", "data"}, {"paths", {"Assets/GameData/Data/Binary"}}}}},
@@ -57,6 +58,7 @@ GameFixture::GameFixture()
   platform.SetDataPath(std::string(NOLT_SOURCE_DIR) + "/Assets");
   platform.SetPackagedDataPath(BundleDir());
   platform.SetPersistentDataPath(persistent.Path());
+  platform.SetConfigPath(persistent.Path() + "/config");
   InstallDriverHooks(driver);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The game booted headless on one of the project's scene files, with the project's window
-// templates, interface images, sounds and character table packed into real bundles (once per test
-// run) in a temp packaged-data folder, and a temp persistent folder of its own for the saves. Each
-// case has its own runtime, so its singletons start fresh; the input-script driver with the
-// game's hooks taps controls by window path and takes dumps.
+// templates, interface and figure images, sounds and character table packed into real bundles
+// (once per test run) in a temp packaged-data folder, and a temp persistent folder of its own for
+// the saves. Each case has its own runtime, so its singletons start fresh; the input-script driver
+// with the game's hooks taps controls by window path and takes dumps.
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -204,7 +204,17 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
        {false, "c1", "c1-p2", "the line takes 8 lines, and the dialogue box shows 5 on the narrowest screen"}, 0},
       {"a choice longer than its button",
        [](PlotData& d) { Item(d, 0, 2).Option->SelectList[0].SetContent(std::string(150, 'a')); },
-       {false, "c1", "c1-p3", "choice 1 takes 4 lines, and a choice button shows 2"}, 0},
+       {false, "c1", "c1-p3", "choice 1 takes 5 lines, and a choice button shows 2"}, 0},
+      {"a speaker's name wider than the name plate",
+       [](PlotData& d) { Item(d, 0, 1).Dialog->Name = "Keeper of the Eastern Gate"; },
+       {false, "c1", "c1-p2", "the speaker's name takes 2 lines, and the name plate shows 1"}, 0},
+      {"a scene's date wider than the top bar holds",
+       [](PlotData& d) {
+         PlotItem& scene = Item(d, 0, 3) = PlotItem(PlotType::Scene, "c1-p4", "next-c2");
+         scene.Scene->SceneName = "Old Town Street";
+         scene.Scene->Date = "The third evening before the Descent of the Frost, at dusk";
+       },
+       {false, "c1", "c1-p4", "the scene's date takes 2 lines, and the top bar's date shows 1"}, 0},
       {"a narration no box shows",
        [](PlotData& d) {
          std::string text;
@@ -228,6 +238,43 @@ TEST(PlotCheckTest, FindsEachKindOfBreak) {
     }
     EXPECT_EQ(std::count_if(findings.begin(), findings.end(), [](const PlotFinding& f) { return f.error; }), c.errors)
         << c.name << all;
+  }
+}
+
+// At 4:3 the side crop hid 危 (2 px of him showed) and half of 慕 in the door scene, and a move
+// up the wall put 巡 under the top bar: a script's object placed outside the area every screen
+// shape shows is a warning that names the item and the command.
+TEST(PlotCheckTest, WarnsOfAnObjectAScriptPlacesOutsideTheAreaEveryScreenShows) {
+  struct Placement {
+    const char* name;
+    const char* script;
+    std::vector<std::string> warnings;  ///< what each warning says of the object and its place
+  };
+  const Placement cases[] = {
+      {"at the edges of the area", "ins:危,670,-490|兵+,-670,490;move:兵,0,0,1;point:100,100,600,300", {}},
+      {"a character off the side", "ins:慕,-700,150",
+       {"the scene script's \"ins:慕,-700,150\" puts 慕 at (-700, 150), outside the area every screen shape shows "
+        "(a centre within ±670, ±490 of the scene's centre)"}},
+      {"each item of a command", "ins:兵,0,0|逻,0,-500.5", {"\"ins:兵,0,0|逻,0,-500.5\" puts 逻 at (0, -500.5)"}},
+      {"a move under the top bar", "move:巡,-420,500,1.5", {"\"move:巡,-420,500,1.5\" puts 巡 at (-420, 500)"}},
+      {"a tap target off the side", "point:150,150,760,0", {"\"point:150,150,760,0\" puts PointTarget at (760, 0)"}},
+      {"an entrance: placed off the stage, moved onto it", "ins:危,-1000,60;move:危,-420,60,2", {}},
+      {"an entrance that stops short", "ins:危,-1000,60;move:危,-900,60,2", {"puts 危 at (-900, 60)"}},
+      {"an exit: moved off the stage and released", "ins:营,0,0;mr:营,-1100,-50,2", {}},
+      {"the ink line and the mask have no place", "ins:LineRender;ins:BlackMask,0,0", {}},
+  };
+  for (const Placement& c : cases) {
+    PlotData data = Clean();
+    Item(data, 0, 1).Script = c.script;
+    std::vector<std::string> found;
+    for (const PlotFinding& f : CheckPlotData(data)) {
+      if (f.message.find("outside the area every screen shape shows") == std::string::npos) continue;
+      EXPECT_FALSE(f.error) << c.name;
+      EXPECT_EQ(f.plotId, "c1-p2") << c.name;
+      found.push_back(f.message);
+    }
+    ASSERT_EQ(found.size(), c.warnings.size()) << c.name;
+    for (size_t k = 0; k < found.size(); ++k) EXPECT_NE(found[k].find(c.warnings[k]), std::string::npos) << found[k];
   }
 }
 

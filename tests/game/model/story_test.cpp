@@ -13,6 +13,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
 #include "game/model/plot_builders.h"
+#include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 
 namespace GameData::Scripts::testing {
@@ -64,7 +65,9 @@ std::string Digest(const Beats& beats) {
               return "choices " + offered;
             },
             [](const beat::SceneChange& s) { return "scene " + s.scene.place + "/" + s.scene.date; },
-            [](const beat::DateCard&) { return std::string("card"); },
+            [](const beat::Card& c) {
+              return c.kind == beat::Card::Kind::Date ? std::string("card") : "card " + c.text;
+            },
             [](const beat::Book& b) { return "book " + b.item->PlotId; },
             [](const beat::StageChange&) { return std::string("stage"); },
             [](const beat::Effect& e) { return "ef " + e.name; },
@@ -102,11 +105,12 @@ class StoryTest : public ::testing::Test {
   StoryTest() { NoltFramework::Util::NoltLog::InitEngine(); }
 
   /// The chapters as the story's plot data, the story in chapter 1; a cast with 勇气 and 细心.
-  void Given(std::vector<std::vector<Model::PlotItem>> chapters) {
+  void Given(std::vector<std::vector<Model::PlotItem>> chapters, std::vector<std::string> titles = {}) {
     auto data = std::make_shared<Model::PlotData>();
     for (size_t n = 0; n < chapters.size(); ++n) {
       Model::Chapter chapter;
       chapter.Id = "c" + std::to_string(n + 1);
+      if (n < titles.size()) chapter.Title = titles[n];
       chapter.PlotItemList = std::move(chapters[n]);
       data->ChapterList.push_back(std::move(chapter));
     }
@@ -386,7 +390,7 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
          With(Line("c3-b", "end", "停"), [](auto& i) { i.Script = "rel:tid"; })}},
        {"new", "chapter 3", "at c3-a", "hit 兵", "tap"},
        "",
-       "c3-a | s c3-FjmOutbreakByYsg=false | 慕(-700,0) | 兵(300,0)* | 危(300,200)* | 巡(300,-200)* | 逻(600,100)* | "
+       "c3-a | s c3-FjmOutbreakByYsg=false | s c3-中弹-兵=true | 慕(-700,0) | 兵(300,0)* | 危(300,200)* | 巡(300,-200)* | 逻(600,100)* | "
        "营(600,-100)*"},
       {"the barrage's box takes taps after four seconds, when 慕 has aimed and fired; rel:tid ends it",
        {{}, {}, {With(Line("c3-a", "c3-b", "枪"),
@@ -465,6 +469,26 @@ TEST_F(StoryTest, EveryKindOfItemAndEveryGateStepsAsThePlayerSeesIt) {
     EXPECT_EQ(Digest(last), c.shows);
     EXPECT_EQ(StateDigest(state), c.after);
   }
+}
+
+TEST_F(StoryTest, AChapterWithATitleOpensOnItsCardAndANamedEndingOnItsOwn) {
+  Given({{Page("c1-p1", "c1-a", "手记", "写下"), Line("c1-a", "c1-b", "走吧。"), Line("c1-b", "end", "到了。")},
+         {Page("c2-p1", "c2-a", "日志", "又一日"), Line("c2-a", "end", "天亮了。")}},
+        {"雨夜来客"});
+  EXPECT_EQ(Digest(Do("new")), "shown c1-p1 · card 第一章\n\n雨夜来客 · book c1-p1");
+  Do("tap");
+  Do("tap");
+  EXPECT_EQ(Digest(Do("tap")), "end") << "an end with no ending named has no card: the story stops short";
+  Do("new");
+  Do("tap");
+  Do("tap");
+  Model::SetSwitch(state, Story::kEndingSwitch, "归来");
+  EXPECT_EQ(Digest(Do("tap")), "card 结局\n\n归来 · end");
+  EXPECT_EQ(Model::ChapterCardText(12, "钟声"), "第十二章\n\n钟声");
+  EXPECT_EQ(Model::ChapterCardText(20, "钟声"), "第二十章\n\n钟声");
+  const std::string next = Digest(Do("at next-c2"));
+  EXPECT_NE(next.find("book c2-p1"), std::string::npos) << next;
+  EXPECT_EQ(next.find("card"), std::string::npos) << "an untitled chapter opens on its book: " << next;
 }
 
 TEST_F(StoryTest, TheOptionUnderALoadedLineAndTheWaitsOfEachKind) {

@@ -1,6 +1,7 @@
 // Plays the game's own story through the input scripts of tests/playthrough/, one per branch,
 // from the start button back to the start menu, in both modes. A script line "# expect POINTER
-// JSON" (a comment to nolt-game) checks the member at that JSON pointer of the last dump.
+// JSON" (a comment to nolt-game) checks the member at that JSON pointer of the last dump (an
+// object's members in any order: the barrage's hits set their switches in the order they land).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +66,8 @@ TEST_P(PlaythroughTest, PlaysFromTheStartButtonBackToTheStartMenu) {
       ASSERT_NE(space, std::string::npos) << "line " << lineNumber << ": " << line;
       const Json::json_pointer pointer(check.substr(0, space));
       ASSERT_TRUE(lastDump.contains(pointer)) << "line " << lineNumber << ": no " << check.substr(0, space);
-      EXPECT_EQ(lastDump[pointer], Json::parse(check.substr(space + 1))) << "line " << lineNumber;
+      EXPECT_EQ(nlohmann::json::parse(lastDump[pointer].dump()), nlohmann::json::parse(check.substr(space + 1)))
+          << "line " << lineNumber;
       ++checks;
       continue;
     }
@@ -114,6 +116,11 @@ TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
   EXPECT_NE(text.find("c1 c1-失踪 (1 run; first 右边): Story: the plot id \"c1-失踪\" names no item of c1"),
             std::string::npos)
       << text;
+  EXPECT_NE(text.find("endings: (unnamed) (1 run)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("c1 end (1 run; first 左边): the story reached \"end\" without naming its ending (the switch "
+                      "结局)"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("nolt-plot play: 1 item never reached, 1 error, 0 stuck"), std::string::npos) << text;
 
   options.json = true;
@@ -123,6 +130,7 @@ TEST(MachinePlayTest, ReportsAnUnreachedItemAndADanglingTargetAndFails) {
   EXPECT_EQ(report["ok"], false);
   EXPECT_EQ(report["runs"], 2) << "one run per choice";
   EXPECT_EQ(report["chapters"][0]["unreached"], Json::array({"c1-p9"}));
+  EXPECT_EQ(report["endings"], Json({{"", 1}}));
   EXPECT_EQ(report["findings"][0]["severity"], "error");
   EXPECT_EQ(report["findings"][0]["plot"], "c1-失踪");
   EXPECT_EQ(report["findings"][0]["path"], Json::array({"右边"}));
@@ -138,6 +146,23 @@ TEST(MachinePlayTest, AnOptionOfferingOneChoiceOnAPathFails) {
                            "path, or write it as a line"),
             std::string::npos)
       << out.str();
+}
+
+/// Every way through the game's own story ends in one of its four named endings (the card the
+/// player sees); none reaches "end" without a name.
+TEST(MachinePlayTest, EveryBranchOfTheStoryEndsInANamedEnding) {
+  NoltTools::PlayOptions options = PlayOf(NOLT_SOURCE_DIR "/Assets/GameData/Data/Xml/PlotData.xml");
+  options.json = true;
+  std::ostringstream out;
+  EXPECT_EQ(NoltTools::RunPlay(options, out), 0);
+  const Json report = Json::parse(out.str());
+  std::vector<std::string> endings;
+  for (const auto& [name, runs] : report["endings"].items()) {
+    endings.push_back(name);
+    EXPECT_GT(runs.get<int>(), 0) << name;
+  }
+  EXPECT_EQ(endings, (std::vector<std::string>{"墨线", "归来", "空碗", "钟下"})) << "in the byte order of their names";
+  EXPECT_EQ(report["truncated"], false);
 }
 
 /// Random play takes its decisions from the seed: the same seed plays the same runs.

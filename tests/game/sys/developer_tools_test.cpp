@@ -158,7 +158,7 @@ class LiveReloadTest : public DeveloperToolsTest {
  protected:
   void PlayToTheThirdLine() {
     Boot(kDeveloperScene);
-    for (const char* line : {"tap StartMenuWnd/btnStart", "wait 2.1", "wait 4.6", "tap TypeWritingWnd/txtPlot",
+    for (const char* line : {"tap StartMenuWnd/btnStart", "wait 2.1", "wait 7.4", "tap TypeWritingWnd/txtPlot",
                              "wait 3.3", "tap PlotWnd/btnNarrator", "tap PlotWnd/btnDialogue",
                              "tap PlotWnd/btnDialogue"}) {
       Run(line);

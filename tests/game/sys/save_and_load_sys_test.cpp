@@ -220,8 +220,10 @@ TEST_F(SaveAndLoadSysTest, ALoadRestoresTheWholeStoryState) {
   EXPECT_EQ(Plot().LastDialoguePlotId(), "c1-b") << "the running value stays until the next tap";
   EXPECT_NE(DialogueText().find("明早走哪边？"), std::string::npos) << "the saved dialogue under the choices";
   EXPECT_EQ(Dump()["story"]["choices"].size(), 2u);
-  EXPECT_FLOAT_EQ(Music().Volume(), 0.35f);
-  EXPECT_FLOAT_EQ(Sounds().Volume(), 0.75f);
+  EXPECT_FLOAT_EQ(Music().Volume(), 0.9f) << "the player's volumes are preferences: a load keeps them";
+  EXPECT_FLOAT_EQ(Sounds().Volume(), 0.1f);
+  EXPECT_FLOAT_EQ(Saves().ReadSaveData()->ArchiveList[2].SystemSet.Bgm, 0.35f) << "the slot still holds its own";
+  EXPECT_FLOAT_EQ(Saves().ReadSaveData()->ArchiveList[2].SystemSet.Ui, 0.75f);
   EXPECT_EQ(Saves().LoopUi(), "UI/Rain.mp3");
   ASSERT_NE(Loop().Clip(), nullptr);
   EXPECT_EQ(Loop().Clip()->Name(), "Rain") << "the loop plays on again, on its own channel";

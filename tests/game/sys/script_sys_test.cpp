@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/fx/trail_renderer.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "framework/resource/object_manager.h"
 #include "framework/ui/ui_listener.h"
@@ -65,7 +66,16 @@ TEST_F(ScriptSysTest, InsStandsCharactersWithAndWithoutTheirRingOnce) {
   EXPECT_FALSE(RingOn("危"));
   EXPECT_TRUE(RingOn("兵"));
   EXPECT_EQ(Go("兵")->Tag(), "Npc");
-  EXPECT_EQ(Go("兵")->GetComponentInChildren<engine::Text>(true)->GetText(), "兵");
+  // Each is drawn as its own figure; its name, clear, only takes the pointer.
+  for (const char* name : {"危", "兵"}) {
+    const engine::Sprite* figure = Go(name)->Find("Figure")->GetComponent<engine::Image>()->sprite.Get();
+    ASSERT_NE(figure, nullptr) << name;
+    EXPECT_EQ(figure->Path(), std::string("Assets/GameData/Images/Figure/") + name + ".png");
+    const engine::Text* label = Go(name)->GetComponentInChildren<engine::Text>(true);
+    EXPECT_EQ(label->GetText(), name);
+    EXPECT_EQ(label->color.a, 0) << "no lettering on a character";
+    EXPECT_TRUE(label->raycastTarget);
+  }
 
   Script("ins:危,0,0|兵,0,0");
   EXPECT_EQ(Names(), (std::vector<std::string>{"危", "兵"})) << "names that stand are not made again";

@@ -190,14 +190,17 @@ TEST_F(PlotWndDisplayTest, OfferedChoicesStandTogetherAboveTheBoxAndKeepTheirBut
   };
   auto first = edges("btnDialogue/Option/btnSelect1");
   auto third = edges("btnDialogue/Option/btnSelect3");
-  const float plateTop = edges("btnDialogue/imgProfileRight/name").second;
-  EXPECT_FLOAT_EQ(plateTop, edges("btnDialogue/imgProfileLeft/name").second);
+  float boxTop = edges("btnDialogue").second;
   EXPECT_NEAR(first.first - third.second, 12, 0.01f) << "no gap where the second choice is not offered";
-  EXPECT_GT(third.first, plateTop) << "the last one stands above the speakers' name plates, not over them";
-  EXPECT_LT(third.first, plateTop + 20);
+  EXPECT_NEAR(third.first, boxTop + 20, 0.01f) << "the last one stands just above the dialogue box";
+  for (const char* plate : {"btnDialogue/imgProfileLeft/name", "btnDialogue/imgProfileRight/name"}) {
+    EXPECT_FALSE(window->Find(plate)->ActiveSelf()) << plate << " would show through the choices";
+  }
   // Button 3 still takes choice 3.
   Run("tap PlotWnd/btnDialogue/Option/btnSelect3");
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-ring");
+  EXPECT_TRUE(window->Find("btnDialogue/imgProfileLeft/name")->ActiveSelf() ||
+              window->Find("btnDialogue/imgProfileRight/name")->ActiveSelf()) << "the next line names its speaker";
 }
 
 TEST_F(PlotWndDisplayTest, TheNpcButtonCopiesTheSceneLayoutAsAnInsScript) {

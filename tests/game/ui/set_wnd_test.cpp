@@ -15,6 +15,7 @@
 #include "engine/ui/slider.h"
 #include "framework/ui/ui_manager.h"
 #include "game/service/audio_svc.h"
+#include "game/service/preferences.h"
 #include "game/sys/save_and_load_sys.h"
 #include "game/ui/story_fixture.h"
 
@@ -78,7 +79,7 @@ TEST_F(SetWndTest, TheSettingsLabelOpensTheWindowOverTheStory) {
   EXPECT_EQ(Labels(0), (std::pair<std::string, std::string>{"空", "暂无存档"})) << "no file, template labels";
 }
 
-TEST_F(SetWndTest, TheSlidersSetTheVolumesAtOnceAndFollowTheChannels) {
+TEST_F(SetWndTest, TheSlidersSetTheVolumesAtOnceAsPreferencesAndFollowThem) {
   OpenAt("c1-s");
   Run("tap PlotWnd/TopInfo/txtSet");
   Slide("WndBg/Sound/BGM/Slider", 0.75f);
@@ -90,7 +91,9 @@ TEST_F(SetWndTest, TheSlidersSetTheVolumesAtOnceAndFollowTheChannels) {
 
   Run("tap SetWnd/WndBg/txtClose");
   EXPECT_FALSE(Shown());
-  Music().SetVolume(0.3f);
+  EXPECT_TRUE(std::filesystem::exists(persistent / "config/Preferences.json")) << "closing writes the preferences";
+  Service::PrefsSvc::Instance()->Change([](Service::Preferences& p) { p.MusicVolume = 0.3f; });
+  EXPECT_FLOAT_EQ(Music().Volume(), 0.3f) << "a preference changed elsewhere reaches the channel";
   Run("tap PlotWnd/TopInfo/txtSet");
   EXPECT_FLOAT_EQ(Control<engine::Slider>("WndBg/Sound/BGM/Slider")->Value(), 0.3f);
   EXPECT_FLOAT_EQ(Music().Volume(), 0.3f) << "showing the window changes no volume";
@@ -139,14 +142,21 @@ TEST_F(SetWndTest, ALoadFromTheWindowBringsTheSlotBackAndHidesTheWindow) {
   ASSERT_EQ(Plot().CurrentPlotId(), "c1-b");
   Run("tap PlotWnd/TopInfo/txtSet");
   Run("tap SetWnd/WndBg/Archive/1/btnLoad");
+  EXPECT_TRUE(Shown()) << "a load over a running story asks first";
+  EXPECT_EQ(TextAt("ConfirmWnd/WndBg/txtMessage"), UIWnd::SetWnd::kLoadQuestion);
+  Run("tap ConfirmWnd/WndBg/btnNo");
+  EXPECT_TRUE(Shown());
+  EXPECT_EQ(Plot().CurrentPlotId(), "c1-b") << "no means no";
+  Run("tap SetWnd/WndBg/Archive/1/btnLoad");
+  Run("tap ConfirmWnd/WndBg/btnYes");
   EXPECT_FALSE(Shown());
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
   EXPECT_NE(TextAt("PlotWnd/btnDialogue/dialog/textDialog").find("先歇一晚。"), std::string::npos);
 
   Run("tap PlotWnd/TopInfo/txtSet");
+  EXPECT_FALSE(Control<engine::Button>("WndBg/Archive/2/btnLoad")->interactable) << "an empty slot offers no load";
   Run("tap SetWnd/WndBg/Archive/2/btnLoad");
-  EXPECT_FALSE(Shown()) << "hidden whether or not the load succeeded";
-  EXPECT_EQ(TextAt("TipWnd/txtTip"), "读取 SaveData 失败...");
+  EXPECT_TRUE(Shown()) << "the disabled button does nothing";
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");
 }
 
@@ -162,7 +172,7 @@ TEST_F(SetWndTest, FromTheStartMenuSavesAreNotOfferedAndALoadStartsTheStory) {
     const std::string at = "WndBg/Archive/" + std::to_string(slot);
     EXPECT_FALSE(Control<engine::Button>(at + "/btnSave")->interactable);
     EXPECT_LT(Control<engine::Text>(at + "/btnSave/Text")->Alpha(), 1.0f);
-    EXPECT_TRUE(Control<engine::Button>(at + "/btnLoad")->interactable);
+    EXPECT_EQ(Control<engine::Button>(at + "/btnLoad")->interactable, slot == 0) << "only the autosave holds one";
   }
   Run("tap SetWnd/WndBg/Archive/1/btnSave");
   EXPECT_EQ(SaveAndLoadSys::Instance()->ReadSaveData()->ArchiveList.size(), 1u) << "nothing was saved";

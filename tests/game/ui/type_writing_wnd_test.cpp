@@ -67,7 +67,7 @@ TEST_F(TypeWritingWndTest, BookModeTypesOneCharacterPerFrameWithTheTypingSoundTh
   EXPECT_EQ(Typed(), kTyped);
   EXPECT_EQ(UiSound(), "silent");
   Json texts = Dump()["texts"];
-  EXPECT_EQ(texts["TypeWritingWnd/txtPlot/txtBottomTitle"], "--《手记》");
+  EXPECT_EQ(texts["TypeWritingWnd/txtPlot/txtBottomTitle"], "——《手记》");
   EXPECT_FALSE(texts.contains("TypeWritingWnd/txtTip")) << "the tip waits for the title";
   EXPECT_FALSE(Intro()->IsAllFinish());
   Wait(2.05f);

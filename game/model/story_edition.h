@@ -1,0 +1,39 @@
+#pragma once
+// The story in one language: the source plot data with each string's translation put in where
+// the language's table has one that is fresh (made from the current source text, with the
+// source's markup), the source text everywhere else. Only texts change: every id, gate, event
+// and switch value stays as it is, so a save made in one language loads in any other at the
+// same line.
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/model/plot_data.h"
+#include "game/model/string_table.h"
+
+namespace GameData::Scripts::Model {
+
+struct StoryEdition {
+  std::string language;
+  std::shared_ptr<PlotData> data;
+  /// The endings' names in the language, by the value their switch holds.
+  std::map<std::string, std::string> endingNames;
+  size_t strings = 0;  ///< the story's strings
+  /// The keys of the strings shown in the source text, in story order, by why.
+  std::vector<std::string> untranslated, stale, markupDiffers;
+
+  /// How many strings show their translation.
+  size_t Translated() const { return strings - untranslated.size() - stale.size() - markupDiffers.size(); }
+  /// One line for the log: "en: 120 of 430 strings translated; 310 show the source text (300
+  /// untranslated, 8 stale, 2 with markup unlike the source's)", or "en: all 430 strings translated".
+  std::string Summary() const;
+  /// An ending's name in the language: the translation of its switch value, else the value.
+  const std::string& EndingName(const std::string& value) const;
+};
+
+/// The edition of the table's language made from the source plot data.
+StoryEdition MakeEdition(const PlotData& source, const StringTable& table);
+
+}  // namespace GameData::Scripts::Model

@@ -21,10 +21,10 @@ std::string NarrationText(const Narrator& narrator);
 std::string BookText(const Book& book);
 /// The book's title under its page, signed with the book's own dash: "——《name》".
 std::string BookTitle(const Book& book);
-/// A chapter's card at its start: "第三章" and its title on a line of their own ("第十二章" and so
-/// on; the number itself past 99).
+/// A chapter's card at its start: the interface's "card.chapter" ("第三章": its "{1}" is the number
+/// in digits, "{2}" in Chinese numerals up to 99) and the title, on a line of their own.
 std::string ChapterCardText(int32_t number, const std::string& title);
-/// The card of the ending reached: "结局" and its name.
+/// The card of the ending reached: the interface's "card.ending" ("结局") and its name.
 std::string EndingCardText(const std::string& name);
 /// The characters a text control shows of text: its colour tags taken out (a tag the control
 /// would not read stays, as it would show).

@@ -50,8 +50,8 @@ struct Options {
   std::string config;
   std::string input;
   std::string screenshot;
-  /// The language the story is played in.
-  std::string language = GameData::Scripts::Model::kSourceLanguage;
+  /// The language played in for this run ("": the player's preference).
+  std::string language;
   /// Where nolt-game was started: a script's relative paths are taken from here too.
   std::filesystem::path workingDirectory;
   int64_t frames = 0;
@@ -88,7 +88,7 @@ void SetFolders(const Options& o, engine::Runtime& runtime) {
   if (!o.packaged.empty()) platform.SetPackagedDataPath(o.packaged);
   if (!o.persistent.empty()) platform.SetPersistentDataPath(o.persistent);
   if (!o.config.empty()) platform.SetConfigPath(o.config);
-  GameData::Scripts::Service::StoryLanguage::Instance()->Choose(o.language);
+  if (!o.language.empty()) GameData::Scripts::Service::StoryLanguage::Instance()->ChooseForRun(o.language);
 }
 
 /// Sets the runtime's folders from the options and loads the scene; false (reported) when the
@@ -352,7 +352,8 @@ int Main(int argc, char** argv) {
       ->type_name("N")
       ->check(GameData::Scripts::WholeNumberIn(0, engine::ScriptDriver::kMaxFrames));
   cli.add_option("--language", o.language,
-                 "Play the story in this language, from its string table (default: zh, the story's own)")
+                 "Play in this language, story and interface, for this run (default: the player's choice in the settings, "
+                 "first zh, the story's own)")
       ->type_name("LANG");
   std::string size;
   cli.add_option("--size", size,
@@ -366,7 +367,7 @@ int Main(int argc, char** argv) {
               << size << "\"\n";
     return 2;
   }
-  if (!GameData::Scripts::Model::IsLanguageTag(o.language)) {
+  if (!o.language.empty() && !GameData::Scripts::Model::IsLanguageTag(o.language)) {
     std::cerr << "nolt-game: --language wants a language tag such as en or zh, not \"" << o.language << "\"\n";
     return 2;
   }

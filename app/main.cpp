@@ -214,7 +214,7 @@ int RunInTerminal(const Options& o) {
   }
   engine::Log::SetStderrEnabled(false);
   const int errors = engine::Log::AddListener([](const engine::LogLine& line) {
-    if (line.severity == engine::LogSeverity::Error) std::cerr << "〔错误〕" << line.text << "\n";
+    if (line.severity == engine::LogSeverity::Error) std::cerr << "〔错误〕" << line.text << "\n";  // untranslated: a log line
   });
   GameData::Scripts::TerminalOptions options;
   options.realTime = isatty(STDIN_FILENO) != 0;
@@ -280,6 +280,7 @@ std::string FromWorkingDirectory(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
+// untranslated: the help names the controls by their labels in the source language
 constexpr const char* kFooter = R"(Input script (--input FILE, or - or a pipe for standard input), one command a line; # starts a comment:
   frames N          run N frames (N a whole number from 0 to 1000000)
   wait SECONDS      run the game for SECONDS of game time (0 to 10000, such as 0.5)

@@ -28,7 +28,7 @@ bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// Whether a set event names an ending: a value of the switch "结局" or of a chapter's "cN-结局".
 bool IsEnding(const SetEvent& e) {
-  static constexpr std::string_view kEnding = "结局";
+  static constexpr std::string_view kEnding = "结局";  // untranslated: a switch id
   return e.EventType == EventType::SwitchValue && (e.Id == kEnding || e.Id.ends_with("-" + std::string(kEnding)));
 }
 

@@ -14,6 +14,7 @@
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
 #include "game/model/interface_text.h"
+#include "game/model/story_edition.h"
 #include "game/model/plot_check.h"
 #include "game/service/content_faults.h"
 #include "game/service/game_shell.h"
@@ -160,7 +161,10 @@ void PlotSys::SwitchLanguage(const std::string& language) {
   languages->ApplyInterface();
   PlayerData* player = PlayerData::Instance();
   if (!player->plotData) return;  // still being read: it is put in the language when it comes
+  const std::shared_ptr<Model::PlotData> was = player->plotData;
   player->plotData = languages->Reapply();
+  // The scene's place and date on the top bar are texts the state keeps: they change language too.
+  if (player->plotData) Model::SceneInEdition(story_->State().scene, *was, *player->plotData);
   const NoltFramework::UIFram::WndBase* wnd = plotWnd.Get();
   if (story_->Chapter().empty() || !wnd || !wnd->GetSceneObject()->ActiveInHierarchy()) return;
   if (!LoadChapterData()) return;
@@ -168,7 +172,7 @@ void PlotSys::SwitchLanguage(const std::string& language) {
     UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.language_next")});
     return;
   }
-  RedrawPlot();
+  ShowRestored();
 }
 
 void PlotSys::LoadNextChapter() {

@@ -287,6 +287,16 @@ TEST_F(StringsTest, EveryCharacterOfEveryStringNeedsAGlyphOfTheFont) {
       << printed;
   EXPECT_NE(printed.find("1 without a glyph, in 1 place"), std::string::npos) << printed;
 
+  // The interface's tables are held to the font too.
+  GivenTable({{"c1.title", SourceHash("雨夜"), "Night"}});
+  project.Write("Assets/GameData/Data/Xml/Interface/en.xml",
+                "<StringTable Language=\"en\">\n  <String Id=\"menu.start\" Hash=\"0\">New \xee\x80\x81Game</String>\n</StringTable>\n");
+  EXPECT_EQ(Run(RunStringsGlyphs, &printed), 1) << printed;
+  EXPECT_NE(printed.find("Interface/en.xml:2: menu.start: error: the font has no glyph for \"\xee\x80\x81\" (U+E001)"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("and its tables (en), of the interface (en)"), std::string::npos) << printed;
+
   options.font = project / "no-font.ttf";
   EXPECT_EQ(Run(RunStringsGlyphs, &printed), 1);
   EXPECT_NE(printed.find("no font file at " + options.font), std::string::npos) << printed;

@@ -472,31 +472,36 @@ int RunStringsGlyphs(const StringsOptions& o, std::ostream& out) {
     }
   };
   for (const model::StoryString& s : story->strings) check(story->path, model::LineOf(s, story->lines), s.key, s.source);
-  std::vector<std::string> languages;
-  std::error_code ec;
-  const fs::path folder = engine::ProjectFilePath(o.project, PathDefine::STRINGS_XML_FOLDER);
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.path().extension() == ".xml") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
   int unread = 0;
-  for (const fs::path& file : files) {
-    std::optional<ProjectTable> t = ReadProjectTable(file.string(), file.stem().string(), out);
-    if (!t) {
-      ++unread;
-      continue;
+  // Every table of a folder, one per language; the languages read, joined by commas.
+  auto checkTables = [&](const char* folderPath) {
+    std::error_code ec;
+    const fs::path folder = engine::ProjectFilePath(o.project, folderPath);
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      if (entry.path().extension() == ".xml") files.push_back(entry.path());
     }
-    languages.push_back(file.stem().string());
-    for (size_t i = 0; i < t->table.StringList.size(); ++i) {
-      check(t->path, t->LineOf(i), t->table.StringList[i].Id, t->table.StringList[i].Text);
+    std::sort(files.begin(), files.end());
+    std::string languages;
+    for (const fs::path& file : files) {
+      std::optional<ProjectTable> t = ReadProjectTable(file.string(), file.stem().string(), out);
+      if (!t) {
+        ++unread;
+        continue;
+      }
+      languages += (languages.empty() ? "" : ", ") + file.stem().string();
+      for (size_t i = 0; i < t->table.StringList.size(); ++i) {
+        check(t->path, t->LineOf(i), t->table.StringList[i].Id, t->table.StringList[i].Text);
+      }
     }
-  }
+    return languages;
+  };
+  const std::string tables = checkTables(PathDefine::STRINGS_XML_FOLDER);
+  const std::string interface = checkTables(PathDefine::INTERFACE_XML_FOLDER);
   for (const Finding& f : findings) Print(f, out);
-  std::string tables;
-  for (const std::string& l : languages) tables += (tables.empty() ? "" : ", ") + l;
   out << "nolt-plot strings glyphs: " << font->path << ": " << strings << " strings of the story"
-      << (tables.empty() ? "" : " and its tables (" + tables + ")") << ", " << seen.size() << " characters: "
+      << (tables.empty() ? "" : " and its tables (" + tables + ")")
+      << (interface.empty() ? "" : ", of the interface (" + interface + ")") << ", " << seen.size() << " characters: "
       << (missing.empty() ? std::string("every one has its glyph")
                           : std::to_string(missing.size()) + " without a glyph, in " + std::to_string(findings.size()) +
                                 (findings.size() == 1 ? " place" : " places"))

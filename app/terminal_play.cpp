@@ -321,7 +321,8 @@ class Session {
     const Model::SceneState& scene = story_.State().scene;
     if (scene.place.empty() || scene.place + scene.date == scene_) return;
     scene_ = scene.place + scene.date;
-    out_ << "\n【" << scene.place << "】" << (scene.date.empty() ? "" : "　" + scene.date) << "\n";
+    out_ << "\n" << (scene.date.empty() ? UiText("terminal.place", {scene.place}) : UiText("terminal.place_date", {scene.place, scene.date}))
+         << "\n";
   }
 
   /// Prints text, a character at a time on a terminal.
@@ -466,9 +467,9 @@ class Session {
       const Model::HistoryEntry& entry = history[k];
       const std::string text = Model::PlainText(entry.text);
       switch (entry.kind) {
-        case Model::HistoryKind::Line: out_ << "  " << entry.speaker << "：" << text << "\n"; break;
+        case Model::HistoryKind::Line: out_ << "  " << UiText("terminal.history_line", {entry.speaker, text}) << "\n"; break;
         case Model::HistoryKind::Narration: out_ << "  　" << text << "\n"; break;
-        case Model::HistoryKind::Book: out_ << "  《" << entry.speaker << "》\n"; break;
+        case Model::HistoryKind::Book: out_ << "  " << UiText("history.book_title", {entry.speaker}) << "\n"; break;
         case Model::HistoryKind::Choice: out_ << "  ▶ " << text << "\n"; break;
       }
     }
@@ -559,7 +560,7 @@ class Session {
     const std::string where = !at.SceneName.empty() ? at.SceneName
                               : chapter             ? UiText("terminal.chapter_start", {std::to_string(*chapter)})
                                                     : at.PlotId;
-    return where + "　" + slot.Date;
+    return UiText("terminal.slot_label", {where, slot.Date});
   }
 
   void TellNotices() {

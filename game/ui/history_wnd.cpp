@@ -52,11 +52,13 @@ std::string SpeakerColour(const std::string& speaker) {
 std::string HistoryWnd::EntryText(const HistoryEntry& entry) {
   switch (entry.kind) {
     case HistoryKind::Line:
-      return "<color=" + SpeakerColour(entry.speaker) + ">" + entry.speaker + "</color>　" + entry.text;
+      return Model::UiText("history.line", {"<color=" + SpeakerColour(entry.speaker) + ">" + entry.speaker + "</color>", entry.text});
     case HistoryKind::Narration:
       return std::string("<color=") + kNarrationColour + ">" + entry.text + "</color>";
     case HistoryKind::Book:
-      return "<color=" + std::string(kSpeakerColour) + ">《" + entry.speaker + "》</color>　" + entry.text;
+      return Model::UiText("history.line", {"<color=" + std::string(kSpeakerColour) + ">" +
+                                                Model::UiText("history.book_title", {entry.speaker}) + "</color>",
+                                            entry.text});
     case HistoryKind::Choice:
       return std::string("<color=") + kChoiceColour + ">▶ " + entry.text + "</color>";
   }

@@ -97,6 +97,21 @@ std::string LanguageProblem(const std::string& language) {
 
 std::optional<Story> ReadStory(const StringsOptions& o, std::ostream& out) {
   Story story;
+  if (o.interface) {
+    // The interface's source table stands for the story: its keys and texts are the strings.
+    story.path = engine::ProjectFilePath(o.project, PathDefine::InterfaceXmlPath(model::kSourceLanguage));
+    std::string why;
+    std::optional<model::StringTable> source = model::ReadStringTableFile(story.path, &why);
+    if (!source) {
+      out << "nolt-plot: error: " << story.path << ": " << why << "\n";
+      return std::nullopt;
+    }
+    for (const model::TranslatedString& s : source->StringList) {
+      story.strings.push_back({.key = s.Id, .source = s.Text});
+    }
+    for (size_t i = 0; i < story.strings.size(); ++i) story.byKey.try_emplace(story.strings[i].key, i);
+    return story;
+  }
   story.path = o.story.empty() ? engine::ProjectFilePath(o.project, PathDefine::XML_PATH) : o.story;
   std::string why;
   std::optional<model::PlotData> data = model::ReadPlotDataFile(story.path, &why, &story.lines);
@@ -140,7 +155,7 @@ std::optional<Story> StoryToTranslate(const StringsOptions& o, std::ostream& out
 }
 
 std::string TablePath(const StringsOptions& o, const std::string& language) {
-  return engine::ProjectFilePath(o.project, PathDefine::StringsXmlPath(language));
+  return engine::ProjectFilePath(o.project, o.interface ? PathDefine::InterfaceXmlPath(language) : PathDefine::StringsXmlPath(language));
 }
 
 /// The first translation of each key, by key.

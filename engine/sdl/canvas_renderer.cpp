@@ -463,7 +463,7 @@ const TextLayout* CanvasRenderer::LayoutFor(const Text& text, int pixelSize, int
 
 SDL_Texture* CanvasRenderer::BakedCopy(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
                                        SDL_Color tint) {
-  if (static_cast<int64_t>(width) * height > kMaxBakedPixels || std::getenv("NOBAKE")) return nullptr;
+  if (static_cast<int64_t>(width) * height > kMaxBakedPixels) return nullptr;
   const BakeKey key{texture, source.x, source.y, source.w, source.h, width, height, tint.r, tint.g, tint.b, tint.a};
   auto [it, made] = baked_.try_emplace(key);
   Baked& entry = it->second;

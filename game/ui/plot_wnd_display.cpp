@@ -214,8 +214,8 @@ void PlotWnd::ApplyTextSize() {
 }
 
 void PlotWnd::FitBoxes() {
-  // The rectangles' widths come from the layout: bring it up to date first.
-  engine::Canvas::RefreshAll();
+  // The rectangles' widths follow their anchors and sizes as soon as those are set (a placement
+  // is worked out again when read after a change), so no canvas refresh is needed here.
   const float canvasHeight = GetSceneObject()->RectSize().y;
   if (btnDialogue && btnDialogue->GetSceneObject()->HasLayout() && textDialog) {
     engine::SceneObject* box = btnDialogue->GetSceneObject();

@@ -13,6 +13,7 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
 #include "game/model/text_fit.h"
@@ -285,6 +286,30 @@ TEST_F(ComfortsTest, TheGamesTimeStandsUnderAModalWindowAndGoesOnAfter) {
   EXPECT_FLOAT_EQ(State().blockedSeconds, 0);
   Run("key return");
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
+}
+
+TEST_F(ComfortsTest, DownWalksTheSettingsInReadingOrder) {
+  OpenAt("c1-a");
+  Run("key escape");
+  ASSERT_TRUE(Shown(UIWndType::SetWnd));
+  // Each Down goes to the next control a reader meets: rows from the top, each from the left.
+  std::vector<engine::Vec3> seen;
+  for (int k = 0; k < 20; ++k) {
+    Run("key down");
+    const engine::SceneObject* focused = engine::EventSystem::Current()->Selected();
+    ASSERT_NE(focused, nullptr);
+    const engine::Rect r = focused->LocalRect();
+    const engine::Vec3 centre = focused->TransformPoint({r.x + r.width / 2, r.y + r.height / 2, 0});
+    if (!seen.empty() && centre == seen.back()) break;  // the last control: Down stops there
+    if (!seen.empty()) {
+      const engine::Vec3 last = seen.back();
+      const bool sameRow = std::abs(centre.y - last.y) < 0.01f * std::abs(last.y) + 1e-3f;
+      EXPECT_TRUE(centre.y < last.y || (sameRow && centre.x > last.x))
+          << focused->Path() << " comes after a control below it or to its right";
+    }
+    seen.push_back(centre);
+  }
+  EXPECT_GE(seen.size(), 6u) << "the tabs, close, the two volumes and the slots' buttons";
 }
 
 TEST_F(ComfortsTest, ConfirmationsAnswerToReturnAndEscape) {

@@ -143,9 +143,25 @@ void CanvasRenderer::Record() {
                          .rect = clip});
       }
     }
+    // The focus's frame is drawn just after the focused control and what it holds, so whatever
+    // is drawn over the control (a window opened above it) covers its frame too.
     const EventSystem* events = EventSystem::Current();
     const SceneObject* focused = events ? events->Selected() : nullptr;
+    if (focused && (!focused->ActiveInHierarchy() || Canvas::Of(focused) != canvas)) focused = nullptr;
+    bool inFocused = false;
+    auto frameFocus = [&] {
+      // Keyed apart from the graphics' ids and the cameras' backgrounds.
+      recording_->BeginGroup(uint64_t{1} << 62 | static_cast<uint32_t>(focused->GetInstanceId()), clipped ? &clip : nullptr);
+      DrawFocusRing(map, *focused);
+      focused = nullptr;
+    };
     for (Graphic* graphic : canvas->GraphicsInDrawOrder()) {
+      if (focused) {
+        const SceneObject* so = graphic->GetSceneObject();
+        const bool inside = so == focused || so->IsChildOf(focused);
+        if (inFocused && !inside) frameFocus();
+        inFocused = inside;
+      }
       recording_->BeginGroup(static_cast<uint32_t>(graphic->GetInstanceId()), clipped ? &clip : nullptr);
       if (auto* image = dynamic_cast<Image*>(graphic)) {
         DrawImage(map, *image);
@@ -155,11 +171,7 @@ void CanvasRenderer::Record() {
         DrawOther(*canvas, *graphic);
       }
     }
-    if (focused && focused->ActiveInHierarchy() && Canvas::Of(focused) == canvas) {
-      // Keyed apart from the graphics' ids and the cameras' backgrounds.
-      recording_->BeginGroup(uint64_t{1} << 62 | static_cast<uint32_t>(focused->GetInstanceId()), clipped ? &clip : nullptr);
-      DrawFocusRing(map, *focused);
-    }
+    if (focused) frameFocus();
   }
 }
 

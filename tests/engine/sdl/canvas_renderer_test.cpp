@@ -174,6 +174,11 @@ TEST_F(OffscreenTest, TheKeyboardFocusIsFramedAndTheFrameGoesWithIt) {
   ExpectColor(24, 50, ring, "left of it");
   ExpectColor(50, 38, kBlack, "the gap between the control and its frame");
   ExpectColor(150, 34, kBlack, "no frame around the other control");
+  // A window drawn over the focused control covers its frame as well.
+  Image* cover = AddImage("window", {-50, 0}, {100, 60}, kRed);
+  Render();
+  ExpectColor(50, 34, kRed, "under a window above it");
+  cover->GetSceneObject()->SetActive(false);
   events->SetSelected(nullptr);
   Render();
   ExpectColor(50, 34, kBlack, "the frame goes with the focus");

@@ -325,7 +325,14 @@ void PlayOne(const PlotData& data, const Characters* table, Recorder& recorder,
 
 }  // namespace
 
+size_t PlayReport::SourceText() const {
+  size_t count = 0;
+  for (const PlayChapter& c : chapters) count += c.sourceText;
+  return count;
+}
+
 bool PlayReport::Ok() const {
+  if (translated && SourceText() > 0) return false;
   for (const PlayFinding& f : findings) {
     if (f.error) return false;
   }
@@ -491,7 +498,12 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
     out << "nolt-plot play: every item reached, no errors\n";
   } else {
     out << "nolt-plot play: " << unreached << (unreached == 1 ? " item" : " items") << " never reached, " << errors
-        << (errors == 1 ? " error" : " errors") << ", " << report.stuck.size() << " stuck\n";
+        << (errors == 1 ? " error" : " errors") << ", " << report.stuck.size() << " stuck";
+    if (report.translated) {
+      const size_t source = report.SourceText();
+      out << ", " << source << (source == 1 ? " string" : " strings") << " in the source text";
+    }
+    out << "\n";
   }
 }
 
@@ -511,6 +523,11 @@ int RunPlay(const PlayOptions& options, std::ostream& out) {
         options.project, GameData::Scripts::Config::PathDefine::StringsXmlPath(options.language));
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
+      if (options.translated) {
+        out << "nolt-plot: error: no string table for " << options.language << " at " << path
+            << ", and --translated wants every string translated\n";
+        return 1;
+      }
       out << "nolt-plot: warning: no string table for " << options.language << " at " << path
           << "; the story plays in its source text\n";
     } else {
@@ -531,6 +548,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out) {
   if (!table) out << "nolt-plot: warning: no character table at " << cast << "; a new game starts without properties\n";
   PlayReport report = PlayStory(edition ? *edition->data : *data, table.get(), options);
   if (edition) {
+    report.translated = options.translated;
     report.language = edition->language;
     report.languageSummary = edition->Summary();
     std::unordered_map<std::string, size_t> chapterOf;

@@ -272,7 +272,7 @@ class Session {
         const std::string text = TextUtil::Trim(book->item->Book->Content());
         out_ << "\n〔书页〕\n";
         Type(text, kBookCharSeconds);
-        out_ << "\n　　" << Model::BookTitle(*book->item->Book) << "\n";
+        out_ << "\n　　" << Model::BookTitle(*book->item->Book, Service::StoryLanguage::Instance()->Typography()) << "\n";
         held += TextUtil::Utf16Length(text) * kBookCharSeconds;
       } else if (const auto* card = std::get_if<beat::Card>(&b)) {
         using Kind = beat::Card::Kind;
@@ -285,7 +285,7 @@ class Session {
         scenePending_ = true;
       } else if (const auto* line = std::get_if<beat::Line>(&b)) {
         ShowScene();
-        out_ << Coloured(Model::LineText(*line->item->Dialog), options_.colour) << "\n";
+        out_ << Coloured(Model::LineText(*line->item->Dialog, Service::StoryLanguage::Instance()->Typography()), options_.colour) << "\n";
       } else if (const auto* narration = std::get_if<beat::Narration>(&b)) {
         ShowScene();
         out_ << "　" << Coloured(Model::NarrationText(*narration->item->Narrator), options_.colour) << "\n";

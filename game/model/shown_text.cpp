@@ -4,13 +4,24 @@
 
 #include "engine/ui/text.h"
 #include "engine/core/utf8.h"
+#include "game/model/string_table.h"
 #include "game/model/text_util.h"
 
 namespace GameData::Scripts::Model {
 
 using NoltFramework::Util::TextUtil;
 
-std::string LineText(const Dialog& dialog) {
+const Typography& TypographyOf(std::string_view language) {
+  static const Typography kChinese{"：", "　", "《", "》", "——"};
+  static const Typography kLatin{": ", ": ", "", "", "— "};
+  return language == kSourceLanguage ? kChinese : kLatin;
+}
+
+std::string SpeakerLabel(std::string_view name, const Typography& typography) {
+  return std::string(name) + std::string(typography.speakerMark);
+}
+
+std::string LineText(const Dialog& dialog, const Typography& typography) {
   const std::string content = dialog.Content();
   std::string line = content;
   if (dialog.DialogType == DialogType::Psychological) {
@@ -18,14 +29,17 @@ std::string LineText(const Dialog& dialog) {
   } else if (dialog.DialogType == DialogType::Action) {
     line = TextUtil::SetTextColor(content, TextUtil::TextColor::Blue);
   }
-  return TextUtil::SetTextColor(dialog.Name + "：", TextUtil::TextColor::Gray) + line;
+  return TextUtil::SetTextColor(SpeakerLabel(dialog.Name, typography), TextUtil::TextColor::Gray) + line;
 }
 
 std::string NarrationText(const Narrator& narrator) { return WithoutStraySpaces(TextUtil::Trim(narrator.Content())); }
 
 std::string BookText(const Book& book) { return WithoutStraySpaces(TextUtil::Trim(book.Content())); }
 
-std::string BookTitle(const Book& book) { return "——《" + book.BookName + "》"; }
+std::string BookTitle(const Book& book, const Typography& typography) {
+  return std::string(typography.signature) + std::string(typography.bookOpen) + book.BookName +
+         std::string(typography.bookClose);
+}
 
 namespace {
 

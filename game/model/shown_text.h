@@ -12,15 +12,28 @@
 
 namespace GameData::Scripts::Model {
 
-/// The dialogue box's text: the speaker and "：" in grey, then the line, green for an inner
+/// The marks the views set around the story's words, by the language the words are in: Chinese
+/// punctuation in the source language, the Latin forms in any other.
+struct Typography {
+  std::string_view speakerMark;  ///< after a speaker's name before the line: "：" / ": "
+  std::string_view entryGap;     ///< between a history entry's speaker or book and its words: "　" / ": "
+  std::string_view bookOpen, bookClose;  ///< around a book's name: "《" "》" / nothing
+  std::string_view signature;    ///< before the book's name signing its page: "——" / "— "
+};
+/// The typography of a language tag: the source language's for kSourceLanguage, else the Latin one.
+const Typography& TypographyOf(std::string_view language);
+
+/// The speaker's name as it stands before a line: "危澜：", "Wei Lan: ".
+std::string SpeakerLabel(std::string_view name, const Typography& typography);
+/// The dialogue box's text: the speaker's label in grey, then the line, green for an inner
 /// thought and blue for an action (colour tags included).
-std::string LineText(const Dialog& dialog);
+std::string LineText(const Dialog& dialog, const Typography& typography);
 /// The narration box's text: trimmed, without stray spaces.
 std::string NarrationText(const Narrator& narrator);
 /// The book page's text: trimmed, without stray spaces.
 std::string BookText(const Book& book);
-/// The book's title under its page, signed with the book's own dash: "——《name》".
-std::string BookTitle(const Book& book);
+/// The book's title under its page, signed with a dash: "——《name》", "— name".
+std::string BookTitle(const Book& book, const Typography& typography);
 /// A chapter's card at its start: "第三章" and its title on a line of their own ("第十二章" and so
 /// on; the number itself past 99).
 std::string ChapterCardText(int32_t number, const std::string& title);

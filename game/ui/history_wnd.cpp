@@ -11,6 +11,7 @@
 #include "game/model/story.h"
 #include "game/model/text_fit.h"
 #include "game/service/preferences.h"
+#include "game/service/story_language.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 
@@ -49,13 +50,16 @@ std::string SpeakerColour(const std::string& speaker) {
 }  // namespace
 
 std::string HistoryWnd::EntryText(const HistoryEntry& entry) {
+  const Model::Typography& typography = Service::StoryLanguage::Instance()->Typography();
+  const std::string gap(typography.entryGap);
   switch (entry.kind) {
     case HistoryKind::Line:
-      return "<color=" + SpeakerColour(entry.speaker) + ">" + entry.speaker + "</color>　" + entry.text;
+      return "<color=" + SpeakerColour(entry.speaker) + ">" + entry.speaker + "</color>" + gap + entry.text;
     case HistoryKind::Narration:
       return std::string("<color=") + kNarrationColour + ">" + entry.text + "</color>";
     case HistoryKind::Book:
-      return "<color=" + std::string(kSpeakerColour) + ">《" + entry.speaker + "》</color>　" + entry.text;
+      return "<color=" + std::string(kSpeakerColour) + ">" + std::string(typography.bookOpen) + entry.speaker +
+             std::string(typography.bookClose) + "</color>" + gap + entry.text;
     case HistoryKind::Choice:
       return std::string("<color=") + kChoiceColour + ">▶ " + entry.text + "</color>";
   }

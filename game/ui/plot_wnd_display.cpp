@@ -15,6 +15,7 @@
 #include "framework/util/nolt_log.h"
 #include "game/config/img_const.h"
 #include "game/model/shown_text.h"
+#include "game/service/story_language.h"
 #include "game/model/text_fit.h"
 #include "game/model/text_util.h"
 #include "game/service/game_shell.h"
@@ -288,7 +289,7 @@ void PlotWnd::LoadDialog(const PlotItem& item, bool hasOption) {
     SetText(txtRightName.Get(), d.Name);
   }
   ShowNamePlates(true);
-  SetText(textDialog.Get(), Model::LineText(d));
+  SetText(textDialog.Get(), Model::LineText(d, Service::StoryLanguage::Instance()->Typography()));
 }
 
 void PlotWnd::ShowNamePlates(bool shown) {

@@ -12,6 +12,7 @@
 #include "game/service/timer_svc.h"
 #include "game/service/content_faults.h"
 #include "game/service/game_shell.h"
+#include "game/service/story_language.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/text_fades.h"
 
@@ -92,7 +93,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
     }
     if (engine::Text* title = txtBookName.Get()) {
       title->SetAlpha(0);
-      title->SetText(Model::BookTitle(*item->Book));
+      title->SetText(Model::BookTitle(*item->Book, Service::StoryLanguage::Instance()->Typography()));
     }
     tipBling_ = TextFades::TextBling(txtTip.Get());
     words = Model::BookText(*item->Book);

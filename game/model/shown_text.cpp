@@ -11,6 +11,13 @@ namespace GameData::Scripts::Model {
 
 using NoltFramework::Util::TextUtil;
 
+namespace {
+
+/// The first character of the wide scripts: CJK radicals, ideographs, kana, full-width forms.
+constexpr char32_t kFirstWide = 0x2E80;
+
+}  // namespace
+
 const Typography& TypographyOf(std::string_view language) {
   static const Typography kChinese{"：", "　", "《", "》", "——"};
   static const Typography kLatin{": ", ": ", "", "", "— "};
@@ -73,8 +80,37 @@ std::string PlainText(std::string_view text) {
   return plain;
 }
 
+double TypingShare(char32_t c) {
+  if (c == U'\n') return 0;
+  const bool punctuation = c >= 0x2000 && c <= 0x206F;
+  return c >= kFirstWide || punctuation ? 1 : kLatinTypingShare;
+}
+
+double TypingLength(std::string_view plain) {
+  double length = 0;
+  for (size_t at = 0; at < plain.size();) {
+    const engine::utf8::Decoded d = engine::utf8::DecodeAt(plain, at);
+    length += TypingShare(d.codePoint);
+    at += d.bytes;
+  }
+  return length;
+}
+
+size_t TypedCharacters(std::string_view plain, double length) {
+  size_t shown = 0;
+  double paid = 0;
+  for (size_t at = 0; at < plain.size();) {
+    const engine::utf8::Decoded d = engine::utf8::DecodeAt(plain, at);
+    paid += TypingShare(d.codePoint);
+    // A hair's allowance, so sums of quarters that make a whole pay for it.
+    if (paid > length + 1e-9) break;
+    if (d.codePoint != U'\n') ++shown;
+    at += d.bytes;
+  }
+  return shown;
+}
+
 std::string WithoutStraySpaces(std::string_view text) {
-  constexpr char32_t kFirstWide = 0x2E80;
   auto wideAt = [text](size_t at) { return engine::utf8::DecodeAt(text, at).codePoint >= kFirstWide; };
   std::string out;
   out.reserve(text.size());

@@ -39,6 +39,24 @@ std::string BookTitle(const Book& book, const Typography& typography);
 std::string ChapterCardText(int32_t number, const std::string& title);
 /// The card of the ending reached: "结局" and its name.
 std::string EndingCardText(const std::string& name);
+/// Seconds a Chinese character takes to type on a book's page and on a card (a date, a chapter's
+/// title, an ending's name).
+inline constexpr double kBookCharSeconds = 0.01, kCardCharSeconds = 0.08;
+/// The share of a Chinese character's typing time any other character takes (a Latin letter, a
+/// space, a digit): a Latin word spells in about four letters what Chinese writes in one
+/// character, so a page or a card types in about as long in either language.
+inline constexpr double kLatinTypingShare = 0.25;
+/// A character's typing time in Chinese characters: 1 for those Chinese text sets a full width
+/// (at U+2E80 or above: ideographs, kana, full-width forms; and the general punctuation, U+2000 to
+/// U+206F: dashes, ellipses, quotation marks), kLatinTypingShare for any other, none for a line
+/// feed (no character shows).
+double TypingShare(char32_t c);
+/// The typing time of a plain text (no colour tags), in Chinese characters.
+double TypingLength(std::string_view plain);
+/// How many characters of a plain text show once typed for `length` Chinese characters' time:
+/// those paid for whole, line feeds not counted (a layout places no character for them).
+size_t TypedCharacters(std::string_view plain, double length);
+
 /// The characters a text control shows of text: its colour tags taken out (a tag the control
 /// would not read stays, as it would show).
 std::string PlainText(std::string_view text);

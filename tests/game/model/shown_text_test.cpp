@@ -49,5 +49,34 @@ TEST(ShownTextTest, TheSpeakerAndTheBookAreMarkedAsTheirLanguageWritesThem) {
   EXPECT_EQ(SpeakerLabel("危澜", chinese), "危澜：");
 }
 
+/// A Latin character types in a quarter of a Chinese one's time, so a date card such as
+/// "霜降前三日　黄昏" (8 characters) and "Three days before First Frost, dusk" (35) type in about as
+/// long; the dashes, ellipses and quotation marks Chinese sets full width count whole; a line feed
+/// is free and shows nothing.
+TEST(ShownTextTest, LatinTextTypesInAQuarterOfAChineseCharactersTime) {
+  struct Case {
+    const char* plain;
+    double length;
+  };
+  const Case lengths[] = {
+      {"", 0}, {"到了。", 3}, {"Here we are.", 3}, {"a\nb", 0.5}, {"……", 2}, {"霜降前三日　黄昏", 8},
+      {"Three days before First Frost, dusk", 8.75},
+  };
+  for (const Case& c : lengths) EXPECT_DOUBLE_EQ(TypingLength(c.plain), c.length) << c.plain;
+
+  struct Typed {
+    const char* plain;
+    double length;
+    size_t shown;
+  };
+  const Typed typed[] = {
+      {"霜降", 0.99, 0}, {"霜降", 1, 1},    {"霜降", 2, 2},       {"Here", 0.75, 3}, {"Here", 1, 4},
+      {"ab\ncd", 0.5, 2}, {"ab\ncd", 0.75, 3}, {"ab\ncd", 10, 4}, {"", 1, 0},        {"a霜", 1, 1},
+  };
+  for (const Typed& t : typed) {
+    EXPECT_EQ(TypedCharacters(t.plain, t.length), t.shown) << t.plain << " after " << t.length;
+  }
+}
+
 }  // namespace
 }  // namespace GameData::Scripts::Model

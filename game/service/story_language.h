@@ -35,9 +35,6 @@ class StoryLanguage : public NoltFramework::Util::Singleton<StoryLanguage> {
     return Model::TypographyOf(edition_.data ? edition_.language : Model::kSourceLanguage);
   }
 
-  /// An ending's name in the current language: its switch value's translation, else the value.
-  const std::string& EndingName(const std::string& value) const { return edition_.EndingName(value); }
-
  private:
   /// The current language's table, read on first use; null without one.
   const Model::StringTable* Table();

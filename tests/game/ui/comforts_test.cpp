@@ -24,6 +24,7 @@
 #include "game/service/preferences.h"
 #include "game/service/voice_svc.h"
 #include "game/sys/player_data.h"
+#include "game/ui/history_wnd.h"
 #include "game/ui/set_wnd.h"
 #include "game/ui/story_fixture.h"
 #include "support/temp_dir.h"
@@ -267,6 +268,21 @@ TEST_F(ComfortsTest, TheHistoryHoldsTheLinesInOrderAndAPressOnOneGoesBackToIt) {
   EXPECT_FALSE(Shown(UIWndType::HistoryWnd));
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
   EXPECT_EQ(Switch("路线"), "<unset>");
+}
+
+/// A translated speaker's name is not the character table's: the history finds the character by
+/// the line's portrait, so the name keeps its colour.
+TEST_F(ComfortsTest, TheHistoryColoursATranslatedSpeakerAsTheSource) {
+  OpenAt("c1-a");
+  const Model::HistoryEntry chinese{Model::HistoryKind::Line, "c1-a", "危澜", "到了。"};
+  Model::HistoryEntry english = chinese;
+  english.speaker = "Wei Lan";
+  auto colour = [](const std::string& text) { return text.substr(0, text.find('>') + 1); };
+  const std::string shown = colour(UIWnd::HistoryWnd::EntryText(chinese));
+  EXPECT_NE(shown, "<color=#E8D9B8>") << "the character's own colour, not the plain one";
+  EXPECT_EQ(colour(UIWnd::HistoryWnd::EntryText(english)), shown);
+  english.plotId = "c1-missing";
+  EXPECT_EQ(colour(UIWnd::HistoryWnd::EntryText(english)), "<color=#E8D9B8>") << "no line, no portrait: the plain one";
 }
 
 TEST_F(ComfortsTest, TheGamesTimeStandsUnderAModalWindowAndGoesOnAfter) {

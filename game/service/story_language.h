@@ -10,6 +10,7 @@
 
 #include "framework/util/singleton.h"
 #include "game/model/plot_data.h"
+#include "game/model/shown_text.h"
 #include "game/model/story_edition.h"
 #include "game/model/string_table.h"
 
@@ -28,8 +29,11 @@ class StoryLanguage : public NoltFramework::Util::Singleton<StoryLanguage> {
   /// up the strings that show the source text instead (Model::StoryEdition::Summary).
   std::shared_ptr<Model::PlotData> Apply(std::shared_ptr<Model::PlotData> source);
 
-  /// An ending's name in the current language: its switch value's translation, else the value.
-  const std::string& EndingName(const std::string& value) const { return edition_.EndingName(value); }
+  /// The marks the views set around the story's words: those of the edition applied last, the
+  /// source language's while none is (no table, or the source language chosen).
+  const Model::Typography& Typography() const {
+    return Model::TypographyOf(edition_.data ? edition_.language : Model::kSourceLanguage);
+  }
 
  private:
   /// The current language's table, read on first use; null without one.

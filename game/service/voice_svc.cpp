@@ -2,6 +2,7 @@
 
 #include "game/model/shown_text.h"
 #include "game/service/preferences.h"
+#include "game/service/story_language.h"
 
 namespace GameData::Scripts::Service {
 
@@ -16,8 +17,7 @@ void VoiceSvc::Say(std::string_view text) {
 
 void VoiceSvc::SayLine(std::string_view speaker, std::string_view text) {
   if (!On()) return;
-  std::string said(speaker);
-  if (!said.empty()) said += "：";
+  std::string said = speaker.empty() ? "" : Model::SpeakerLabel(speaker, StoryLanguage::Instance()->Typography());
   said += text;
   Say(said);
 }

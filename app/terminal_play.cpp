@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/utf8.h"
 #include "engine/platform/platform.h"
 #include "engine/record/json_codec.h"
 #include "engine/runtime/runtime.h"
@@ -53,7 +54,6 @@ constexpr double kStallSeconds = 600;
 /// The moment between a move of the player's and the next, in a pipe's story time.
 constexpr float kSettleSeconds = 0.05f;
 /// Seconds a character of a book page and of a date card takes to type, as the window types them.
-constexpr double kBookCharSeconds = 0.01, kCardCharSeconds = 0.08;
 /// Volumes a slot saved from the terminal keeps (the game's start-up ones; 0 once muted).
 constexpr float kMusicVolume = 0.1f, kSoundVolume = 0.2f;
 
@@ -274,21 +274,21 @@ class Session {
       if (const auto* book = std::get_if<beat::Book>(&b)) {
         const std::string text = TextUtil::Trim(book->item->Book->Content());
         out_ << "\n" << UiText("terminal.book") << "\n";
-        Type(text, kBookCharSeconds);
-        out_ << "\n　　" << Model::BookTitle(*book->item->Book) << "\n";
-        held += TextUtil::Utf16Length(text) * kBookCharSeconds;
+        Type(text, Model::kBookCharSeconds);
+        out_ << "\n　　" << Model::BookTitle(*book->item->Book, Service::StoryLanguage::Instance()->Typography()) << "\n";
+        held += Model::TypingLength(Model::PlainText(text)) * Model::kBookCharSeconds;
       } else if (const auto* card = std::get_if<beat::Card>(&b)) {
         using Kind = beat::Card::Kind;
         out_ << "\n" << UiText(card->kind == Kind::Chapter ? "terminal.card_chapter" : card->kind == Kind::Ending ? "terminal.card_ending" : "terminal.card_date") << "\n";
-        Type(card->text, kCardCharSeconds);
+        Type(card->text, Model::kCardCharSeconds);
         out_ << "\n";
-        held += TextUtil::Utf16Length(card->text) * kCardCharSeconds;
+        held += Model::TypingLength(Model::PlainText(card->text)) * Model::kCardCharSeconds;
       } else if (std::holds_alternative<beat::SceneChange>(b)) {
         // The top bar shows once the story window does (after a date card).
         scenePending_ = true;
       } else if (const auto* line = std::get_if<beat::Line>(&b)) {
         ShowScene();
-        out_ << Coloured(Model::LineText(*line->item->Dialog), options_.colour) << "\n";
+        out_ << Coloured(Model::LineText(*line->item->Dialog, Service::StoryLanguage::Instance()->Typography()), options_.colour) << "\n";
       } else if (const auto* narration = std::get_if<beat::Narration>(&b)) {
         ShowScene();
         out_ << "　" << Coloured(Model::NarrationText(*narration->item->Narrator), options_.colour) << "\n";
@@ -332,11 +332,12 @@ class Session {
       return;
     }
     const std::string plain = Model::PlainText(text);
-    const size_t units = TextUtil::Utf16Length(plain);
-    for (size_t k = 0; k < units; ++k) {
-      out_ << TextUtil::Utf16Substring(plain, k, 1);
+    for (size_t at = 0; at < plain.size();) {
+      const engine::utf8::Decoded d = engine::utf8::DecodeAt(plain, at);
+      out_ << plain.substr(at, d.bytes);
       out_.flush();
-      std::this_thread::sleep_for(std::chrono::duration<double>(charSeconds));
+      at += d.bytes;
+      std::this_thread::sleep_for(std::chrono::duration<double>(Model::TypingShare(d.codePoint) * charSeconds));
     }
   }
 
@@ -463,13 +464,16 @@ class Session {
       return;
     }
     out_ << UiText("terminal.history") << "\n";
+    const Model::Typography& typography = Service::StoryLanguage::Instance()->Typography();
     for (size_t k = history.size() > kShown ? history.size() - kShown : 0; k < history.size(); ++k) {
       const Model::HistoryEntry& entry = history[k];
       const std::string text = Model::PlainText(entry.text);
       switch (entry.kind) {
-        case Model::HistoryKind::Line: out_ << "  " << UiText("terminal.history_line", {entry.speaker, text}) << "\n"; break;
+        case Model::HistoryKind::Line: out_ << "  " << Model::SpeakerLabel(entry.speaker, typography) << text << "\n"; break;
         case Model::HistoryKind::Narration: out_ << "  　" << text << "\n"; break;
-        case Model::HistoryKind::Book: out_ << "  " << UiText("history.book_title", {entry.speaker}) << "\n"; break;
+        case Model::HistoryKind::Book:
+          out_ << "  " << typography.bookOpen << entry.speaker << typography.bookClose << "\n";
+          break;
         case Model::HistoryKind::Choice: out_ << "  ▶ " << text << "\n"; break;
       }
     }

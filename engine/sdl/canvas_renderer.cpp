@@ -18,6 +18,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 
 namespace engine {
@@ -142,7 +143,25 @@ void CanvasRenderer::Record() {
                          .rect = clip});
       }
     }
+    // The focus's frame is drawn just after the focused control and what it holds, so whatever
+    // is drawn over the control (a window opened above it) covers its frame too.
+    const EventSystem* events = EventSystem::Current();
+    const SceneObject* focused = events ? events->Selected() : nullptr;
+    if (focused && (!focused->ActiveInHierarchy() || Canvas::Of(focused) != canvas)) focused = nullptr;
+    bool inFocused = false;
+    auto frameFocus = [&] {
+      // Keyed apart from the graphics' ids and the cameras' backgrounds.
+      recording_->BeginGroup(uint64_t{1} << 62 | static_cast<uint32_t>(focused->GetInstanceId()), clipped ? &clip : nullptr);
+      DrawFocusRing(map, *focused);
+      focused = nullptr;
+    };
     for (Graphic* graphic : canvas->GraphicsInDrawOrder()) {
+      if (focused) {
+        const SceneObject* so = graphic->GetSceneObject();
+        const bool inside = so == focused || so->IsChildOf(focused);
+        if (inFocused && !inside) frameFocus();
+        inFocused = inside;
+      }
       recording_->BeginGroup(static_cast<uint32_t>(graphic->GetInstanceId()), clipped ? &clip : nullptr);
       if (auto* image = dynamic_cast<Image*>(graphic)) {
         DrawImage(map, *image);
@@ -152,7 +171,23 @@ void CanvasRenderer::Record() {
         DrawOther(*canvas, *graphic);
       }
     }
+    if (focused) frameFocus();
   }
+}
+
+void CanvasRenderer::DrawFocusRing(const ScreenMap& map, const SceneObject& so) {
+  // A frame a little outside the control, in canvas units so it scales with the screen.
+  constexpr float kGap = 4, kWidth = 3;
+  constexpr Color kRing{0.95f, 0.68f, 0.38f, 1};
+  const Rect r = so.LocalRect();
+  const Affine2D m = so.WorldMatrix();
+  const float x0 = r.x - kGap - kWidth, x1 = r.x + r.width + kGap + kWidth;
+  const float y0 = r.y - kGap - kWidth, y1 = r.y + r.height + kGap + kWidth;
+  const std::array<std::array<float, 4>, 4> edges{{{x0, y0, x1, y0 + kWidth},
+                                                   {x0, y1 - kWidth, x1, y1},
+                                                   {x0, y0 + kWidth, x0 + kWidth, y1 - kWidth},
+                                                   {x1 - kWidth, y0 + kWidth, x1, y1 - kWidth}}};
+  for (const auto& [ex0, ey0, ex1, ey1] : edges) DrawScreenQuad(nullptr, 0, 0, {}, map.Corners(m, ex0, ey0, ex1, ey1), kRing);
 }
 
 void CanvasRenderer::DrawImage(const ScreenMap& map, const Image& image) {
@@ -463,7 +498,7 @@ const TextLayout* CanvasRenderer::LayoutFor(const Text& text, int pixelSize, int
 
 SDL_Texture* CanvasRenderer::BakedCopy(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
                                        SDL_Color tint) {
-  if (static_cast<int64_t>(width) * height > kMaxBakedPixels || std::getenv("NOBAKE")) return nullptr;
+  if (static_cast<int64_t>(width) * height > kMaxBakedPixels) return nullptr;
   const BakeKey key{texture, source.x, source.y, source.w, source.h, width, height, tint.r, tint.g, tint.b, tint.a};
   auto [it, made] = baked_.try_emplace(key);
   Baked& entry = it->second;

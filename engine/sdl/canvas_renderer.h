@@ -129,6 +129,9 @@ class CanvasRenderer {
   void DrawImage(const ScreenMap& map, const Image& image);
   void DrawText(const ScreenMap& map, const Text& text);
   void DrawOther(const Canvas& canvas, const Graphic& graphic);
+  /// The keyboard focus (the event system's selected object), drawn as a frame around it after
+  /// it and what it holds, so a player who plays with keys sees where Return goes.
+  void DrawFocusRing(const ScreenMap& map, const SceneObject& so);
   /// Draws the source rectangle (pixels) of a texture, or a colour without one, over four screen
   /// points in the target's pixels (lower-left, lower-right, upper-right, upper-left); a tint
   /// above 1 brightens the texture.

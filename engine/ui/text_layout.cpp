@@ -51,6 +51,8 @@ bool Dropped(char32_t c) {
 
 bool CanBreakBetween(char32_t before, char32_t after) {
   if (NoBreakBefore(after) || NoBreakAfter(before)) return false;
+  // An ellipsis that opens a Latin word ("…Then") stays with it.
+  if (before == kEllipsis && !BreaksAnywhere(after)) return false;
   return before == kZeroWidthSpace || after == kZeroWidthSpace || BreaksAnywhere(before) || BreaksAnywhere(after);
 }
 

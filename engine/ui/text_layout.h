@@ -4,7 +4,8 @@
 // of Chinese text (between any two Chinese characters, never before closing or after opening
 // punctuation, no single character left alone on the last line of a paragraph that has ended: a
 // line feed follows it, or it ends a sentence or breaks off with a dash) and of Latin text (at
-// spaces; a word breaks only when it is longer than the whole line, without a hyphen). Any text
+// spaces, never inside a word: its hyphens, apostrophes, quotes and an ellipsis opening it stay;
+// a word breaks only when it is longer than the whole line, without a hyphen). Any text
 // lays out in bounded memory and without overflow: lines are at most kMaxLineWidth pixels wide
 // and at most kMaxLines are kept; the rest is cut.
 #include <cstddef>

@@ -121,7 +121,7 @@ class WndBase : public engine::Component {
 
   // --- Keyboard focus (the current event system's selected object) ----------------------------
   /// The controls Up and Down move the focus over, in order; the base: every active, interactable
-  /// button and slider under the window, in the order of the tree.
+  /// button and slider under the window, in reading order (rows from the top, each from the left).
   virtual std::vector<engine::SceneObject*> Focusables() const;
   /// Moves the focus step places along Focusables (+1 down, -1 up), stopping at the ends; with no
   /// focus yet the first step focuses the first (down) or the last (up). False when there is

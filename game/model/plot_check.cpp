@@ -72,12 +72,13 @@ int LineIn(std::string_view text, size_t offset, int start) {
 class ChapterCheck {
  public:
   ChapterCheck(const Chapter& chapter, size_t position, bool hasNextChapter, const PlotLines* lines,
-               std::vector<PlotFinding>& findings)
+               const Typography& typography, std::vector<PlotFinding>& findings)
       : chapter_(chapter),
         position_(position),
         id_("c" + std::to_string(position + 1)),
         hasNextChapter_(hasNextChapter),
         lines_(lines),
+        typography_(typography),
         findings_(findings) {}
 
   void Run() {
@@ -334,7 +335,7 @@ class ChapterCheck {
       CheckShownText(item, item.Book->StoredContent(), true, at ? at->bookText : 0, "the book's text");
     } else if (item.PlotType == PlotType::Dialog && item.Dialog) {
       CheckShownText(item, item.Dialog->StoredContent(), true, at ? at->dialogText : 0, "the line's text");
-      CheckFit(item, LineText(*item.Dialog), kDialogueBox, at ? at->dialogText : 0, "the line");
+      CheckFit(item, LineText(*item.Dialog, typography_), kDialogueBox, at ? at->dialogText : 0, "the line");
       CheckFit(item, item.Dialog->Name, kNamePlate, at ? at->plot : 0, "the speaker's name");
     } else if (item.PlotType == PlotType::Narrator && item.Narrator) {
       CheckShownText(item, item.Narrator->StoredContent(), true, at ? at->narratorText : 0, "the narration's text");
@@ -386,19 +387,23 @@ class ChapterCheck {
   std::string id_;
   bool hasNextChapter_;
   const PlotLines* lines_;
+  const Typography& typography_;
   std::vector<PlotFinding>& findings_;
   std::unordered_map<std::string, size_t> index_;
 };
 
 }  // namespace
 
-std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* lines) {
+std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* lines, std::string_view language) {
   std::vector<PlotFinding> findings;
   size_t count = data.ChapterList.size();
   if (count == 0) {
     findings.push_back({true, "", "", "the plot data has no chapter; a new game cannot start", lines ? lines->root : 0});
   }
-  for (size_t n = 0; n < count; ++n) ChapterCheck(data.ChapterList[n], n, n + 1 < count, lines, findings).Run();
+  const Typography& typography = TypographyOf(language);
+  for (size_t n = 0; n < count; ++n) {
+    ChapterCheck(data.ChapterList[n], n, n + 1 < count, lines, typography, findings).Run();
+  }
   return findings;
 }
 

@@ -18,10 +18,12 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/model/plot_data.h"
 #include "game/model/plot_file.h"
+#include "game/model/string_table.h"
 
 namespace GameData::Scripts::Model {
 
@@ -36,8 +38,10 @@ struct PlotFinding {
 };
 
 /// Every break of the rules in the plot data, chapter by chapter, in item order; lines (those of
-/// the file the data came from, when known) give each finding its line.
-std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* lines = nullptr);
+/// the file the data came from, when known) give each finding its line. language is the one the
+/// data's words are in (an edition's): the marks the views add to them are its.
+std::vector<PlotFinding> CheckPlotData(const PlotData& data, const PlotLines* lines = nullptr,
+                                       std::string_view language = kSourceLanguage);
 
 /// Checks each file and prints one line per finding ("FILE:LINE: CHAPTER PLOTID: error: MESSAGE",
 /// without ":LINE" where it is unknown) to out, then a summary. With packed (the project paths

@@ -11,6 +11,7 @@
 // The records belong to the root namespace of the data files: their binary class names carry no
 // namespace (library kDefaultLibrary). In C++ they live in GameData::Scripts::Model.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -233,7 +234,15 @@ struct Chapter {
 /// The whole story: the root element PlotData, one Chapter element per chapter.
 struct PlotData : NoltFramework::ResFram::ConifigFrame::ExcelBase {
   std::vector<Chapter> ChapterList;
+  /// In a translation (an edition), the endings' names by the value their switch holds; the
+  /// value itself is part of the story's rules and stays. Not stored in the plot files.
+  std::map<std::string, std::string> EndingNames;
 
+  /// The name an ending shows on its card: its translation, else its switch value.
+  const std::string& EndingName(const std::string& value) const {
+    auto it = EndingNames.find(value);
+    return it == EndingNames.end() ? value : it->second;
+  }
   bool operator==(const PlotData& other) const { return ChapterList == other.ChapterList; }
   /// The root element PlotData with Chapter children; binary class "PlotData".
   static const engine::rec::TypeDesc& Describe();

@@ -5,13 +5,31 @@
 #include "engine/ui/text.h"
 #include "engine/core/utf8.h"
 #include "game/model/interface_text.h"
+#include "game/model/string_table.h"
 #include "game/model/text_util.h"
 
 namespace GameData::Scripts::Model {
 
 using NoltFramework::Util::TextUtil;
 
-std::string LineText(const Dialog& dialog) {
+namespace {
+
+/// The first character of the wide scripts: CJK radicals, ideographs, kana, full-width forms.
+constexpr char32_t kFirstWide = 0x2E80;
+
+}  // namespace
+
+const Typography& TypographyOf(std::string_view language) {
+  static const Typography kChinese{"：", "　", "《", "》", "——"};
+  static const Typography kLatin{": ", ": ", "", "", "— "};
+  return language == kSourceLanguage ? kChinese : kLatin;
+}
+
+std::string SpeakerLabel(std::string_view name, const Typography& typography) {
+  return std::string(name) + std::string(typography.speakerMark);
+}
+
+std::string LineText(const Dialog& dialog, const Typography& typography) {
   const std::string content = dialog.Content();
   std::string line = content;
   if (dialog.DialogType == DialogType::Psychological) {
@@ -19,14 +37,17 @@ std::string LineText(const Dialog& dialog) {
   } else if (dialog.DialogType == DialogType::Action) {
     line = TextUtil::SetTextColor(content, TextUtil::TextColor::Blue);
   }
-  return TextUtil::SetTextColor(dialog.Name + "：", TextUtil::TextColor::Gray) + line;
+  return TextUtil::SetTextColor(SpeakerLabel(dialog.Name, typography), TextUtil::TextColor::Gray) + line;
 }
 
 std::string NarrationText(const Narrator& narrator) { return WithoutStraySpaces(TextUtil::Trim(narrator.Content())); }
 
 std::string BookText(const Book& book) { return WithoutStraySpaces(TextUtil::Trim(book.Content())); }
 
-std::string BookTitle(const Book& book) { return "——《" + book.BookName + "》"; }
+std::string BookTitle(const Book& book, const Typography& typography) {
+  return std::string(typography.signature) + std::string(typography.bookOpen) + book.BookName +
+         std::string(typography.bookClose);
+}
 
 namespace {
 
@@ -61,8 +82,37 @@ std::string PlainText(std::string_view text) {
   return plain;
 }
 
+double TypingShare(char32_t c) {
+  if (c == U'\n') return 0;
+  const bool punctuation = c >= 0x2000 && c <= 0x206F;
+  return c >= kFirstWide || punctuation ? 1 : kLatinTypingShare;
+}
+
+double TypingLength(std::string_view plain) {
+  double length = 0;
+  for (size_t at = 0; at < plain.size();) {
+    const engine::utf8::Decoded d = engine::utf8::DecodeAt(plain, at);
+    length += TypingShare(d.codePoint);
+    at += d.bytes;
+  }
+  return length;
+}
+
+size_t TypedCharacters(std::string_view plain, double length) {
+  size_t shown = 0;
+  double paid = 0;
+  for (size_t at = 0; at < plain.size();) {
+    const engine::utf8::Decoded d = engine::utf8::DecodeAt(plain, at);
+    paid += TypingShare(d.codePoint);
+    // A hair's allowance, so sums of quarters that make a whole pay for it.
+    if (paid > length + 1e-9) break;
+    if (d.codePoint != U'\n') ++shown;
+    at += d.bytes;
+  }
+  return shown;
+}
+
 std::string WithoutStraySpaces(std::string_view text) {
-  constexpr char32_t kFirstWide = 0x2E80;
   auto wideAt = [text](size_t at) { return engine::utf8::DecodeAt(text, at).codePoint >= kFirstWide; };
   std::string out;
   out.reserve(text.size());

@@ -216,7 +216,7 @@ void Story::OpenIntro(Beats& beats) {
 void Story::End(Beats& beats) {
   NoltLog::LogWarn("游戏结束");
   if (const std::string* ending = state_.switches.Find(kEndingSwitch); ending && !ending->empty()) {
-    beats.push_back(beat::Card{beat::Card::Kind::Ending, EndingCardText(*ending)});
+    beats.push_back(beat::Card{beat::Card::Kind::Ending, EndingCardText(data_ ? data_->EndingName(*ending) : *ending)});
   }
   beats.push_back(beat::Menu{true});
 }

@@ -48,11 +48,6 @@ std::string StoryEdition::Summary() const {
          std::to_string(strings - shown) + " show the source text (" + why + ")";
 }
 
-const std::string& StoryEdition::EndingName(const std::string& value) const {
-  auto it = endingNames.find(value);
-  return it == endingNames.end() ? value : it->second;
-}
-
 StoryEdition MakeEdition(const PlotData& source, const StringTable& table) {
   StoryEdition edition;
   edition.language = table.Language;
@@ -71,7 +66,7 @@ StoryEdition MakeEdition(const PlotData& source, const StringTable& table) {
       case TranslationState::Fresh: {
         std::string text = NoltFramework::Util::TextUtil::Trim(translation->Text);
         if (s.field == StringField::Ending) {
-          edition.endingNames.try_emplace(s.source, std::move(text));
+          edition.data->EndingNames.try_emplace(s.source, std::move(text));
         } else {
           Put(*edition.data, s, std::move(text));
         }

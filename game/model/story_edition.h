@@ -5,7 +5,6 @@
 // and switch value stays as it is, so a save made in one language loads in any other at the
 // same line.
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +17,8 @@ namespace GameData::Scripts::Model {
 
 struct StoryEdition {
   std::string language;
+  /// The story in the language, the endings' names among it (PlotData::EndingNames).
   std::shared_ptr<PlotData> data;
-  /// The endings' names in the language, by the value their switch holds.
-  std::map<std::string, std::string> endingNames;
   size_t strings = 0;  ///< the story's strings
   /// The keys of the strings shown in the source text, in story order, by why.
   std::vector<std::string> untranslated, stale, markupDiffers;
@@ -30,8 +28,6 @@ struct StoryEdition {
   /// One line for the log: "en: 120 of 430 strings translated; 310 show the source text (300
   /// untranslated, 8 stale, 2 with markup unlike the source's)", or "en: all 430 strings translated".
   std::string Summary() const;
-  /// An ending's name in the language: the translation of its switch value, else the value.
-  const std::string& EndingName(const std::string& value) const;
 };
 
 /// The edition of the table's language made from the source plot data.

@@ -35,6 +35,14 @@ TextFit FitOf(std::string_view text, const TextBox& box) {
   return {layout.lines.size(), static_cast<size_t>(box.height / metrics.LineSkip())};
 }
 
+float TextWidth(std::string_view text, int fontSize) {
+  if (fontSize <= 0) return 0;
+  NominalMetrics metrics(fontSize);
+  engine::TextLayoutOptions options;
+  options.wrap = false;
+  return static_cast<float>(engine::LayOutText({{PlainText(text), {}}}, metrics, options).width);
+}
+
 namespace {
 
 /// Two units wider per glyph and a quarter of leading cover the rounding at every scale the game

@@ -37,6 +37,10 @@ struct TextFit {
 };
 TextFit FitOf(std::string_view text, const TextBox& box);
 
+/// The canvas units the widest line of a text at fontSize takes, unwrapped, judged as FitOf
+/// judges (so a label this wide holds it in the real font too).
+float TextWidth(std::string_view text, int fontSize);
+
 /// The canvas units of height a text at fontSize takes in a box width units across, with room to
 /// spare for how the screen rounds a glyph's size to whole pixels (a glyph of 34 units drawn at
 /// 22.7 pixels takes 23): what a window grows its box to so that no line is cut.

@@ -15,6 +15,7 @@
 #include "framework/util/singleton.h"
 #include "game/model/interface_text.h"
 #include "game/model/plot_data.h"
+#include "game/model/shown_text.h"
 #include "game/model/story_edition.h"
 #include "game/model/string_table.h"
 
@@ -52,8 +53,11 @@ class StoryLanguage : public NoltFramework::Util::Singleton<StoryLanguage> {
   /// interface table in the bundles (in developer mode, in the project), sorted.
   std::vector<std::string> Languages() const;
 
-  /// An ending's name in the current language: its switch value's translation, else the value.
-  const std::string& EndingName(const std::string& value) const { return edition_.EndingName(value); }
+  /// The marks the views set around the story's words: those of the edition applied last, the
+  /// source language's while none is (no table, or the source language chosen).
+  const Model::Typography& Typography() const {
+    return Model::TypographyOf(edition_.data ? edition_.language : Model::kSourceLanguage);
+  }
 
  private:
   /// The current language's story table, read on first use; null without one.

@@ -18,7 +18,9 @@ void VoiceSvc::Say(std::string_view text) {
 
 void VoiceSvc::SayLine(std::string_view speaker, std::string_view text) {
   if (!On()) return;
-  Say(speaker.empty() ? std::string(text) : Model::UiText("voice.line", {speaker, text}));
+  std::string said = speaker.empty() ? "" : Model::SpeakerLabel(speaker, StoryLanguage::Instance()->Typography());
+  said += text;
+  Say(said);
 }
 
 void VoiceSvc::SayChoices(const std::vector<std::string>& choices) {

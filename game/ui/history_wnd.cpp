@@ -12,6 +12,7 @@
 #include "game/model/story.h"
 #include "game/model/text_fit.h"
 #include "game/service/preferences.h"
+#include "game/service/story_language.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 
@@ -32,10 +33,16 @@ constexpr const char* kSpeakerColour = "#E8D9B8";
 constexpr const char* kNarrationColour = "#C9C0AE";
 constexpr const char* kChoiceColour = "#F0B46A";
 
-/// The speaker's colour from the character table, lightened to read on the dark panel.
-std::string SpeakerColour(const std::string& speaker) {
+/// The speaker's colour from the character table, lightened to read on the dark panel. A name the
+/// table lacks (a translation's) finds its character by the portrait the line shows.
+std::string SpeakerColour(const HistoryEntry& entry) {
   const Model::PlayerData* player = Model::PlayerData::Instance();
-  const Model::CharacterInfo* info = player->charactersDic.Find(speaker);
+  const Model::CharacterInfo* info = player->charactersDic.Find(entry.speaker);
+  const Sys::PlotSys* plot = Sys::PlotSys::Instance();
+  const Model::PlotItem* item = plot && !info ? plot->FindPlot(entry.plotId) : nullptr;
+  for (const auto& [name, character] : player->charactersDic) {
+    if (item && item->Dialog && character.Narrow == item->Dialog->PicPath) info = &character;
+  }
   unsigned rgb = 0;
   if (!info || info->Color.size() < 6 || std::sscanf(info->Color.substr(0, 6).c_str(), "%6x", &rgb) != 1) {
     return kSpeakerColour;
@@ -50,15 +57,16 @@ std::string SpeakerColour(const std::string& speaker) {
 }  // namespace
 
 std::string HistoryWnd::EntryText(const HistoryEntry& entry) {
+  const Model::Typography& typography = Service::StoryLanguage::Instance()->Typography();
+  const std::string gap(typography.entryGap);
   switch (entry.kind) {
     case HistoryKind::Line:
-      return Model::UiText("history.line", {"<color=" + SpeakerColour(entry.speaker) + ">" + entry.speaker + "</color>", entry.text});
+      return "<color=" + SpeakerColour(entry) + ">" + entry.speaker + "</color>" + gap + entry.text;
     case HistoryKind::Narration:
       return std::string("<color=") + kNarrationColour + ">" + entry.text + "</color>";
     case HistoryKind::Book:
-      return Model::UiText("history.line", {"<color=" + std::string(kSpeakerColour) + ">" +
-                                                Model::UiText("history.book_title", {entry.speaker}) + "</color>",
-                                            entry.text});
+      return "<color=" + std::string(kSpeakerColour) + ">" + std::string(typography.bookOpen) + entry.speaker +
+             std::string(typography.bookClose) + "</color>" + gap + entry.text;
     case HistoryKind::Choice:
       return std::string("<color=") + kChoiceColour + ">▶ " + entry.text + "</color>";
   }

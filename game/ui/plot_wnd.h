@@ -133,6 +133,10 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   void ApplyTextSize();
   /// Grows the dialogue box, the narration panel and the choice buttons to hold their texts.
   void FitBoxes();
+  /// The top bar sets the place at its left and the date in its middle; a place or a date too
+  /// long for that (a translation's, on a narrow screen) would run into the other or into the
+  /// buttons, so then the two stand one above the other at the left, smaller.
+  void FitTopBar();
   /// Shows or hides the speakers' name plates (the choices stand over them).
   void ShowNamePlates(bool shown);
   /// The story system, or null with the line that says the story cannot step.
@@ -171,6 +175,10 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   struct Designed {
     int dialogue = 38, narration = 40, choice = 34;
     float dialogueBoxHeight = 320, narratorPanelHeight = 420, choiceHeight = 90, optionHeight = 300;
+    /// The top bar's place and date labels as the template lays them out.
+    engine::LayoutData place, date;
+    int placeFont = 40, dateFont = 36;
+    engine::TextAnchor dateAlignment = engine::TextAnchor::MiddleCenter;
   } designed_;
   /// The text size applied last, percent.
   int32_t textSize_ = 100;

@@ -15,6 +15,7 @@
 #include "framework/util/nolt_log.h"
 #include "game/config/img_const.h"
 #include "game/model/shown_text.h"
+#include "game/service/story_language.h"
 #include "game/model/text_fit.h"
 #include "game/model/text_util.h"
 #include "game/service/game_shell.h"
@@ -113,6 +114,13 @@ void PlotWnd::InitWnd(const ParaList& paraList) {
   if (option && option->HasLayout()) designed_.optionHeight = option->Layout().sizeDelta.y;
   if (btnSelect1 && btnSelect1->GetSceneObject()->HasLayout()) {
     designed_.choiceHeight = btnSelect1->GetSceneObject()->Layout().sizeDelta.y;
+  }
+  if (txtSceneName && txtDate && txtSceneName->GetSceneObject()->HasLayout() && txtDate->GetSceneObject()->HasLayout()) {
+    designed_.place = txtSceneName->GetSceneObject()->Layout();
+    designed_.date = txtDate->GetSceneObject()->Layout();
+    designed_.placeFont = txtSceneName->fontSize;
+    designed_.dateFont = txtDate->fontSize;
+    designed_.dateAlignment = txtDate->alignment;
   }
   ApplyTextSize();
   OnClick(btnNpc.Get(), [this](const std::any&) { ClickBtnNpc(); });
@@ -214,8 +222,8 @@ void PlotWnd::ApplyTextSize() {
 }
 
 void PlotWnd::FitBoxes() {
-  // The rectangles' widths come from the layout: bring it up to date first.
-  engine::Canvas::RefreshAll();
+  // The rectangles' widths follow their anchors and sizes as soon as those are set (a placement
+  // is worked out again when read after a change), so no canvas refresh is needed here.
   const float canvasHeight = GetSceneObject()->RectSize().y;
   if (btnDialogue && btnDialogue->GetSceneObject()->HasLayout() && textDialog) {
     engine::SceneObject* box = btnDialogue->GetSceneObject();
@@ -253,6 +261,42 @@ void PlotWnd::FitBoxes() {
     constexpr float kSpacing = 12;
     panel->Layout().sizeDelta.y = std::max(designed_.optionHeight, choicesHeight + kSpacing * static_cast<float>(shown - 1));
   }
+  FitTopBar();
+}
+
+void PlotWnd::FitTopBar() {
+  engine::Text* place = txtSceneName.Get();
+  engine::Text* date = txtDate.Get();
+  engine::Text* firstButton = txtHistory.Get();
+  if (!place || !date || !firstButton || !topInfo || !place->GetSceneObject()->HasLayout() ||
+      !date->GetSceneObject()->HasLayout() || !firstButton->GetSceneObject()->HasLayout()) {
+    return;
+  }
+  // Units kept clear between the labels, and the stacked rows' offsets and sizes.
+  constexpr float kGap = 30, kRowOffset = 20, kStackedScale = 0.8f;
+  const float width = topInfo->RectSize().x;
+  const engine::LayoutData& button = firstButton->GetSceneObject()->Layout();
+  // The buttons' labels are set to the right of their rectangles.
+  const float buttonsStart = width * button.anchorMin.x + button.anchoredPosition.x -
+                             Model::TextWidth(firstButton->GetText(), firstButton->fontSize);
+  const float placeEnd = designed_.place.anchoredPosition.x + Model::TextWidth(place->GetText(), designed_.placeFont);
+  const float dateHalf = Model::TextWidth(date->GetText(), designed_.dateFont) / 2;
+  const bool crowded = placeEnd + kGap > width / 2 - dateHalf || width / 2 + dateHalf + kGap > buttonsStart;
+  engine::LayoutData placeLayout = designed_.place, dateLayout = designed_.date;
+  place->fontSize = designed_.placeFont;
+  date->fontSize = designed_.dateFont;
+  date->alignment = designed_.dateAlignment;
+  if (crowded) {
+    placeLayout.anchoredPosition.y += kRowOffset;
+    dateLayout.anchorMin = dateLayout.anchorMax = placeLayout.anchorMin;
+    dateLayout.pivot = placeLayout.pivot;
+    dateLayout.anchoredPosition = {placeLayout.anchoredPosition.x, designed_.place.anchoredPosition.y - kRowOffset};
+    place->fontSize = static_cast<int>(static_cast<float>(designed_.placeFont) * kStackedScale);
+    date->fontSize = static_cast<int>(static_cast<float>(designed_.dateFont) * kStackedScale);
+    date->alignment = engine::TextAnchor::MiddleLeft;
+  }
+  place->GetSceneObject()->Layout() = placeLayout;
+  date->GetSceneObject()->Layout() = dateLayout;
 }
 
 void PlotWnd::ShowScene(const Model::SceneState& scene) {
@@ -288,7 +332,7 @@ void PlotWnd::LoadDialog(const PlotItem& item, bool hasOption) {
     SetText(txtRightName.Get(), d.Name);
   }
   ShowNamePlates(true);
-  SetText(textDialog.Get(), Model::LineText(d));
+  SetText(textDialog.Get(), Model::LineText(d, Service::StoryLanguage::Instance()->Typography()));
 }
 
 void PlotWnd::ShowNamePlates(bool shown) {
@@ -317,6 +361,7 @@ void PlotWnd::LoadSceneImg(const std::string& sceneBgPath, const std::string& sc
   ShowSprite(resSvc.Get(), imgScene.Get(), Config::Const::ImgConst::LOCATION, sceneBgPath);
   SetText(txtSceneName.Get(), sceneName);
   if (!sceneDate.empty()) SetText(txtDate.Get(), sceneDate);
+  FitTopBar();
 }
 
 void PlotWnd::ChangeDialogueActive(bool active) {

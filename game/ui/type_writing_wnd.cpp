@@ -8,11 +8,11 @@
 #include "framework/util/nolt_log.h"
 #include "game/model/interface_text.h"
 #include "game/model/shown_text.h"
-#include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
 #include "game/service/content_faults.h"
 #include "game/service/game_shell.h"
+#include "game/service/story_language.h"
 #include "game/sys/plot_sys.h"
 #include "game/ui/text_fades.h"
 
@@ -21,7 +21,6 @@ namespace {
 
 using NoltFramework::UIFram::ParaList;
 using NoltFramework::Util::NoltLog;
-using NoltFramework::Util::TextUtil;
 using Sys::PlotSys;
 
 bool PrimaryPointerHeld() {
@@ -55,11 +54,13 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
   startMainPlotWrite = false;
   currentPos = 0;
   SetText(txtContent.Get(), "");
+  if (engine::Text* content = txtContent.Get()) content->visibleCharacters = -1;
   if (engine::Text* tip = txtTip.Get()) tip->SetEnabled(false);
 
   if (!paraList.empty()) {
     isBook = false;
-    charPerSecond = kTitleCharSeconds;
+    charSeconds_ = Model::kCardCharSeconds;
+    stepSeconds_ = Model::kCardCharSeconds * Model::kLatinTypingShare;
     if (engine::Text* content = txtContent.Get()) content->alignment = engine::TextAnchor::MiddleCenter;
     SetActive(txtTip.Get(), false);
     SetActive(btnSkip.Get(), false);
@@ -78,7 +79,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
       content->fontSize = designedFontSize_;
     }
     if (GameShell* root = GameShell::Current()) root->DurationShowWnd(0.5f);
-    charPerSecond = kBookCharSeconds;
+    charSeconds_ = stepSeconds_ = Model::kBookCharSeconds;
     SetActive(btnSkip.Get(), true);
     SetActive(txtBookName.Get(), true);
     SetActive(txtTip.Get(), true);
@@ -93,7 +94,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
     }
     if (engine::Text* title = txtBookName.Get()) {
       title->SetAlpha(0);
-      title->SetText(Model::BookTitle(*item->Book));
+      title->SetText(Model::BookTitle(*item->Book, Service::StoryLanguage::Instance()->Typography()));
     }
     tipBling_ = TextFades::TextBling(txtTip.Get());
     words = Model::BookText(*item->Book);
@@ -103,6 +104,11 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
 
 void TypeWritingWnd::StartWriting() {
   startMainPlotWrite = true;
+  plain_ = Model::PlainText(words);
+  plainLength_ = Model::TypingLength(plain_);
+  typed_ = 0;
+  SetText(txtContent.Get(), words);
+  if (engine::Text* content = txtContent.Get()) content->visibleCharacters = 0;
   Service::TimerSvc* timer = timerSvc.Get();
   if (!timer) {
     NoltLog::LogError("TypeWritingWnd: no TimerSvc; the text is shown whole at once");
@@ -119,16 +125,16 @@ void TypeWritingWnd::StartWriting() {
           owner->DelTimeTask(tid);  // the window was closed while typing
         }
       },
-      charPerSecond, Service::TimerSvc::TimeUnit::Second, 0);
+      stepSeconds_, Service::TimerSvc::TimeUnit::Second, 0);
 }
 
 void TypeWritingWnd::Writing(int32_t tid) {
   if (!startMainPlotWrite || tid != writingTid) return;
   if (Service::AudioSvc* audio = audioSvc.Get()) audio->PlayLongUIAudio("Write", Config::Enum::SoundsType::mp3);
-  ++currentPos;
-  const size_t length = TextUtil::Utf16Length(words);
-  SetText(txtContent.Get(), TextUtil::Utf16Substring(words, 0, static_cast<size_t>(currentPos)));
-  if (static_cast<size_t>(currentPos) >= length) {
+  typed_ += stepSeconds_ / charSeconds_;
+  currentPos = static_cast<int32_t>(Model::TypedCharacters(plain_, typed_));
+  if (engine::Text* content = txtContent.Get()) content->visibleCharacters = currentPos;
+  if (typed_ >= plainLength_) {
     FinishMainPlotWriting();
     ShowBottomTitle();
   }
@@ -138,7 +144,7 @@ void TypeWritingWnd::FinishMainPlotWriting() {
   Service::TimerSvc* timer = timerSvc.Get();
   if (timer) timer->DelTimeTask(writingTid);
   startMainPlotWrite = false;
-  SetText(txtContent.Get(), words);
+  if (engine::Text* content = txtContent.Get()) content->visibleCharacters = -1;
   if (Service::AudioSvc* audio = audioSvc.Get()) audio->StopUIAudio();
   if (isBook) return;
   if (!timer) {

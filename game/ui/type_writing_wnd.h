@@ -1,8 +1,9 @@
 #pragma once
-// The chapter intro: types a text onto the screen one character (UTF-16 unit) per step with a
-// typing sound, then hands over to the story window. Book mode (shown without parameters) types
-// the chapter's book page, fades in its title and waits for the player to press; title mode
-// (shown with one text) types a scene's date card, centred and slower, and goes on by itself.
+// The chapter intro: types a text onto the screen with a typing sound, then hands over to the
+// story window. The whole text is laid out at once and shown a character at a time (Latin ones
+// faster: Model::TypingShare), so nothing moves as it types. Book mode (shown without parameters)
+// types the chapter's book page, fades in its title and waits for the player to press; title
+// mode (shown with one text) types a scene's date card, centred and slower, and goes on by itself.
 #include <cstdint>
 #include <string>
 
@@ -18,10 +19,6 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   NOLT_COMPONENT("TypeWritingWnd")
 
  public:
-  /// Seconds per character in book mode (one per frame at frame rates below 100 per second).
-  static constexpr float kBookCharSeconds = 0.01f;
-  /// Seconds per character in title mode.
-  static constexpr float kTitleCharSeconds = 0.08f;
   /// Seconds a typed card stays in title mode before the story goes on, unless the second
   /// parameter gives its own.
   static constexpr float kTitleHoldSeconds = 0.8f;
@@ -42,13 +39,16 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   // --- Read-only views (tests, the driver's dump) -------------------------------------------
   bool IsBook() const { return isBook; }
   bool IsAllFinish() const { return isAllFinish; }
+  /// The characters shown so far while typing.
   int32_t CurrentPos() const { return currentPos; }
 
  private:
-  /// Starts the repeating typing task with the mode's period.
+  /// Sets the whole text with none of it shown and starts the repeating typing task: a step a
+  /// frame in book mode (Model::kBookCharSeconds, a Chinese character a step), a Latin
+  /// character's time in title mode (a quarter of Model::kCardCharSeconds).
   void StartWriting();
-  /// One typing step (the timer callback): one more character, or the end of typing. Steps of a
-  /// task other than the current typing task do nothing.
+  /// One typing step (the timer callback): the characters its time pays for shown, or the end of
+  /// typing. Steps of a task other than the current typing task do nothing.
   void Writing(int32_t tid);
   /// Stops typing: the task deleted, the whole text shown, the sound stopped; in title mode the
   /// hand-over follows after 0.8 seconds.
@@ -66,8 +66,12 @@ class TypeWritingWnd : public NoltFramework::UIFram::WndBase {
   engine::Ref<engine::Text> txtBookName;
   engine::Ref<engine::Text> txtTip;
   engine::Ref<engine::Button> btnSkip;
-  float charPerSecond = kBookCharSeconds;
+  /// The mode's seconds a Chinese character, and the typing task's period.
+  double charSeconds_ = 0, stepSeconds_ = 0;
   std::string words;
+  /// words without their colour tags, and how much of it is typed, in Chinese characters' time.
+  std::string plain_;
+  double plainLength_ = 0, typed_ = 0;
   bool startMainPlotWrite = false;
   int32_t currentPos = 0;
   bool isAllFinish = false;

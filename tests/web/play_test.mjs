@@ -64,7 +64,14 @@ async function play(server, screen) {
 
     const leftBook = await pressUntilChanged(page, screen, PLACES.bookPage, PLACES.bookText);
     const narration = leftBook && await pressUntilChanged(page, screen, PLACES.narrationBox, PLACES.narrationText);
-    const first = await settle(page, screen, PLACES.dialogueText);
+    // A press on a line still typing finishes it rather than going on: press the narration until
+    // the first dialogue line is up, as a player would.
+    let first = await settle(page, screen, PLACES.dialogueText);
+    for (let i = 0; narration && first.bright <= 0.02 && i < 6; ++i) {
+      await press(page, screen, PLACES.narrationBox);
+      await page.waitForTimeout(1200);
+      first = await settle(page, screen, PLACES.dialogueText);
+    }
     await shot(page, screen, '3-first-dialogue');
     check(screen, 'presses reach the first dialogue', narration && first.bright > 0.02,
       `${(100 * first.bright).toFixed(1)}% text in the dialogue box`);

@@ -2,7 +2,7 @@
 //   nolt-plot convert [--project DIR] [--input FILE] [--output FILE]   Plot.xml → PlotData.xml
 //   nolt-plot check FILE... [--project DIR] [--layout F]                the rules plot data must keep
 //   nolt-plot graph [FILE] [--dot F] [--svg F] [--png F] [--every-item]  the story graph
-//   nolt-plot play [FILE] [--seed N [--runs N]] [--json]  the machine play-through
+//   nolt-plot play [FILE] [--seed N [--runs N]] [--json] [--language L [--translated]]  the machine play-through
 //   nolt-plot events export [FILE] [--output-dir DIR]                   the two event tables
 //   nolt-plot events list [FILE]                                        every switch and property, where set and tested
 //   nolt-plot strings export|import|check --language L                  the string table of a language
@@ -153,6 +153,9 @@ int Run(int argc, char** argv) {
       ->capture_default_str();
   playCmd->add_option("--language", play.language, "Play in this language (its string table in the project)")
       ->capture_default_str();
+  playCmd->add_flag("--translated", play.translated,
+                    "With --language: exit code 1 as well when a string shows the source text (untranslated or "
+                    "stale)");
 
   CLI::App* eventsCmd = cli.add_subcommand("events", "The story's switch and property events.");
   eventsCmd->require_subcommand(1);

@@ -21,6 +21,7 @@
 #include "framework/resource/serialize_opt.h"
 #include "game/config/path_define.h"
 #include "game/model/stage.h"
+#include "game/model/shown_text.h"
 #include "game/model/story_edition.h"
 #include "game/model/story.h"
 #include "game/model/story_player.h"
@@ -48,9 +49,9 @@ constexpr double kStallSeconds = 120;
 constexpr double kRunSeconds = 3 * 3600;
 /// The moment between a move of the player's and the next: the screen settles over a few frames.
 constexpr float kSettleSeconds = 0.05f;
-/// Seconds a date card and a book page take to type (a character each), as the intro types them.
-constexpr double kCardCharSeconds = 0.08, kCardHandOver = 1.8;
-constexpr double kBookCharSeconds = 0.01, kBookTitleFade = 2;
+/// Seconds a card holds past its typing (the hold and the mask's fade), and a book's title fades in
+/// past its page's, as the intro shows them.
+constexpr double kCardHandOver = 1.8, kBookTitleFade = 2;
 /// Where the game's character table is in the project.
 constexpr const char* kCharacters = "Assets/GameData/Data/Xml/Characters.xml";
 
@@ -251,10 +252,10 @@ class Run {
       }
       if (const auto* fade = std::get_if<beat::FadeOut>(&b)) held_ += fade->seconds;
       if (const auto* card = std::get_if<beat::Card>(&b)) {
-        held_ += NoltFramework::Util::TextUtil::Utf16Length(card->text) * kCardCharSeconds + kCardHandOver;
+        held_ += GameData::Scripts::Model::TypingLength(GameData::Scripts::Model::PlainText(card->text)) * GameData::Scripts::Model::kCardCharSeconds + kCardHandOver;
       }
       if (const auto* book = std::get_if<beat::Book>(&b)) {
-        held_ += NoltFramework::Util::TextUtil::Utf16Length(book->item->Book->Content()) * kBookCharSeconds +
+        held_ += GameData::Scripts::Model::TypingLength(GameData::Scripts::Model::PlainText(book->item->Book->Content())) * GameData::Scripts::Model::kBookCharSeconds +
                  kBookTitleFade;
       }
     }
@@ -325,7 +326,14 @@ void PlayOne(const PlotData& data, const Characters* table, Recorder& recorder,
 
 }  // namespace
 
+size_t PlayReport::SourceText() const {
+  size_t count = 0;
+  for (const PlayChapter& c : chapters) count += c.sourceText;
+  return count;
+}
+
 bool PlayReport::Ok() const {
+  if (translated && SourceText() > 0) return false;
   for (const PlayFinding& f : findings) {
     if (f.error) return false;
   }
@@ -491,7 +499,12 @@ void PrintPlayReport(const PlayReport& report, bool json, std::ostream& out) {
     out << "nolt-plot play: every item reached, no errors\n";
   } else {
     out << "nolt-plot play: " << unreached << (unreached == 1 ? " item" : " items") << " never reached, " << errors
-        << (errors == 1 ? " error" : " errors") << ", " << report.stuck.size() << " stuck\n";
+        << (errors == 1 ? " error" : " errors") << ", " << report.stuck.size() << " stuck";
+    if (report.translated) {
+      const size_t source = report.SourceText();
+      out << ", " << source << (source == 1 ? " string" : " strings") << " in the source text";
+    }
+    out << "\n";
   }
 }
 
@@ -511,6 +524,11 @@ int RunPlay(const PlayOptions& options, std::ostream& out) {
         options.project, GameData::Scripts::Config::PathDefine::StringsXmlPath(options.language));
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
+      if (options.translated) {
+        out << "nolt-plot: error: no string table for " << options.language << " at " << path
+            << ", and --translated wants every string translated\n";
+        return 1;
+      }
       out << "nolt-plot: warning: no string table for " << options.language << " at " << path
           << "; the story plays in its source text\n";
     } else {
@@ -531,6 +549,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out) {
   if (!table) out << "nolt-plot: warning: no character table at " << cast << "; a new game starts without properties\n";
   PlayReport report = PlayStory(edition ? *edition->data : *data, table.get(), options);
   if (edition) {
+    report.translated = options.translated;
     report.language = edition->language;
     report.languageSummary = edition->Summary();
     std::unordered_map<std::string, size_t> chapterOf;

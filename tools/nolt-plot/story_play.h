@@ -41,6 +41,7 @@ struct PlayOptions {
   int maxRuns = 20000;                  ///< every-branch play stops after this many runs
   bool json = false;                    ///< the report as one JSON document
   std::string language = GameData::Scripts::Model::kSourceLanguage;  ///< played in this language
+  bool translated = false;  ///< in another language, a string shown in the source text fails the play
 };
 
 /// One kind of log line that steps logged, with where and how often.
@@ -76,8 +77,11 @@ struct PlayReport {
   std::vector<std::string> stuck;     ///< runs that waited for nothing the player can do
   std::string language;               ///< in another language than the source's: its code
   std::string languageSummary;        ///< how its strings stand (Model::StoryEdition::Summary)
+  bool translated = false;            ///< every string must show its translation (PlayOptions::translated)
 
-  /// No error, no item never shown, no run stuck.
+  /// Strings shown in the source text, in all chapters.
+  size_t SourceText() const;
+  /// No error, no item never shown, no run stuck; when translated is asked, no string in the source text.
   bool Ok() const;
 };
 

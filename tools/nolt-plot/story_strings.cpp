@@ -431,7 +431,7 @@ int RunStringsCheck(const StringsOptions& o, std::ostream& out) {
   // What the story's checker finds in the translated story and not in the source: the translation's.
   const model::StoryEdition edition = model::MakeEdition(story->data, table);
   std::vector<model::PlotFinding> before = model::CheckPlotData(story->data);
-  for (const model::PlotFinding& f : model::CheckPlotData(*edition.data)) {
+  for (const model::PlotFinding& f : model::CheckPlotData(*edition.data, nullptr, o.language)) {
     if (std::find(before.begin(), before.end(), f) != before.end()) continue;
     size_t line = 0;
     for (size_t i = 0; i < table.StringList.size() && !line; ++i) {

@@ -158,6 +158,32 @@ TEST_F(OffscreenTest, AButtonLightsUpUnderThePointerAndDarkensWhilePressed) {
   EXPECT_NEAR(shade(), 0.2f * 0.6f, 0.02f) << "pressed";
 }
 
+TEST_F(OffscreenTest, TheKeyboardFocusIsFramedAndTheFrameGoesWithIt) {
+  auto* events = world.CreateObject("EventSystem")->AddComponent<EventSystem>();
+  SceneObject* left = AddImage("left", {-50, 0}, {40, 20}, kBlue)->GetSceneObject();
+  left->AddComponent<Button>();
+  AddImage("right", {50, 0}, {40, 20}, kBlue)->GetSceneObject()->AddComponent<Button>();
+  runtime.Frame(1.0f / 60);
+  Render();
+  ExpectColor(50, 37, kBlack, "no focus, no frame");
+  events->SetSelected(left);
+  Render();
+  // The left control spans x 30–70, y 40–60 (from the top); its frame lies 4–7 pixels outside.
+  const Color ring{0.95f, 0.68f, 0.38f, 1};
+  ExpectColor(50, 34, ring, "above the focused control");
+  ExpectColor(24, 50, ring, "left of it");
+  ExpectColor(50, 38, kBlack, "the gap between the control and its frame");
+  ExpectColor(150, 34, kBlack, "no frame around the other control");
+  // A window drawn over the focused control covers its frame as well.
+  Image* cover = AddImage("window", {-50, 0}, {100, 60}, kRed);
+  Render();
+  ExpectColor(50, 34, kRed, "under a window above it");
+  cover->GetSceneObject()->SetActive(false);
+  events->SetSelected(nullptr);
+  Render();
+  ExpectColor(50, 34, kBlack, "the frame goes with the focus");
+}
+
 TEST_F(OffscreenTest, NineSliceKeepsTheBordersWhileSimpleStretchesThem) {
   // 8 × 8 sprite: a 2-pixel red frame (a quarter of its side) around blue.
   auto framed = [](int x, int y) { return x < 2 || y < 2 || x > 5 || y > 5 ? kRed : kBlue; };

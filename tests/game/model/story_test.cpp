@@ -484,6 +484,16 @@ TEST_F(StoryTest, AChapterWithATitleOpensOnItsCardAndANamedEndingOnItsOwn) {
   Do("tap");
   Model::SetSwitch(state, Story::kEndingSwitch, "归来");
   EXPECT_EQ(Digest(Do("tap")), "card 结局\n\n归来 · end");
+  // In a translation the card names the ending in its language; the switch keeps its value.
+  auto edition = std::make_shared<Model::PlotData>(*story.Data());
+  edition->EndingNames = {{"归来", "The Return"}};
+  story.SetPlotData(edition);
+  Do("new");
+  Do("tap");
+  Do("tap");
+  Model::SetSwitch(state, Story::kEndingSwitch, "归来");
+  EXPECT_EQ(Digest(Do("tap")), "card 结局\n\nThe Return · end");
+  EXPECT_EQ(*state.switches.Find(Story::kEndingSwitch), "归来");
   EXPECT_EQ(Model::ChapterCardText(12, "钟声"), "第十二章\n\n钟声");
   EXPECT_EQ(Model::ChapterCardText(20, "钟声"), "第二十章\n\n钟声");
   const std::string next = Digest(Do("at next-c2"));

@@ -163,8 +163,8 @@ TEST(StoryEditionTest, PutsInTheFreshTranslationsAndKeepsEveryIdGateAndEvent) {
 
   EXPECT_EQ(WithoutTexts(*edition.data), WithoutTexts(source));
   EXPECT_EQ(c1.PlotItemList[3].Option->SelectList[1].SetEvents->SetEventList[0].Value, "玩笑");
-  EXPECT_EQ(edition.EndingName("玩笑"), "The Jest");
-  EXPECT_EQ(edition.EndingName("钟下"), "钟下");
+  EXPECT_EQ(edition.data->EndingName("玩笑"), "The Jest");
+  EXPECT_EQ(edition.data->EndingName("钟下"), "钟下");
 
   EXPECT_EQ(edition.untranslated, std::vector<std::string>{"c1-p6.text"});
   EXPECT_EQ(edition.stale, std::vector<std::string>{"c1-p1.text"});

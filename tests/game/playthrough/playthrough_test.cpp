@@ -16,6 +16,7 @@
 #include "game/app/game_fixture.h"
 #include "tools/nolt-pack/packer.h"
 #include "tools/nolt-plot/story_play.h"
+#include "tests/support/temp_dir.h"
 
 namespace GameData::Scripts::testing {
 namespace {
@@ -163,6 +164,46 @@ TEST(MachinePlayTest, EveryBranchOfTheStoryEndsInANamedEnding) {
   }
   EXPECT_EQ(endings, (std::vector<std::string>{"墨线", "归来", "空碗", "钟下"})) << "in the byte order of their names";
   EXPECT_EQ(report["truncated"], false);
+}
+
+/// Asked for the whole translation, the English play fails on a string the table lacks or holds
+/// for an older source, and on a language with no table, naming how many show the source text.
+TEST(MachinePlayTest, TheWholeTranslationAskedFailsOnAStringInTheSourceText) {
+  auto read = [](const std::string& relative) {
+    std::ifstream in(NOLT_SOURCE_DIR "/" + relative);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  std::string text = read("Assets/GameData/Data/Xml/Strings/en.xml");
+  // One string gone, one made stale.
+  const size_t title = text.find("<String Id=\"c2.title\"");
+  ASSERT_NE(title, std::string::npos);
+  text.erase(title, text.find('\n', title) + 1 - title);
+  const size_t hash = text.find("Hash=\"", text.find("<String Id=\"c3-p5.text\""));
+  ASSERT_NE(hash, std::string::npos);
+  text.replace(hash + 6, 8, "00000000");
+  const nolt::testing::TempDir project("play-translated");
+  project.Write("Assets/GameData/Data/Xml/Strings/en.xml", text);
+  project.Write("Assets/GameData/Data/Xml/Characters.xml", read("Assets/GameData/Data/Xml/Characters.xml"));
+
+  NoltTools::PlayOptions options = PlayOf(NOLT_SOURCE_DIR "/Assets/GameData/Data/Xml/PlotData.xml");
+  options.project = project.Path();
+  options.language = "en";
+  std::ostringstream lenient;
+  EXPECT_EQ(NoltTools::RunPlay(options, lenient), 0) << "without --translated the source text is a fallback";
+  options.translated = true;
+  std::ostringstream strict;
+  EXPECT_EQ(NoltTools::RunPlay(options, strict), 1);
+  EXPECT_NE(strict.str().find("c2 东门: 49 of 49 items reached; 1 of its "), std::string::npos) << strict.str();
+  EXPECT_NE(strict.str().find("0 items never reached, 0 errors, 0 stuck, 2 strings in the source text"),
+            std::string::npos)
+      << strict.str();
+
+  options.language = "fr";
+  std::ostringstream none;
+  EXPECT_EQ(NoltTools::RunPlay(options, none), 1);
+  EXPECT_NE(none.str().find("no string table for fr"), std::string::npos) << none.str();
 }
 
 /// Random play takes its decisions from the seed: the same seed plays the same runs.

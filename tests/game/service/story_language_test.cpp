@@ -69,6 +69,7 @@ TEST(StoryLanguageTest, TheStoryPlaysInTheChosenLanguageFromItsPackedTable) {
 
   EXPECT_EQ(language.Current(), "zh");
   EXPECT_EQ(language.Apply(source), source) << "the source language plays the source";
+  EXPECT_EQ(language.Typography().speakerMark, "：");
   language.Choose("../xx");
   EXPECT_EQ(language.Current(), "zh");
   EXPECT_TRUE(log.Contains("StoryLanguage: \"../xx\" names no language", engine::LogSeverity::Error));
@@ -79,6 +80,7 @@ TEST(StoryLanguageTest, TheStoryPlaysInTheChosenLanguageFromItsPackedTable) {
   EXPECT_EQ(edition->ChapterList[0].Title, "A Rainy Night");
   EXPECT_EQ(edition->ChapterList[0].PlotItemList[0].Narrator->Content(), "雨又下了起来。");
   EXPECT_EQ(source->ChapterList[0].Title, "雨夜") << "the source stays as it was";
+  EXPECT_EQ(language.Typography().speakerMark, ": ") << "the views mark a translation's words as Latin text";
   EXPECT_TRUE(log.Contains("StoryLanguage: xx: 1 of 2 strings translated; 1 show the source text (1 stale)",
                            engine::LogSeverity::Warning));
 
@@ -92,6 +94,7 @@ TEST(StoryLanguageTest, TheStoryPlaysInTheChosenLanguageFromItsPackedTable) {
   EXPECT_EQ(language.Apply(source), source);
   EXPECT_EQ(language.Apply(source), source);
   EXPECT_EQ(noTable(), 1) << "one line for the language, however often the story is loaded";
+  EXPECT_EQ(language.Typography().speakerMark, "：") << "without a table the source text shows, marked as such";
   EXPECT_TRUE(Service::ContentFaults::All().empty()) << "a language without a table is no broken content";
 
   language.Choose("yy");

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,14 +15,18 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
 #include "game/model/interface_text.h"
+#include "game/model/story_edition.h"
+#include "game/model/string_table.h"
 #include "game/model/text_fit.h"
 #include "game/service/audio_svc.h"
 #include "game/service/preferences.h"
 #include "game/service/voice_svc.h"
 #include "game/sys/player_data.h"
+#include "game/ui/history_wnd.h"
 #include "game/ui/set_wnd.h"
 #include "game/ui/story_fixture.h"
 #include "support/temp_dir.h"
@@ -266,6 +272,21 @@ TEST_F(ComfortsTest, TheHistoryHoldsTheLinesInOrderAndAPressOnOneGoesBackToIt) {
   EXPECT_EQ(Switch("路线"), "<unset>");
 }
 
+/// A translated speaker's name is not the character table's: the history finds the character by
+/// the line's portrait, so the name keeps its colour.
+TEST_F(ComfortsTest, TheHistoryColoursATranslatedSpeakerAsTheSource) {
+  OpenAt("c1-a");
+  const Model::HistoryEntry chinese{Model::HistoryKind::Line, "c1-a", "危澜", "到了。"};
+  Model::HistoryEntry english = chinese;
+  english.speaker = "Wei Lan";
+  auto colour = [](const std::string& text) { return text.substr(0, text.find('>') + 1); };
+  const std::string shown = colour(UIWnd::HistoryWnd::EntryText(chinese));
+  EXPECT_NE(shown, "<color=#E8D9B8>") << "the character's own colour, not the plain one";
+  EXPECT_EQ(colour(UIWnd::HistoryWnd::EntryText(english)), shown);
+  english.plotId = "c1-missing";
+  EXPECT_EQ(colour(UIWnd::HistoryWnd::EntryText(english)), "<color=#E8D9B8>") << "no line, no portrait: the plain one";
+}
+
 TEST_F(ComfortsTest, TheGamesTimeStandsUnderAModalWindowAndGoesOnAfter) {
   OpenAt("c1-a");
   State().blockedSeconds = 3;  // a set piece holds the box
@@ -286,6 +307,30 @@ TEST_F(ComfortsTest, TheGamesTimeStandsUnderAModalWindowAndGoesOnAfter) {
   EXPECT_FLOAT_EQ(State().blockedSeconds, 0);
   Run("key return");
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-b");
+}
+
+TEST_F(ComfortsTest, DownWalksTheSettingsInReadingOrder) {
+  OpenAt("c1-a");
+  Run("key escape");
+  ASSERT_TRUE(Shown(UIWndType::SetWnd));
+  // Each Down goes to the next control a reader meets: rows from the top, each from the left.
+  std::vector<engine::Vec3> seen;
+  for (int k = 0; k < 20; ++k) {
+    Run("key down");
+    const engine::SceneObject* focused = engine::EventSystem::Current()->Selected();
+    ASSERT_NE(focused, nullptr);
+    const engine::Rect r = focused->LocalRect();
+    const engine::Vec3 centre = focused->TransformPoint({r.x + r.width / 2, r.y + r.height / 2, 0});
+    if (!seen.empty() && centre == seen.back()) break;  // the last control: Down stops there
+    if (!seen.empty()) {
+      const engine::Vec3 last = seen.back();
+      const bool sameRow = std::abs(centre.y - last.y) < 0.01f * std::abs(last.y) + 1e-3f;
+      EXPECT_TRUE(centre.y < last.y || (sameRow && centre.x > last.x))
+          << focused->Path() << " comes after a control below it or to its right";
+    }
+    seen.push_back(centre);
+  }
+  EXPECT_GE(seen.size(), 6u) << "the tabs, close, the two volumes and the slots' buttons";
 }
 
 TEST_F(ComfortsTest, ConfirmationsAnswerToReturnAndEscape) {
@@ -322,10 +367,20 @@ TEST_F(ComfortsTest, SelfVoicingReadsEachLineItsSpeakerAndTheChoices) {
   ::unsetenv("NOLT_SPEECH_DIR");
 }
 
-TEST_F(ComfortsTest, TheLargestTextCutsNothingOfTheStory) {
-  auto data = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(
+/// Every line, narration, choice and scene of the story, in Chinese and in English, at the
+/// largest text size, on the widest screen the issue names and the narrowest the game supports:
+/// no text is cut, no box climbs into the top bar, and the top bar's place, date and buttons keep
+/// clear of each other (a long English place and date stand one above the other).
+TEST_F(ComfortsTest, TheLargestTextCutsNothingOfTheStoryInEitherLanguage) {
+  auto source = NoltFramework::ResFram::ConifigFrame::SerializeOpt::XmlDeserialize<Model::PlotData>(
       std::string(NOLT_SOURCE_DIR) + "/Assets/GameData/Data/Xml/PlotData.xml");
-  ASSERT_TRUE(data);
+  ASSERT_TRUE(source);
+  std::string why;
+  const std::optional<Model::StringTable> english =
+      Model::ReadStringTableFile(std::string(NOLT_SOURCE_DIR) + "/Assets/GameData/Data/Xml/Strings/en.xml", &why);
+  ASSERT_TRUE(english) << why;
+  const std::shared_ptr<const Model::PlotData> edition = Model::MakeEdition(*source, *english).data;
+  const std::shared_ptr<const Model::PlotData> chinese = std::move(source);
   Prefer([](Preferences& p) { p.TextSize = 150; });
   OpenAt("c1-a");
   UIWnd::PlotWnd* wnd = Wnd();
@@ -341,36 +396,71 @@ TEST_F(ComfortsTest, TheLargestTextCutsNothingOfTheStory) {
     EXPECT_GE(so->RectSize().y + 0.5f, needed) << id << " " << path << " is cut: " << text->GetText();
     EXPECT_LE(box->RectSize().y, wnd->GetSceneObject()->RectSize().y - 90) << id << " " << boxPath;
   };
-  // The widest screen the issue names, and the narrowest the game supports.
-  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
-    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-    runtime.GetPlatform().SetScreenSize(width, height);
-    app.Step();
-    size_t checked = 0;
-    for (const Model::Chapter& chapter : data->ChapterList) {
-      for (const Model::PlotItem& item : chapter.PlotItemList) {
-        if (item.Dialog) {
-          wnd->ShowLine(item, true);
-          fits("btnDialogue/dialog/textDialog", "btnDialogue", item.PlotId);
-        } else if (item.Narrator) {
-          wnd->ShowNarration(item);
-          fits("btnNarrator/narrator/txtNarrator", "btnNarrator/narrator", item.PlotId);
-        } else if (item.Option) {
-          std::vector<Model::OfferedChoice> offered;
-          for (size_t k = 0; k < std::min<size_t>(3, item.Option->SelectList.size()); ++k) {
-            offered.push_back({static_cast<int32_t>(k), item.Option->SelectList[k].Content()});
+  // The box a one-line label's glyphs take in the window's units: as wide as the checker's font
+  // sets them (wider than the real one), placed by the label's alignment in its rectangle.
+  auto glyphs = [&](const std::string& path) {
+    engine::Canvas::RefreshAll();
+    const engine::SceneObject* so = wnd->GetSceneObject()->Find(path);
+    const auto* text = so->GetComponent<engine::Text>();
+    const engine::Rect local = so->LocalRect();
+    const engine::Vec3 low = wnd->GetSceneObject()->InverseTransformPoint(so->TransformPoint({local.x, local.y, 0}));
+    const float width = Model::TextWidth(text->GetText(), text->fontSize);
+    const int column = static_cast<int>(text->alignment) % 3;
+    const float left = column == 0 ? low.x : column == 1 ? low.x + (local.width - width) / 2 : low.x + local.width - width;
+    const float middle = low.y + local.height / 2;
+    const float half = static_cast<float>(text->fontSize) * 0.6f;
+    return engine::Rect{left, middle - half, width, 2 * half};
+  };
+  auto apart = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+  };
+  auto clear = [&](const std::string& id) {
+    const engine::Rect place = glyphs("TopInfo/txtScenceName"), date = glyphs("TopInfo/txtDate"),
+                       button = glyphs("TopInfo/txtHistory");
+    EXPECT_TRUE(apart(place, date)) << id << ": the place runs into the date";
+    EXPECT_TRUE(apart(date, button)) << id << ": the date runs into the buttons";
+    EXPECT_TRUE(apart(place, button)) << id << ": the place runs into the buttons";
+  };
+  for (const std::shared_ptr<const Model::PlotData>& data : {chinese, edition}) {
+    // The widest screen the issue names, and the narrowest the game supports.
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+      SCOPED_TRACE(data->ChapterList[0].Title + " " + std::to_string(width) + "x" + std::to_string(height));
+      runtime.GetPlatform().SetScreenSize(width, height);
+      app.Step();
+      size_t checked = 0;
+      for (const Model::Chapter& chapter : data->ChapterList) {
+        for (const Model::PlotItem& item : chapter.PlotItemList) {
+          if (item.Dialog) {
+            wnd->ShowLine(item, true);
+            fits("btnDialogue/dialog/textDialog", "btnDialogue", item.PlotId);
+          } else if (item.Narrator) {
+            wnd->ShowNarration(item);
+            fits("btnNarrator/narrator/txtNarrator", "btnNarrator/narrator", item.PlotId);
+          } else if (item.Option) {
+            std::vector<Model::OfferedChoice> offered;
+            for (size_t k = 0; k < std::min<size_t>(3, item.Option->SelectList.size()); ++k) {
+              offered.push_back({static_cast<int32_t>(k), item.Option->SelectList[k].Content()});
+            }
+            wnd->ShowChoices(item, offered);
+            for (size_t k = 0; k < offered.size(); ++k) {
+              fits("btnDialogue/Option/btnSelect" + std::to_string(k + 1) + "/Text", "btnDialogue/Option",
+                   item.PlotId);
+            }
+          } else if (item.Scene) {
+            wnd->ShowScene({item.Scene->BgPath, item.Scene->SceneName, item.Scene->Date});
+            clear(item.PlotId);
+            if (data == chinese) {
+              const auto* date = wnd->GetSceneObject()->Find("TopInfo/txtDate")->GetComponent<engine::Text>();
+              EXPECT_EQ(date->alignment, engine::TextAnchor::MiddleCenter) << item.PlotId << ": Chinese keeps one row";
+            }
+          } else {
+            continue;
           }
-          wnd->ShowChoices(item, offered);
-          for (size_t k = 0; k < offered.size(); ++k) {
-            fits("btnDialogue/Option/btnSelect" + std::to_string(k + 1) + "/Text", "btnDialogue/Option", item.PlotId);
-          }
-        } else {
-          continue;
+          ++checked;
         }
-        ++checked;
       }
+      EXPECT_GT(checked, 150u) << "the whole story";
     }
-    EXPECT_GT(checked, 150u) << "the whole story";
   }
 }
 

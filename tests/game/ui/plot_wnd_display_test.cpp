@@ -9,6 +9,7 @@
 #include "engine/runtime/runtime.h"
 #include "engine/ui/image.h"
 #include "framework/ui/ui_listener.h"
+#include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 #include "game/sys/player_data.h"
 #include "game/ui/story_fixture.h"
@@ -115,7 +116,7 @@ TEST_F(PlotWndDisplayTest, ADatedSceneShowsItsCardThenTheNextItemOnce) {
   EXPECT_FALSE(dump["texts"].contains("PlotWnd/TopInfo/txtDate")) << "the story window is hidden under the card";
   ASSERT_NE(Intro(), nullptr);
   EXPECT_FALSE(Intro()->IsBook());
-  Wait(0.1f + 6 * UIWnd::TypeWritingWnd::kTitleCharSeconds);
+  Wait(0.1f + 6 * static_cast<float>(Model::kCardCharSeconds));
   EXPECT_EQ(TextAt("TypeWritingWnd/txtPlot"), "霜降\n\n营地");
   EXPECT_EQ(DialogueText(), "") << "the line waits for the card";
   Wait(0.8f);

@@ -1,7 +1,8 @@
 // The story's scene laid out against the story window at every supported screen shape: the
 // window's controls are read from the window itself at 1280 × 720, 1920 × 1080, 2400 × 1080,
-// 1024 × 768 and 1080 × 1920; then every branch of the game's own story is played on the story
-// model, and at each point where it waits for the player every character and tap target on the
+// 1024 × 768 and 1080 × 1920, with short Chinese texts and with English ones as long as the
+// edition's longest (the boxes grow for them); then every branch of the game's own story is
+// played on the story model, in Chinese and in English, and at each point where it waits for the player every character and tap target on the
 // stage must stand inside the part of the scene the screen shows and under no control the item
 // shows (the dialogue box, the speaker's portrait and name plate, the choice buttons, the top
 // bar), and no tap target may lie under a character.
@@ -19,6 +20,8 @@
 #include "engine/record/xml_codec.h"
 #include "game/model/characters.h"
 #include "game/model/stage.h"
+#include "game/model/story_edition.h"
+#include "game/model/string_table.h"
 #include "game/ui/story_fixture.h"
 #include "tools/nolt-plot/story_play.h"
 
@@ -36,10 +39,10 @@ constexpr Vec2 kCharacterSize{150, 150};
 /// centre).
 struct WindowLayout {
   std::string shape;
+  int width = 0, height = 0;   ///< the screen's
   Rect shown;                  ///< the part of the scene the screen shows
   Rect dialogue, topBar;
   Rect portrait[2], namePlate[2];  ///< by PicLocation: left, right
-  std::vector<Rect> choices[4];    ///< the buttons an option shows with n choices
 };
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -88,48 +91,73 @@ class StoryLayoutTest : public StoryFixture {
     return {low.x, low.y, high.x - low.x, high.y - low.y};
   }
 
-  /// Shows each kind of item once at the current screen shape and reads where the controls are.
-  WindowLayout Measure(int width, int height) {
+  /// Shows each kind of item once at the current screen shape and reads where the controls are:
+  /// the items whose ids start with prefix ("c1-" + "l", "r", "o2", "o3").
+  WindowLayout Measure(int width, int height, const std::string& prefix) {
     runtime.GetPlatform().SetScreenSize(width, height);
     WindowLayout layout;
     layout.shape = std::to_string(width) + " × " + std::to_string(height);
+    layout.width = width;
+    layout.height = height;
     auto show = [&](const std::string& id) {
       OpenAt(id);
       app.Step(3);
     };
-    show("c1-l");
+    show(prefix + "l");
     layout.shown = InScene("Scene/SceneTrs");
     layout.dialogue = InScene("btnDialogue");
     layout.topBar = InScene("TopInfo");
     layout.portrait[0] = InScene("btnDialogue/imgProfileLeft");
     layout.namePlate[0] = InScene("btnDialogue/imgProfileLeft/name");
-    show("c1-r");
+    show(prefix + "r");
     layout.portrait[1] = InScene("btnDialogue/imgProfileRight");
     layout.namePlate[1] = InScene("btnDialogue/imgProfileRight/name");
-    for (const char* id : {"c1-o2", "c1-o3"}) {
-      show(id);
-      std::vector<Rect>& buttons = layout.choices[id == std::string("c1-o2") ? 2 : 3];
-      for (int k = 1; k <= (id == std::string("c1-o2") ? 2 : 3); ++k) {
-        buttons.push_back(InScene("btnDialogue/Option/btnSelect" + std::to_string(k)));
-      }
-    }
     return layout;
   }
+
+  /// The buttons the window shows for these choices of the item at the layout's screen shape
+  /// (they grow with their texts), measured once for each.
+  const std::vector<Rect>& ChoiceButtons(const WindowLayout& layout, const Model::PlotItem& item,
+                                         const std::vector<Model::OfferedChoice>& offered) {
+    std::string key = layout.shape + " " + item.PlotId;
+    for (const Model::OfferedChoice& choice : offered) key += " " + std::to_string(choice.index);
+    auto [at, added] = buttons_.try_emplace(key);
+    if (!added) return at->second;
+    runtime.GetPlatform().SetScreenSize(layout.width, layout.height);
+    app.Step();
+    Wnd()->ShowChoices(item, offered);
+    app.Step(3);
+    for (size_t k = 1; k <= std::min<size_t>(offered.size(), 3); ++k) {
+      at->second.push_back(InScene("btnDialogue/Option/btnSelect" + std::to_string(k)));
+    }
+    return at->second;
+  }
+
+ private:
+  std::map<std::string, std::vector<Rect>> buttons_;
 };
 
 TEST_F(StoryLayoutTest, EveryCharacterAndTargetStandsInViewAndUnderNoControlAtEveryShape) {
-  SetStory({{Line("c1-l", "c1-r", "左边的话"), Line("c1-r", "c1-o2", "右边的话", true),
-             Choices("c1-o2", {Choice("一", "end"), Choice("二", "end")}),
+  // The English edition's longest line: the dialogue box grows for it.
+  const std::string line =
+      "The night he came back, three years ago... I saw Wei Lan standing alone in the bell tower till dawn. He had "
+      "his ear pressed to the bell, as if listening to someone talk inside it.";
+  SetStory({{Line("c1-l", "c1-r", "左边的话"), Line("c1-r", "end", "右边的话", true), Line("c1-el", "c1-er", line),
+             Line("c1-er", "end", line, true),
              Choices("c1-o3", {Choice("一", "end"), Choice("二", "end"), Choice("三", "end")})}});
   NewGame();
-  std::vector<WindowLayout> layouts;
+  std::vector<WindowLayout> layouts, englishLayouts;
   for (auto [width, height] : {std::pair{1280, 720}, {1920, 1080}, {2400, 1080}, {1024, 768}, {1080, 1920}}) {
-    layouts.push_back(Measure(width, height));
+    layouts.push_back(Measure(width, height, "c1-"));
+    englishLayouts.push_back(Measure(width, height, "c1-e"));
   }
   runtime.GetPlatform().SetScreenSize(1920, 1080);
   EXPECT_FLOAT_EQ(layouts[3].shown.width, 1440) << "4:3 shows the middle 1440 units";
   EXPECT_FLOAT_EQ(layouts[1].shown.width, 1920);
-  EXPECT_GT(layouts[1].choices[3][0].y, layouts[1].choices[3][2].y) << "the first choice on top";
+  const std::vector<Rect>& three =
+      ChoiceButtons(layouts[1], *Plot().FindPlot("c1-o3"), {{0, "一"}, {1, "二"}, {2, "三"}});
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_GT(three[0].y, three[2].y) << "the first choice on top";
 
   Model::PlotData data;
   Model::Characters cast;
@@ -143,12 +171,14 @@ TEST_F(StoryLayoutTest, EveryCharacterAndTargetStandsInViewAndUnderNoControlAtEv
 
   std::set<std::string> faults;
   int looked = 0;
+  const std::vector<WindowLayout>* measured = &layouts;
+  std::string edition = "zh";
   auto check = [&](const Model::Story& story) {
     const Model::PlotItem* item = story.Current();
     if (!item || item->PlotType == Model::PlotType::Book) return;
     const Model::StoryState& state = story.State();
     ++looked;
-    for (const WindowLayout& layout : layouts) {
+    for (const WindowLayout& layout : *measured) {
       std::vector<std::pair<std::string, Rect>> controls{{"the top bar", layout.topBar}};
       auto speaker = [&](const Model::PlotItem* line) {
         if (!line || !line->Dialog) return;
@@ -162,9 +192,9 @@ TEST_F(StoryLayoutTest, EveryCharacterAndTargetStandsInViewAndUnderNoControlAtEv
       } else if (item->PlotType == Model::PlotType::Option) {
         controls.push_back({"the dialogue box", layout.dialogue});
         speaker(story.Find(state.lastDialoguePlotId));
-        const size_t offered = std::min<size_t>(story.OfferedChoices().size(), 3);
-        for (size_t k = 0; k < offered; ++k) {
-          controls.push_back({"choice button " + std::to_string(k + 1), layout.choices[std::max<size_t>(offered, 2)][k]});
+        const std::vector<Rect>& buttons = ChoiceButtons(layout, *item, story.OfferedChoices());
+        for (size_t k = 0; k < buttons.size(); ++k) {
+          controls.push_back({"choice button " + std::to_string(k + 1), buttons[k]});
         }
       }
       std::vector<std::pair<std::string, Rect>> characters, targets;
@@ -175,7 +205,7 @@ TEST_F(StoryLayoutTest, EveryCharacterAndTargetStandsInViewAndUnderNoControlAtEv
         (target ? targets : characters).push_back({actor.name, Around(actor.position, target ? actor.size : kCharacterSize)});
       }
       auto fault = [&](const std::string& what) {
-        faults.insert(layout.shape + ", " + state.plotId + ": " + what);
+        faults.insert(edition + ", " + layout.shape + ", " + state.plotId + ": " + what);
       };
       for (const auto* group : {&characters, &targets}) {
         for (const auto& [name, box] : *group) {
@@ -193,9 +223,16 @@ TEST_F(StoryLayoutTest, EveryCharacterAndTargetStandsInViewAndUnderNoControlAtEv
     }
   };
   NoltTools::PlayOptions options;
-  const NoltTools::PlayReport report = NoltTools::PlayStory(data, &cast, options, check);
-  EXPECT_TRUE(report.Ok());
+  EXPECT_TRUE(NoltTools::PlayStory(data, &cast, options, check).Ok());
   EXPECT_GT(looked, 1000) << "every branch was played";
+
+  Model::StringTable english;
+  ASSERT_TRUE(engine::rec::FromXmlString(ReadFile(NOLT_SOURCE_DIR "/Assets/GameData/Data/Xml/Strings/en.xml"),
+                                         english, &error))
+      << error;
+  measured = &englishLayouts;
+  edition = "en";
+  EXPECT_TRUE(NoltTools::PlayStory(*Model::MakeEdition(data, english).data, &cast, options, check).Ok());
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;

@@ -8,6 +8,7 @@
 #include "engine/runtime/runtime.h"
 #include "engine/ui/text.h"
 #include "framework/ui/ui_manager.h"
+#include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 #include "game/service/audio_svc.h"
 #include "game/ui/story_fixture.h"
@@ -27,8 +28,10 @@ const std::string kTyped = "一二三四五六七八九十　一二三四五六�
 
 class TypeWritingWndTest : public StoryFixture {
  protected:
-  /// The intro's typed text, whether or not the intro is on screen.
-  std::string Typed() { return Intro()->GetSceneObject()->Find("txtPlot")->GetComponent<engine::Text>()->GetText(); }
+  /// The intro's text control, whether or not the intro is on screen.
+  engine::Text* Content() { return Intro()->GetSceneObject()->Find("txtPlot")->GetComponent<engine::Text>(); }
+  /// The intro's text, whether or not the intro is on screen.
+  std::string Typed() { return Content()->GetText(); }
   bool Shown(UIWndType kind) {
     NoltFramework::UIFram::WndBase* wnd = UIManager::Instance()->FindWnd(kind);
     return wnd && wnd->GetWndState();
@@ -58,13 +61,14 @@ TEST_F(TypeWritingWndTest, BookModeTypesOneCharacterPerFrameWithTheTypingSoundTh
   EXPECT_EQ(Intro()->CurrentPos(), before + 1);
   app.Step();
   EXPECT_EQ(Intro()->CurrentPos(), before + 2);
-  EXPECT_EQ(Typed(), TextUtil::Utf16Substring(kTyped, 0, static_cast<size_t>(before) + 2));
+  EXPECT_EQ(Typed(), kTyped) << "the whole page is laid out from the start";
+  EXPECT_EQ(Content()->visibleCharacters, before + 2);
   EXPECT_EQ(UiSound(), "Write");
 
   app.Step(38 - (before + 2));
-  EXPECT_NE(Typed(), kTyped) << "not before about 40 frames";
+  EXPECT_GE(Content()->visibleCharacters, 0) << "not all shown before about 40 frames";
   app.Step(4);
-  EXPECT_EQ(Typed(), kTyped);
+  EXPECT_EQ(Content()->visibleCharacters, -1) << "all shown";
   EXPECT_EQ(UiSound(), "silent");
   Json texts = Dump()["texts"];
   EXPECT_EQ(texts["TypeWritingWnd/txtPlot/txtBottomTitle"], "——《手记》");
@@ -130,13 +134,42 @@ TEST_F(TypeWritingWndTest, TitleModeIsCentredWithoutTheBookControlsAndAnEmptyCar
   EXPECT_FALSE(intro->Find("btnSkip")->ActiveSelf());
   EXPECT_FALSE(intro->Find("txtTip")->ActiveSelf());
   EXPECT_FALSE(intro->Find("txtPlot/txtBottomTitle")->ActiveSelf());
-  Wait(UIWnd::TypeWritingWnd::kTitleCharSeconds + 0.05f);
-  EXPECT_EQ(Intro()->CurrentPos(), 1);
+  Wait(static_cast<float>(Model::kCardCharSeconds) + 0.05f);
+  EXPECT_EQ(Intro()->CurrentPos(), 0);
+  EXPECT_EQ(Content()->visibleCharacters, -1) << "typed at its first step";
   Wait(Service::AudioSvc::kStopFadeSeconds);
   EXPECT_EQ(UiSound(), "silent") << "the typing sound fades out with the typing";
   Wait(0.8f - Service::AudioSvc::kStopFadeSeconds);
   EXPECT_TRUE(Shown(UIWndType::PlotWnd));
   EXPECT_EQ(Dump()["mask"]["blocksInput"], true) << "under the card's 1-second fade";
+}
+
+/// A Latin letter types in a quarter of a Chinese character's time, so a card or a page in
+/// English takes about as long as in Chinese; the text is laid out whole from the start, so no
+/// word starts on one line and jumps to the next.
+TEST_F(TypeWritingWndTest, LatinTextTypesFasterIntoAFixedLayout) {
+  const std::string card = "Two days before First Frost, sunset\n\nThe East Gate";  // 48 letters, 2 line feeds
+  SetStory({{Line("c1-a", "end", "开始")}});
+  NewGame();
+  Plot().StandAt("c1-a");
+  Plot().LoadTypeWritingInfo(card);
+  Wait(0.5f);
+  EXPECT_EQ(Typed(), card);
+  const int shown = Content()->visibleCharacters;
+  EXPECT_NEAR(shown, 0.5 / (Model::kCardCharSeconds * Model::kLatinTypingShare), 2) << "a letter every 0.02 s";
+  Wait(0.4f);
+  EXPECT_GT(Content()->visibleCharacters, shown);
+  Wait(0.1f);
+  EXPECT_EQ(Content()->visibleCharacters, -1) << "48 letters in under 1 s, as long as 12 Chinese characters";
+
+  const std::string page = "I have been hired to come to Chenzhong and draw a map of its walls.";
+  SetStory({{Page("c1-p1", "c1-a", "Notebook", page), Line("c1-a", "end", "Go.")}});
+  Plot().StartGame();
+  app.Step(3);
+  const int before = Content()->visibleCharacters;
+  app.Step();
+  EXPECT_EQ(Content()->visibleCharacters, before + 4) << "four letters a frame, where a Chinese page shows one";
+  EXPECT_EQ(Typed(), page);
 }
 
 TEST_F(TypeWritingWndTest, AChapterWithoutItsBookReturnsToTheStartMenu) {

@@ -21,6 +21,7 @@
 #include "game/sys/write_plot_data_xml_sys.h"
 #include "game/ui/confirm_wnd.h"
 #include "game/ui/history_wnd.h"
+#include "game/ui/interface_label.h"
 #include "game/ui/plot_wnd.h"
 #include "game/ui/set_wnd.h"
 #include "game/ui/start_menu_wnd.h"
@@ -56,6 +57,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<UIWnd::SetWnd>();
   ComponentRegistry::Register<UIWnd::HistoryWnd>();
   ComponentRegistry::Register<UIWnd::ConfirmWnd>();
+  ComponentRegistry::Register<UIWnd::InterfaceLabel>();
 
   // Windows take the application services from the scene's service components.
   NoltFramework::UIFram::WndBase::SetServiceSource([] {

@@ -19,10 +19,12 @@
 #include "game/config/path_define.h"
 #include "game/model/asset_refs.h"
 #include "game/model/characters.h"
+#include "game/model/interface_text.h"
 #include "game/model/stage.h"
 #include "game/service/audio_svc.h"
 #include "game/service/preferences.h"
 #include "game/service/res_svc.h"
+#include "game/service/story_language.h"
 #include "game/service/timer_svc.h"
 #include "game/service/content_faults.h"
 #include "game/sys/player_data.h"
@@ -103,6 +105,10 @@ void GameRoot::InitSvcAndSys() {
   if (auto* res = Present(Service::ResSvc::Instance(), "ResSvc")) res->InitSvc();
   Service::PrefsSvc* prefs = Present(Service::PrefsSvc::Instance(), "PrefsSvc");
   if (prefs) prefs->InitSvc(engine::Runtime::Get().GetPlatform().ConfigPath());
+  // The language: the run's (--language), else the player's; the interface speaks it from here on.
+  Service::StoryLanguage* language = Service::StoryLanguage::Instance();
+  if (prefs && !language->ChosenForRun()) language->Choose(prefs->Get().Language);
+  language->ApplyInterface();
   if (auto* audio = Present(Service::AudioSvc::Instance(), "AudioSvc")) {
     const Model::PlayerData* player = Model::PlayerData::Instance();
     if (prefs) {
@@ -168,8 +174,8 @@ void GameRoot::ReadConf() {
   std::shared_ptr<Model::Characters> table =
       ConfigerManager::Instance()->LoadData<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, &why);
   if (!table) {
-    Service::ContentFaults::Report(std::string("读取角色表失败：") + Config::PathDefine::CHARACTERS_DATA_PATH +
-                               Service::ContentFaults::TableProblem(why));
+    Service::ContentFaults::Report(Model::UiText(
+        "fault.characters", {Config::PathDefine::CHARACTERS_DATA_PATH, Service::ContentFaults::TableProblem(why)}));
   }
   Model::PlayerData::Instance()->SetCharacters(std::move(table));
 }
@@ -194,7 +200,7 @@ void GameRoot::CheckTemplates() {
         std::string(ScriptSys::BULLET_PATH), Model::Stage::EffectTemplate(Model::Stage::kBlockedShotEffect)}) {
     if (!checkedTemplates_.insert(path).second) continue;
     if (auto problem = Service::ContentFaults::TemplateProblem(path)) {
-      Service::ContentFaults::Report("加载模板失败：" + path + *problem);
+      Service::ContentFaults::Report(Model::UiText("fault.template", {path, *problem}));
     }
   }
 }
@@ -210,7 +216,7 @@ void GameRoot::CheckStoryTemplates() {
       for (const Model::AssetRef& ref : Model::AssetRefsOf(item)) {
         if (ref.field != "Script ef:" || !checkedTemplates_.insert(ref.path).second) continue;
         if (auto problem = Service::ContentFaults::TemplateProblem(ref.path)) {
-          Service::ContentFaults::Report("加载模板失败：" + ref.path + *problem);
+          Service::ContentFaults::Report(Model::UiText("fault.template", {ref.path, *problem}));
         }
       }
     }

@@ -50,8 +50,8 @@ struct Options {
   std::string config;
   std::string input;
   std::string screenshot;
-  /// The language the story is played in.
-  std::string language = GameData::Scripts::Model::kSourceLanguage;
+  /// The language played in for this run ("": the player's preference).
+  std::string language;
   /// Where nolt-game was started: a script's relative paths are taken from here too.
   std::filesystem::path workingDirectory;
   int64_t frames = 0;
@@ -88,7 +88,7 @@ void SetFolders(const Options& o, engine::Runtime& runtime) {
   if (!o.packaged.empty()) platform.SetPackagedDataPath(o.packaged);
   if (!o.persistent.empty()) platform.SetPersistentDataPath(o.persistent);
   if (!o.config.empty()) platform.SetConfigPath(o.config);
-  GameData::Scripts::Service::StoryLanguage::Instance()->Choose(o.language);
+  if (!o.language.empty()) GameData::Scripts::Service::StoryLanguage::Instance()->ChooseForRun(o.language);
 }
 
 /// Sets the runtime's folders from the options and loads the scene; false (reported) when the
@@ -214,7 +214,7 @@ int RunInTerminal(const Options& o) {
   }
   engine::Log::SetStderrEnabled(false);
   const int errors = engine::Log::AddListener([](const engine::LogLine& line) {
-    if (line.severity == engine::LogSeverity::Error) std::cerr << "〔错误〕" << line.text << "\n";
+    if (line.severity == engine::LogSeverity::Error) std::cerr << "〔错误〕" << line.text << "\n";  // untranslated: a log line
   });
   GameData::Scripts::TerminalOptions options;
   options.realTime = isatty(STDIN_FILENO) != 0;
@@ -280,6 +280,7 @@ std::string FromWorkingDirectory(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
+// untranslated: the help names the controls by their labels in the source language
 constexpr const char* kFooter = R"(Input script (--input FILE, or - or a pipe for standard input), one command a line; # starts a comment:
   frames N          run N frames (N a whole number from 0 to 1000000)
   wait SECONDS      run the game for SECONDS of game time (0 to 10000, such as 0.5)
@@ -352,7 +353,8 @@ int Main(int argc, char** argv) {
       ->type_name("N")
       ->check(GameData::Scripts::WholeNumberIn(0, engine::ScriptDriver::kMaxFrames));
   cli.add_option("--language", o.language,
-                 "Play the story in this language, from its string table (default: zh, the story's own)")
+                 "Play in this language, story and interface, for this run (default: the player's choice in the settings, "
+                 "first zh, the story's own)")
       ->type_name("LANG");
   std::string size;
   cli.add_option("--size", size,
@@ -366,7 +368,7 @@ int Main(int argc, char** argv) {
               << size << "\"\n";
     return 2;
   }
-  if (!GameData::Scripts::Model::IsLanguageTag(o.language)) {
+  if (!o.language.empty() && !GameData::Scripts::Model::IsLanguageTag(o.language)) {
     std::cerr << "nolt-game: --language wants a language tag such as en or zh, not \"" << o.language << "\"\n";
     return 2;
   }

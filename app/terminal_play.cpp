@@ -26,6 +26,8 @@
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/config/window_const.h"
+#include "game/model/interface_text.h"
 #include "game/model/rollback.h"
 #include "game/model/shown_text.h"
 #include "game/model/stage.h"
@@ -34,6 +36,7 @@
 #include "game/model/story_save.h"
 #include "game/model/text_util.h"
 #include "game/service/content_faults.h"
+#include "game/service/preferences.h"
 #include "game/service/save_store.h"
 #include "game/service/story_language.h"
 
@@ -42,6 +45,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Model::Offer;
+using Model::UiText;
 using NoltFramework::Util::TextUtil;
 namespace beat = Model::beat;
 
@@ -50,8 +54,6 @@ constexpr double kStallSeconds = 600;
 /// The moment between a move of the player's and the next, in a pipe's story time.
 constexpr float kSettleSeconds = 0.05f;
 /// Seconds a character of a book page and of a date card takes to type, as the window types them.
-/// What the start menu's buttons say.
-constexpr const char* kStartLabel = "开始游戏";
 /// Volumes a slot saved from the terminal keeps (the game's start-up ones; 0 once muted).
 constexpr float kMusicVolume = 0.1f, kSoundVolume = 0.2f;
 
@@ -179,14 +181,14 @@ class Session {
         continue;
       }
       if (reader.Ended() && waits) {
-        Say("（输入结束）");
+        Say(UiText("terminal.input_ended"));
         return 0;
       }
       if (!options_.realTime && !waits) {
         // Nothing to do but wait: a blocked box, a set piece running out.
         Pass(1);
         if (time_ - lastMove > kStallSeconds) {
-          Say("（画面等了十分钟，没有可做的事）");
+          Say(UiText("terminal.stalled"));
           return 1;
         }
       }
@@ -213,7 +215,8 @@ class Session {
   void ShowMenu() {
     menu_ = true;
     scene_.clear();
-    out_ << "\n══════ 余烬之约 ══════\n  1) " << kStartLabel << "\n  （读取存档：l 列出存档，l 加存档号读取）\n";
+    out_ << "\n══════ " << Config::WindowConst::TITLE << " ══════\n  1) " << UiText("menu.start") << "\n  "
+         << UiText("terminal.menu_load") << "\n";
     out_.flush();
   }
 
@@ -229,13 +232,13 @@ class Session {
       ink = ink || o.kind == Offer::Kind::Ink;
       choices += o.kind == Offer::Kind::Choose;
     }
-    if (menu_) hint = "1 开始新游戏";
-    if (choices > 0) hint = "1–" + std::to_string(choices) + " 选择";
-    if (tap) hint = "回车继续";
-    if (press) hint += " · t 点场景里的目标";
-    if (drag) hint += " · d 拖动";
-    if (ink) hint += std::string(hint.empty() ? "" : " · ") + "i 加名字 画墨线";
-    hint = "▶ " + hint + (menu_ ? "" : " · s/l 加存档号 存读档") + " · q 退出";
+    if (menu_) hint = UiText("terminal.hint_new");
+    if (choices > 0) hint = UiText("terminal.hint_choose", {std::to_string(choices)});
+    if (tap) hint = UiText("terminal.hint_tap");
+    if (press) hint += " · " + UiText("terminal.hint_press");
+    if (drag) hint += " · " + UiText("terminal.hint_drag");
+    if (ink) hint += std::string(hint.empty() ? "" : " · ") + UiText("terminal.hint_ink");
+    hint = "▶ " + hint + (menu_ ? "" : " · " + UiText("terminal.hint_slots")) + " · " + UiText("terminal.hint_quit");
     ShowPointerNeeds(offers);
     if (hint == prompt_) return;
     prompt_ = hint;
@@ -248,14 +251,14 @@ class Session {
     for (const Offer& o : offers) {
       if (o.kind == Offer::Kind::Press) {
         // A tap target is a spot of the scene; a tappable character goes by its name.
-        needs.push_back(o.label == Model::Stage::kPointTarget ? "［场景里有可以点的地方：输入 t 点它］"
-                                                              : "［可以点场景里的 " + o.label + "：输入 t 点它］");
+        needs.push_back(o.label == Model::Stage::kPointTarget ? UiText("terminal.need_spot")
+                                                              : UiText("terminal.need_press", {o.label}));
       }
-      if (o.kind == Offer::Kind::Drag) needs.push_back("［" + o.label + " 要用指针拖到目标里：输入 d 替你拖］");
+      if (o.kind == Offer::Kind::Drag) needs.push_back(UiText("terminal.need_drag", {o.label}));
       if (o.kind == Offer::Kind::Ink) inkTargets += " " + o.label;
     }
     if (!inkTargets.empty()) {
-      needs.push_back("［子弹飞来了：输入 i 加名字，替你在他周围画一圈墨线（可画：" + inkTargets.substr(1) + "）］");
+      needs.push_back(UiText("terminal.need_ink", {inkTargets.substr(1)}));
     }
     for (const std::string& need : needs) {
       if (std::find(needs_.begin(), needs_.end(), need) == needs_.end()) Say(need);
@@ -270,13 +273,13 @@ class Session {
     for (const Model::Beat& b : beats) {
       if (const auto* book = std::get_if<beat::Book>(&b)) {
         const std::string text = TextUtil::Trim(book->item->Book->Content());
-        out_ << "\n〔书页〕\n";
+        out_ << "\n" << UiText("terminal.book") << "\n";
         Type(text, Model::kBookCharSeconds);
         out_ << "\n　　" << Model::BookTitle(*book->item->Book, Service::StoryLanguage::Instance()->Typography()) << "\n";
         held += Model::TypingLength(Model::PlainText(text)) * Model::kBookCharSeconds;
       } else if (const auto* card = std::get_if<beat::Card>(&b)) {
         using Kind = beat::Card::Kind;
-        out_ << "\n〔" << (card->kind == Kind::Chapter ? "章" : card->kind == Kind::Ending ? "终" : "日期") << "〕\n";
+        out_ << "\n" << UiText(card->kind == Kind::Chapter ? "terminal.card_chapter" : card->kind == Kind::Ending ? "terminal.card_ending" : "terminal.card_date") << "\n";
         Type(card->text, Model::kCardCharSeconds);
         out_ << "\n";
         held += Model::TypingLength(Model::PlainText(card->text)) * Model::kCardCharSeconds;
@@ -296,12 +299,12 @@ class Session {
       } else if (const auto* fade = std::get_if<beat::FadeOut>(&b)) {
         held += fade->seconds;
       } else if (const auto* menu = std::get_if<beat::Menu>(&b)) {
-        if (menu->ended && !story_.State().switches.Find(Model::Story::kEndingSwitch)) out_ << "〔提示〕未完待续...\n";
+        if (menu->ended && !story_.State().switches.Find(Model::Story::kEndingSwitch)) out_ << UiText("terminal.tip", {UiText("tip.unfinished")}) << "\n";
         ShowMenu();
       } else if (const auto* fault = std::get_if<beat::Fault>(&b)) {
-        out_ << "〔提示〕" << fault->tip << "\n";
+        out_ << UiText("terminal.tip", {fault->tip}) << "\n";
       } else if (const auto* back = std::get_if<beat::EffectsBack>(&b)) {
-        out_ << "〔提示〕" << back->tip << "\n";
+        out_ << UiText("terminal.tip", {back->tip}) << "\n";
       } else if (std::holds_alternative<beat::StageChange>(b)) {
         if (!story_.State().barrage) inked_ = false;
       }
@@ -318,7 +321,8 @@ class Session {
     const Model::SceneState& scene = story_.State().scene;
     if (scene.place.empty() || scene.place + scene.date == scene_) return;
     scene_ = scene.place + scene.date;
-    out_ << "\n【" << scene.place << "】" << (scene.date.empty() ? "" : "　" + scene.date) << "\n";
+    out_ << "\n" << (scene.date.empty() ? UiText("terminal.place", {scene.place}) : UiText("terminal.place_date", {scene.place, scene.date}))
+         << "\n";
   }
 
   /// Prints text, a character at a time on a terminal.
@@ -361,18 +365,16 @@ class Session {
   Outcome Handle(const std::string& line, const std::vector<Offer>& offers) {
     if (line == "q" || line == "quit" || line == "exit") return Outcome::Quit;
     if (line == "h" || line == "?" || line == "help") {
-      Say("回车：点一下（翻到下一句）· 数字：选择 · t：点场景里的目标 · d：替你完成拖动 · "
-          "i 名字：在他周围画墨线 · m：在设置里关掉音效 · b：退回上一句 · r：记录（最近的话） · "
-          "s 1：存到 1 号档 · l 1：读 1 号档 · l：列出存档 · q：退出");
+      Say(UiText("terminal.help"));
       return Outcome::NotDone;
     }
     if (line == "l" || line.starts_with("s ") || line.starts_with("l ")) return Slots(line);
     if (line == "b" && !menu_) {
       if (!rollback_.Back(story_)) {
-        Say("（没有可以退回的一句了）");
+        Say(UiText("terminal.no_back"));
         return Outcome::NotDone;
       }
-      Say("（退回上一句）");
+      Say(UiText("terminal.back"));
       Show(story_.Present());
       return Outcome::Done;
     }
@@ -382,10 +384,10 @@ class Session {
     }
     if (menu_) {
       if (line != "1") {
-        Say("（输入 1 开始新游戏，或 l 读取存档）");
+        Say(UiText("terminal.menu_hint"));
         return Outcome::NotDone;
       }
-      Say("（新游戏）");
+      Say(UiText("terminal.new_game"));
       menu_ = false;
       inked_ = false;
       Show(story_.NewGame(cast_.get(), 1));
@@ -396,7 +398,7 @@ class Session {
         Take(*tap);
         return Outcome::Done;
       }
-      Say(Find(offers, Offer::Kind::Choose) ? "（请输入选项的编号）" : "（这里不能点，输入 h 看说明）");
+      Say(UiText(Find(offers, Offer::Kind::Choose) ? "terminal.choose_number" : "terminal.no_tap"));
       return Outcome::NotDone;
     }
     const struct {
@@ -404,27 +406,25 @@ class Session {
       Offer::Kind kind;
       const char* none;
       const char* done;
-    } pointer[] = {{"t", Offer::Kind::Press, "（场景里没有可以点的地方）", "（你点了场景里的%）"},
-                   {"d", Offer::Kind::Drag, "（场景里没有要拖的东西）", "（已替你把 % 拖到目标里）"}};
+    } pointer[] = {{"t", Offer::Kind::Press, "terminal.no_press", "terminal.pressed"},
+                   {"d", Offer::Kind::Drag, "terminal.no_drag", "terminal.dragged"}};
     for (const auto& move : pointer) {
       if (line != move.key) continue;
       const Offer* offer = Find(offers, move.kind);
       if (!offer) {
-        Say(move.none);
+        Say(UiText(move.none));
         return Outcome::NotDone;
       }
-      std::string said = move.done;
-      said.replace(said.find('%'), 1, offer->label == Model::Stage::kPointTarget ? "目标" : offer->label);
-      Say(said);
+      Say(UiText(move.done, {offer->label == Model::Stage::kPointTarget ? UiText("terminal.target") : offer->label}));
       Take(*offer);
       return Outcome::Done;
     }
     if (line == "m") {
       if (story_.EffectsMuted()) {
-        Say("（音效已经关了）");
+        Say(UiText("terminal.muted_already"));
       } else {
         story_.SetEffectsMuted(true);
-        Say("（在设置里把音效关了）");
+        Say(UiText("terminal.muted"));
       }
       return Outcome::NotDone;
     }
@@ -433,25 +433,25 @@ class Session {
       for (const Offer& o : offers) {
         if (o.kind == Offer::Kind::Ink && (name.empty() || o.label == name)) {
           inked_ = true;
-          Say("（替你在 " + o.label + " 周围画了一圈墨线）");
+          Say(UiText("terminal.inked", {o.label}));
           Take(o);
           return Outcome::Done;
         }
       }
-      Say("（现在不能在" + (name.empty() ? std::string("这里") : " " + name + " 周围") + "画墨线）");
+      Say(name.empty() ? UiText("terminal.no_ink") : UiText("terminal.no_ink_around", {name}));
       return Outcome::NotDone;
     }
     if (std::optional<int32_t> number = TextUtil::ParseInt32(line)) {
       const Offer* choice = *number >= 1 ? Find(offers, Offer::Kind::Choose, static_cast<size_t>(*number - 1)) : nullptr;
       if (choice) {
-        Say("（你选了：" + choice->label + "）");
+        Say(UiText("terminal.chose", {choice->label}));
         Take(*choice);
         return Outcome::Done;
       }
-      Say("（没有第 " + line + " 项）");
+      Say(UiText("terminal.no_choice", {line}));
       return Outcome::NotDone;
     }
-    Say("（看不懂「" + line + "」，输入 h 看说明）");
+    Say(UiText("terminal.unknown", {line}));
     return Outcome::NotDone;
   }
 
@@ -460,17 +460,20 @@ class Session {
     constexpr size_t kShown = 12;
     const std::vector<Model::HistoryEntry>& history = story_.State().history;
     if (history.empty()) {
-      Say("（还没有说过的话）");
+      Say(UiText("terminal.no_history"));
       return;
     }
-    out_ << "〔记录〕\n";
+    out_ << UiText("terminal.history") << "\n";
+    const Model::Typography& typography = Service::StoryLanguage::Instance()->Typography();
     for (size_t k = history.size() > kShown ? history.size() - kShown : 0; k < history.size(); ++k) {
       const Model::HistoryEntry& entry = history[k];
       const std::string text = Model::PlainText(entry.text);
       switch (entry.kind) {
-        case Model::HistoryKind::Line: out_ << "  " << entry.speaker << "：" << text << "\n"; break;
+        case Model::HistoryKind::Line: out_ << "  " << Model::SpeakerLabel(entry.speaker, typography) << text << "\n"; break;
         case Model::HistoryKind::Narration: out_ << "  　" << text << "\n"; break;
-        case Model::HistoryKind::Book: out_ << "  《" << entry.speaker << "》\n"; break;
+        case Model::HistoryKind::Book:
+          out_ << "  " << typography.bookOpen << entry.speaker << typography.bookClose << "\n";
+          break;
         case Model::HistoryKind::Choice: out_ << "  ▶ " << text << "\n"; break;
       }
     }
@@ -501,32 +504,32 @@ class Session {
         const Model::Archive* slot = store_.ArchiveAt(static_cast<size_t>(n));
         if (!slot) continue;
         any = true;
-        Say("  " + std::to_string(n) + " 号档" + (n == 0 ? "（自动）" : "") + "：" + SlotLabel(*slot));
+        Say("  " + UiText(n == 0 ? "terminal.slot_auto" : "terminal.slot", {std::to_string(n), SlotLabel(*slot)}));
       }
-      if (!any) Say("（还没有存档）");
+      if (!any) Say(UiText("terminal.no_slots"));
       return Outcome::NotDone;
     }
     std::optional<int32_t> slot = TextUtil::ParseInt32(line.substr(2));
     if (!slot || *slot < 0 || *slot >= kSlots) {
-      Say("（存档号是 0–" + std::to_string(kSlots - 1) + "，0 号也是自动存档）");
+      Say(UiText("terminal.slot_numbers", {std::to_string(kSlots - 1)}));
       return Outcome::NotDone;
     }
     const std::string number = std::to_string(*slot);
     if (line[0] == 's') {
       if (menu_) {
-        Say("（回到剧情里才能存档）");
+        Say(UiText("terminal.save_in_story"));
         return Outcome::NotDone;
       }
       Model::Archive archive = Archive(*slot);
       const std::string scene = archive.CurrentPlot.SceneName;
       const Service::SaveStore::Result saved = store_.Save(*slot, std::move(archive), Extras());
-      Say(saved ? "（已存到 " + number + " 号档：" + scene + "）" : "（没有存成 " + number + " 号档：" + saved.reason + "）");
+      Say(saved ? UiText("terminal.saved", {number, scene}) : UiText("terminal.not_saved", {number, saved.reason}));
       return Outcome::NotDone;
     }
     store_.Reload();
     const Model::Archive* archive = store_.ArchiveAt(static_cast<size_t>(*slot));
     if (!archive || archive->CurrentPlot.PlotId.empty()) {
-      Say("（" + number + " 号档是空的）");
+      Say(UiText("terminal.slot_empty", {number}));
       return Outcome::NotDone;
     }
     Model::StoryExtras extras;
@@ -537,7 +540,7 @@ class Session {
         Model::RestoreStory(*archive, hasExtras ? &extras : nullptr, story_.Data(), &problem);
     if (!restored) {
       NoltFramework::Util::NoltLog::LogError("Terminal: slot " + number + " was not loaded: it " + problem);
-      Say("（读不了 " + number + " 号档：存档时的那一章已不在这个故事里）");
+      Say(UiText("terminal.slot_chapter_gone", {number}));
       return Outcome::NotDone;
     }
     story_.State() = std::move(restored->state);
@@ -546,28 +549,28 @@ class Session {
     menu_ = false;
     scene_.clear();
     needs_.clear();
-    Say("（读取了 " + number + " 号档）");
-    if (!restored->movedFrom.empty()) Say("〔提示〕存档的那一句已不在剧情里，从之前最近的一句继续");
+    Say(UiText("terminal.loaded", {number}));
+    if (!restored->movedFrom.empty()) Say(UiText("terminal.tip", {UiText("tip.line_moved")}));
     scenePending_ = true;
     Show(story_.Present());
     return Outcome::Done;
   }
 
-  /// What the slot list says of a slot: its scene and when it was saved ("空" for none yet).
+  /// What the slot list says of a slot: its scene and when it was saved ("settings.empty" for none yet).
   static std::string SlotLabel(const Model::Archive& slot) {
     const Model::CurrentPlot& at = slot.CurrentPlot;
-    if (at.PlotId.empty()) return "空";
+    if (at.PlotId.empty()) return UiText("settings.empty");
     const std::optional<int32_t> chapter = Model::Story::ChapterNumOf(Model::Story::ChapterIdOf(at.PlotId));
     const std::string where = !at.SceneName.empty() ? at.SceneName
-                              : chapter             ? "第 " + std::to_string(*chapter) + " 章的开头"
+                              : chapter             ? UiText("terminal.chapter_start", {std::to_string(*chapter)})
                                                     : at.PlotId;
-    return where + "　" + slot.Date;
+    return UiText("terminal.slot_label", {where, slot.Date});
   }
 
   void TellNotices() {
     for (const Service::SaveStore::Notice& notice : store_.TakeNotices()) {
-      if (notice.kind == Service::SaveStore::Notice::Kind::AutosaveFailed) Say("〔提示〕自动存档失败");
-      if (notice.kind == Service::SaveStore::Notice::Kind::SetAside) Say("〔提示〕存档文件有损坏，已另存为 " + notice.detail);
+      if (notice.kind == Service::SaveStore::Notice::Kind::AutosaveFailed) Say(UiText("terminal.tip", {UiText("terminal.autosave_failed")}));
+      if (notice.kind == Service::SaveStore::Notice::Kind::SetAside) Say(UiText("terminal.tip", {UiText("tip.saves_set_aside", {notice.detail})}));
     }
   }
 
@@ -591,10 +594,10 @@ class Session {
 
 /// A table of the bundles, or null with the content fault told.
 template <class T>
-std::shared_ptr<T> Table(const char* path, const char* fault) {
+std::shared_ptr<T> Table(const char* path, std::string_view fault) {
   std::string why;
   std::shared_ptr<T> table = NoltFramework::ResFram::Manager::ConfigerManager::Instance()->LoadData<T>(path, &why);
-  if (!table) Service::ContentFaults::Report(std::string(fault) + path + Service::ContentFaults::TableProblem(why));
+  if (!table) Service::ContentFaults::Report(UiText(fault, {path, Service::ContentFaults::TableProblem(why)}));
   return table;
 }
 
@@ -604,13 +607,19 @@ int RunTerminal(engine::Runtime& runtime, int input, std::ostream& out, const Te
   NoltFramework::Util::NoltLog::InitEngine();
   NoltFramework::ResFram::ResFrameConfig::SetLoadFormAB(true);
   if (!NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->LoadAssetBundleConfig()) {
-    Service::ContentFaults::Report("读取资源索引失败：" + runtime.GetPlatform().PackagedDataPath());
+    Service::ContentFaults::Report(UiText("fault.index", {runtime.GetPlatform().PackagedDataPath()}));
     return 4;
   }
-  std::shared_ptr<Model::PlotData> data = Service::StoryLanguage::Instance()->Apply(
-      Table<Model::PlotData>(Config::PathDefine::BYTE_PATH, "读取 PlotData 失败："));
+  // The language: the run's (--language), else the player's, as the window would play it.
+  Service::StoryLanguage* language = Service::StoryLanguage::Instance();
+  if (!language->ChosenForRun()) {
+    language->Choose(Service::PreferencesFile(runtime.GetPlatform().ConfigPath()).Get().Language);
+  }
+  language->ApplyInterface();
+  std::shared_ptr<Model::PlotData> data = language->Apply(
+      Table<Model::PlotData>(Config::PathDefine::BYTE_PATH, "fault.plot_data"));
   std::shared_ptr<Model::Characters> cast =
-      Table<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, "读取角色表失败：");
+      Table<Model::Characters>(Config::PathDefine::CHARACTERS_DATA_PATH, "fault.characters");
   if (!data || !cast) return 4;
   LineReader reader(input);
   Session session(out, options, std::move(data), std::move(cast), Config::PathDefine::JSON_FOLDER());

@@ -1,5 +1,6 @@
 #include "framework/resource/asset_bundle_manager.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/asset/asset.h"
@@ -100,6 +101,14 @@ std::vector<std::string> AssetBundleManager::BundleNames() const {
     names.insert(item->dependAssetBundle.begin(), item->dependAssetBundle.end());
   }
   return {names.begin(), names.end()};
+}
+
+std::vector<std::string> AssetBundleManager::AssetNames() const {
+  std::vector<std::string> names;
+  names.reserve(resouceItemDic_.size());
+  for (const auto& [crc, item] : resouceItemDic_) names.push_back(item->assetName);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 const AssetBundleItem* AssetBundleManager::FindAssetBundleItem(std::string_view name) const {

@@ -54,6 +54,8 @@ class AssetBundleManager : public Util::Singleton<AssetBundleManager> {
   size_t ItemCount() const { return resouceItemDic_.size(); }
   /// Every bundle the index names (items' own bundles and their dependencies), each once, sorted.
   std::vector<std::string> BundleNames() const;
+  /// The names of every asset the index names (their paths inside the bundles), sorted.
+  std::vector<std::string> AssetNames() const;
   /// The packaged data folder followed by "/": bundle files are opened at ABLoadPath() + name.
   std::string ABLoadPath() const;
 

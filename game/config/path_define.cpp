@@ -37,6 +37,14 @@ std::string PathDefine::StringsBytePath(const std::string& language) {
   return "Assets/GameData/Data/Binary/Strings_" + language + ".bytes";
 }
 
+std::string PathDefine::InterfaceXmlPath(const std::string& language) {
+  return INTERFACE_XML_FOLDER + language + ".xml";
+}
+
+std::string PathDefine::InterfaceBytePath(const std::string& language) {
+  return INTERFACE_BYTE_PREFIX + language + ".bytes";
+}
+
 const std::string& PathDefine::JSON_FOLDER() { return KnownPaths().jsonFolder; }
 
 const std::string& PathDefine::SAVE_DATA_JSON_PATH() { return KnownPaths().saveDataJsonPath; }

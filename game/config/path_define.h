@@ -28,6 +28,13 @@ struct PathDefine {
   static std::string StringsXmlPath(const std::string& language);
   /// The binary table the build packs from it: "Assets/GameData/Data/Binary/Strings_" + language + ".bytes".
   static std::string StringsBytePath(const std::string& language);
+  /// The folder of the interface's tables, one per language (Model::InterfaceText).
+  static constexpr const char* INTERFACE_XML_FOLDER = "Assets/GameData/Data/Xml/Interface/";
+  /// A language's interface table: INTERFACE_XML_FOLDER + language + ".xml".
+  static std::string InterfaceXmlPath(const std::string& language);
+  /// The binary table the build packs from it: INTERFACE_BYTE_PREFIX + language + ".bytes".
+  static std::string InterfaceBytePath(const std::string& language);
+  static constexpr const char* INTERFACE_BYTE_PREFIX = "Assets/GameData/Data/Binary/Interface_";
 
   /// The platform's persistent data folder + "/SAVE DATA/", computed on the first call and kept
   /// for the life of the engine runtime (a new runtime computes it again). Needs a live runtime;

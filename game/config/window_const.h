@@ -3,7 +3,7 @@
 namespace GameData::Scripts::Config {
 
 struct WindowConst {
-  static constexpr const char* TITLE = "余烬之约";
+  static constexpr const char* TITLE = "余烬之约";  // untranslated: the game's name
   /// Relative to the project root, the working directory of a run.
   static constexpr const char* ICON_PATH = "Assets/GameData/Images/UI/Icon.png";
 };

@@ -51,7 +51,7 @@ void BulletCtro::Awake() {
 }
 
 void BulletCtro::OnEnable() {
-  if (Service::AudioSvc* audio = audioSvc.Get()) audio->PlayUIAudio("子弹飞过.mp3", false);
+  if (Service::AudioSvc* audio = audioSvc.Get()) audio->PlayUIAudio("子弹飞过.mp3", false);  // untranslated: a sound file
 }
 
 void BulletCtro::Spark() const {

@@ -28,10 +28,10 @@ PlotType PlotTypeOf(PlotTextType type) {
 std::string DefaultPortrait(const Characters* table, const std::string& name) {
   if (table) {
     for (const Character& character : table->characterList) {
-      if (character.Name == name) return character.characterInfo.Sex == "0" ? "女" : "男";
+      if (character.Name == name) return character.characterInfo.Sex == "0" ? "女" : "男";  // untranslated: portrait names
     }
   }
-  return "男";
+  return "男";  // untranslated: a portrait name
 }
 
 /// One plot item of the text, without its ids: the kind, the payload of the kind, and the

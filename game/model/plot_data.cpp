@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/record/nrbf/nrbf_record.h"
+#include "game/model/interface_text.h"
 #include "game/model/shown_text.h"
 #include "game/model/text_util.h"
 
@@ -237,7 +238,7 @@ std::string PlotItem::ToString() const {
       break;
     default: break;
   }
-  return "未知类型...";
+  return UiText("copy.unknown");
 }
 
 const TypeDesc& PlotItem::Describe() {

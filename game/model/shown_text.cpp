@@ -4,6 +4,7 @@
 
 #include "engine/ui/text.h"
 #include "engine/core/utf8.h"
+#include "game/model/interface_text.h"
 #include "game/model/string_table.h"
 #include "game/model/text_util.h"
 
@@ -52,19 +53,20 @@ namespace {
 
 /// 1–99 in Chinese numerals ("三", "十二", "二十"); other numbers in digits.
 std::string ChineseNumber(int32_t n) {
+  // untranslated: the numerals are how Chinese writes a number, for the tables' "{2}"
   static const char* const kDigits[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
   if (n < 1 || n > 99) return std::to_string(n);
   if (n < 10) return kDigits[n];
-  return std::string(n >= 20 ? kDigits[n / 10] : "") + "十" + (n % 10 ? kDigits[n % 10] : "");
+  return std::string(n >= 20 ? kDigits[n / 10] : "") + "十" + (n % 10 ? kDigits[n % 10] : "");  // untranslated: a numeral
 }
 
 }  // namespace
 
 std::string ChapterCardText(int32_t number, const std::string& title) {
-  return "第" + ChineseNumber(number) + "章\n\n" + title;
+  return UiText("card.chapter", {std::to_string(number), ChineseNumber(number)}) + "\n\n" + title;
 }
 
-std::string EndingCardText(const std::string& name) { return "结局\n\n" + name; }
+std::string EndingCardText(const std::string& name) { return UiText("card.ending") + "\n\n" + name; }
 
 std::string PlainText(std::string_view text) {
   std::string plain;

@@ -34,10 +34,10 @@ std::string NarrationText(const Narrator& narrator);
 std::string BookText(const Book& book);
 /// The book's title under its page, signed with a dash: "——《name》", "— name".
 std::string BookTitle(const Book& book, const Typography& typography);
-/// A chapter's card at its start: "第三章" and its title on a line of their own ("第十二章" and so
-/// on; the number itself past 99).
+/// A chapter's card at its start: the interface's "card.chapter" ("第三章": its "{1}" is the number
+/// in digits, "{2}" in Chinese numerals up to 99) and the title, on a line of their own.
 std::string ChapterCardText(int32_t number, const std::string& title);
-/// The card of the ending reached: "结局" and its name.
+/// The card of the ending reached: the interface's "card.ending" ("结局") and its name.
 std::string EndingCardText(const std::string& name);
 /// Seconds a Chinese character takes to type on a book's page and on a card (a date, a chapter's
 /// title, an ending's name).

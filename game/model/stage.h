@@ -53,15 +53,16 @@ inline constexpr const char* kMissedDropSound = "UI/Slip.mp3";
 inline constexpr const char* kBlockedShotEffect = "InkSpark";
 
 /// The barrage's targets, "|"-separated, and the one whose hit sets the switch.
+// untranslated: cast names and switch ids, down to kHitSwitchPrefix
 inline constexpr const char* kBarrageTargets = "兵|危|巡|逻|营";
-inline constexpr const char* kBarrageSoldier = "兵";
+inline constexpr const char* kBarrageSoldier = "兵";  // untranslated: a cast name
 /// The switch a shot on 兵 sets to "false", and the switch of a muted greeting.
 inline constexpr const char* kOutbreakSwitch = "c3-FjmOutbreakByYsg";
-inline constexpr const char* kMutedHelloSwitch = "c4-关闭音效和Qiro打招呼";
+inline constexpr const char* kMutedHelloSwitch = "c4-关闭音效和Qiro打招呼";  // untranslated: a switch id
 /// The switch that the effects the muted greeting silenced were turned back on (once).
-inline constexpr const char* kEffectsBackSwitch = "c4-音效已调回";
+inline constexpr const char* kEffectsBackSwitch = "c4-音效已调回";  // untranslated: a switch id
 /// A shot that reaches any barrage target also sets this prefix + its name ("c3-中弹-危") to
 /// "true", so the lines after the barrage can tell who was hit.
-inline constexpr const char* kHitSwitchPrefix = "c3-中弹-";
+inline constexpr const char* kHitSwitchPrefix = "c3-中弹-";  // untranslated: a switch id
 
 }  // namespace GameData::Scripts::Model::Stage

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 #include "game/model/scene_script.h"
 #include "game/model/shown_text.h"
 #include "game/model/stage.h"
@@ -17,7 +18,7 @@ using NoltFramework::Util::NoltLog;
 using NoltFramework::Util::TextUtil;
 
 /// The tip for a chapter the story goes to but the plot data lacks (or holds without items).
-std::string MissingChapterTip(int32_t number) { return "读取 PlotData 失败：没有第 " + std::to_string(number) + " 章的剧情"; }
+std::string MissingChapterTip(int32_t number) { return UiText("tip.no_chapter", {std::to_string(number)}); }
 
 /// The missing-payload error: the item cannot be shown.
 std::string NoPayload(const PlotItem& item, const char* kind) {
@@ -34,8 +35,6 @@ constexpr engine::Vec2 kDoorHeld{509, 56};
 constexpr engine::Vec2 kChaseTargetSize{100, 100}, kChaseTargetAt{516, 400};
 constexpr engine::Vec2 kChaseEnd{950, 407}, kChaseCaught{561, 350};
 constexpr float kChaseSeconds = 4;
-/// The tip that the effects are back on after the muted greeting.
-constexpr const char* kEffectsBackTip = "音效已调回原来的音量，好听见钟声";
 
 /// Warns that a set piece cannot run without its characters; true when all stand.
 bool CastStands(const std::string& missing, const char* setPiece) {
@@ -200,7 +199,7 @@ void Story::OpenIntro(Beats& beats) {
     NoltLog::LogError("TypeWritingWnd: " + state_.plotId + " is not a book item of " + state_.chapterId +
                       "; the chapter cannot open");
     beats.push_back(beat::Menu{});
-    beats.push_back(beat::Fault{"读取 PlotData 失败：章节开篇的书页 " + state_.plotId + " 不存在"});
+    beats.push_back(beat::Fault{UiText("tip.no_book", {state_.plotId})});
     return;
   }
   beats.push_back(beat::Shown{state_.chapterId, state_.plotId});
@@ -859,14 +858,14 @@ void Story::RunSetPiece(const std::string& methodName, Beats& beats) {
   };
   switch (*piece) {
     case Stage::SetPiece::RepairTheDoor: {
-      if (!CastStands(Missing({"危"}), "Script_c3_RepairTheDoor")) return;
+      if (!CastStands(Missing({"危"}), "Script_c3_RepairTheDoor")) return;  // untranslated: cast names
       target(kDoorTargetSize, kDoorTargetAt);
-      ActorNamed("危")->drag = ActorDrag::Door;
+      ActorNamed("危")->drag = ActorDrag::Door;  // untranslated: a cast name
       beats.push_back(beat::StageChange{});
       return;
     }
     case Stage::SetPiece::FjmOutbreakByYsg: {
-      if (!CastStands(Missing({"慕", "兵", "危", "巡", "逻", "营"}), "Script_c3_FjmOutbreakByYsg")) return;
+      if (!CastStands(Missing({"慕", "兵", "危", "巡", "逻", "营"}), "Script_c3_FjmOutbreakByYsg")) return;  // untranslated: cast names
       state_.blockedSeconds = kBarrageBlockSeconds;
       beats.push_back(beat::TakesTaps{false});
       for (const std::string& name : SceneScript::Items(Stage::kBarrageTargets)) {
@@ -877,9 +876,9 @@ void Story::RunSetPiece(const std::string& methodName, Beats& beats) {
       return;
     }
     case Stage::SetPiece::WyaRunEastByFyf: {
-      if (!CastStands(Missing({"危"}), "Script_c4_WyaRunEastByFyf")) return;
+      if (!CastStands(Missing({"危"}), "Script_c4_WyaRunEastByFyf")) return;  // untranslated: cast names
       target(kChaseTargetSize, kChaseTargetAt);
-      StageActor& wei = *ActorNamed("危");
+      StageActor& wei = *ActorNamed("危");  // untranslated: a cast name
       wei.drag = ActorDrag::Chase;
       wei.held = false;
       StartMove(wei, kChaseEnd, kChaseSeconds, true);
@@ -904,7 +903,7 @@ void Story::EndMutedGreeting(Beats& beats) {
   }
   SetSwitch(state_, Stage::kEffectsBackSwitch, "true");
   effectsMuted_ = false;
-  beats.push_back(beat::EffectsBack{kEffectsBackTip});
+  beats.push_back(beat::EffectsBack{UiText("tip.effects_back")});
 }
 
 // --- The developer skip ------------------------------------------------------------------------------

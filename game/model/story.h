@@ -176,7 +176,7 @@ class Story {
   /// The switch that names the ending reached: each ending's branch sets it (SwitchValue, the
   /// ending's name) before the story reaches "end"; a story that reaches "end" without it stops
   /// short of an ending.
-  static constexpr const char* kEndingSwitch = "结局";
+  static constexpr const char* kEndingSwitch = "结局";  // untranslated: a switch id
 
   /// Steps state (which it does not own) through the plot data it is given.
   explicit Story(StoryState& state);

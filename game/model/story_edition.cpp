@@ -77,4 +77,23 @@ StoryEdition MakeEdition(const PlotData& source, const StringTable& table) {
   return edition;
 }
 
+void SceneInEdition(SceneState& scene, const PlotData& from, const PlotData& to) {
+  bool placed = false, dated = false;
+  for (size_t c = 0; c < from.ChapterList.size() && c < to.ChapterList.size() && !(placed && dated); ++c) {
+    const std::vector<PlotItem>& items = from.ChapterList[c].PlotItemList;
+    const std::vector<PlotItem>& other = to.ChapterList[c].PlotItemList;
+    for (size_t i = 0; i < items.size() && i < other.size() && !(placed && dated); ++i) {
+      if (!items[i].Scene || !other[i].Scene) continue;
+      if (!placed && !scene.place.empty() && items[i].Scene->SceneName == scene.place) {
+        scene.place = other[i].Scene->SceneName;
+        placed = true;
+      }
+      if (!dated && !scene.date.empty() && items[i].Scene->Date == scene.date) {
+        scene.date = other[i].Scene->Date;
+        dated = true;
+      }
+    }
+  }
+}
+
 }  // namespace GameData::Scripts::Model

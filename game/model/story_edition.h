@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/model/plot_data.h"
+#include "game/model/story_state.h"
 #include "game/model/string_table.h"
 
 namespace GameData::Scripts::Model {
@@ -31,5 +32,10 @@ struct StoryEdition {
 
 /// The edition of the table's language made from the source plot data.
 StoryEdition MakeEdition(const PlotData& source, const StringTable& table);
+
+/// scene's place and date, texts of one edition (from), as another edition of the same story (to)
+/// has them: those of the first scene item of from that shows them. A text from has no scene
+/// item for stays as it is.
+void SceneInEdition(SceneState& scene, const PlotData& from, const PlotData& to);
 
 }  // namespace GameData::Scripts::Model

@@ -118,7 +118,7 @@ void ReactAsTheItemMade(std::vector<StageActor>& stage, const PlotItem& item, co
   }
   if (item.ScriptId.empty()) return;
   const std::optional<Stage::SetPiece> piece = Stage::SetPieceNamed("Script_" + chapterId + "_" + item.ScriptId);
-  StageActor* wei = named("危");
+  StageActor* wei = named("危");  // untranslated: a cast name
   if (!piece || !wei || !named(Stage::kPointTarget)) return;
   if (*piece == Stage::SetPiece::RepairTheDoor) wei->drag = ActorDrag::Door;
   if (*piece == Stage::SetPiece::WyaRunEastByFyf) wei->drag = ActorDrag::Chase;

@@ -28,7 +28,7 @@ bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// Whether a set event names an ending: a value of the switch "结局" or of a chapter's "cN-结局".
 bool IsEnding(const SetEvent& e) {
-  static constexpr std::string_view kEnding = "结局";
+  static constexpr std::string_view kEnding = "结局";  // untranslated: a switch id
   return e.EventType == EventType::SwitchValue && (e.Id == kEnding || e.Id.ends_with("-" + std::string(kEnding)));
 }
 
@@ -206,17 +206,24 @@ int LineOf(const StoryString& string, const PlotLines& lines) {
   return text ? text : at->plot;
 }
 
+std::optional<StringTable> ParseStringTable(std::string_view xml, std::string* error, pugi::xml_document* doc) {
+  pugi::xml_document own;
+  if (!doc) doc = &own;
+  StringTable table;
+  std::string why;
+  if (!engine::rec::ParseXml(xml, *doc, &why) || !engine::rec::FromXml(engine::rec::TypeOf<StringTable>(), *doc, &table, &why)) {
+    *error = "not readable as a string table: " + why;
+    return std::nullopt;
+  }
+  return table;
+}
+
 std::optional<StringTable> ReadStringTableFile(const std::string& path, std::string* error, std::vector<int>* lines) {
   std::string bytes;
   if (!engine::ReadFileLimited(path, kMaxTableFileBytes, &bytes, error)) return std::nullopt;
   pugi::xml_document doc;
-  StringTable table;
-  std::string why;
-  if (!engine::rec::ParseXml(bytes, doc, &why) || !engine::rec::FromXml(engine::rec::TypeOf<StringTable>(), doc, &table, &why)) {
-    *error = "not readable as a string table: " + why;
-    return std::nullopt;
-  }
-  if (lines) {
+  std::optional<StringTable> table = ParseStringTable(bytes, error, &doc);
+  if (table && lines) {
     lines->clear();
     // Offsets are into the text as pugixml holds it: the file itself unless it is UTF-16.
     if (!bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF")) {

@@ -22,6 +22,10 @@
 #include "game/model/plot_data.h"
 #include "game/model/plot_file.h"
 
+namespace pugi {
+class xml_document;
+}  // namespace pugi
+
 namespace GameData::Scripts::Model {
 
 /// The language the story is written in.
@@ -98,6 +102,9 @@ TranslationState StateOf(const StoryString& string, const TranslatedString* tran
 /// 0 when unknown.
 int LineOf(const StoryString& string, const PlotLines& lines);
 
+/// Reads a table from its XML text (UTF-8 or UTF-16); nullopt with *error set when it does not read.
+/// *doc (when given) keeps the document read, for the elements' offsets.
+std::optional<StringTable> ParseStringTable(std::string_view xml, std::string* error, pugi::xml_document* doc = nullptr);
 /// Reads a language's table file (UTF-8 XML); nullopt with *error set when it does not read. *lines
 /// (when given) receives the line of each String element, in table order.
 std::optional<StringTable> ReadStringTableFile(const std::string& path, std::string* error,

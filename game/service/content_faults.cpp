@@ -12,6 +12,7 @@
 #include "framework/resource/resource_manager.h"
 #include "framework/util/crc32.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 
 namespace GameData::Scripts::Service {
 
@@ -41,14 +42,14 @@ void ContentFaults::Report(const std::string& tip) {
 
 void ContentFaults::ReportWindow(UIWndType type) {
   std::string path = UIManager::Instance()->RegisteredPath(type);
-  Report("打开窗口失败：" + (path.empty() ? NoltFramework::UIFram::WndTypeName(type) : path));
+  Report(Model::UiText("fault.window", {path.empty() ? NoltFramework::UIFram::WndTypeName(type) : path}));
 }
 
 void ContentFaults::ShowPending() { Instance()->TryShow(); }
 
 std::string ContentFaults::FileProblem(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(path, ec) ? "（内容无法读取）" : "（找不到）";
+  return Model::UiText(std::filesystem::exists(path, ec) ? "fault.unreadable" : "fault.missing");
 }
 
 std::optional<std::string> ContentFaults::TemplateProblem(const std::string& path) {
@@ -63,12 +64,12 @@ std::optional<std::string> ContentFaults::TemplateProblem(const std::string& pat
   }
   const bool indexed = NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->FindResourceItme(
                            NoltFramework::Util::Crc32::GetCrc32(path)) != nullptr;
-  return indexed ? "（内容无法读取）" : "（找不到）";
+  return Model::UiText(indexed ? "fault.unreadable" : "fault.missing");
 }
 
 std::string ContentFaults::TableProblem(const std::string& loadError) {
   // SerializeOpt's line for a text asset that is not in the bundles.
-  return loadError.starts_with("cant load TextAsset") ? "（找不到）" : "（内容无法读取）";
+  return Model::UiText(loadError.starts_with("cant load TextAsset") ? "fault.missing" : "fault.unreadable");
 }
 
 void ContentFaults::TryShow() {

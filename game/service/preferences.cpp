@@ -68,6 +68,7 @@ const engine::rec::TypeDesc& Preferences::Describe() {
                                               .Field("WindowHeight", &Preferences::WindowHeight)
                                               .Field("TextSize", &Preferences::TextSize)
                                               .Field("SelfVoicing", &Preferences::SelfVoicing)
+                                              .Field("Language", &Preferences::Language)
                                               .Build();
   return d;
 }
@@ -90,6 +91,10 @@ Preferences PreferencesFile::Clamped(Preferences prefs, std::vector<std::string>
     warnings->push_back("TextSize " + std::to_string(prefs.TextSize) + " is not offered; " + std::to_string(*nearest));
   }
   prefs.TextSize = *nearest;
+  if (!Model::IsLanguageTag(prefs.Language)) {
+    if (warnings) warnings->push_back("Language \"" + prefs.Language + "\" names no language; " + Model::kSourceLanguage);
+    prefs.Language = Model::kSourceLanguage;
+  }
   return prefs;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/object.h"
 #include "engine/record/record.h"
 #include "framework/util/singleton.h"
+#include "game/model/string_table.h"
 
 namespace GameData::Scripts::Service {
 
@@ -48,6 +49,8 @@ struct Preferences {
   int32_t TextSize = 100;
   /// New lines, their speakers and the choices are read aloud.
   bool SelfVoicing = false;
+  /// The language the game is played in (its story and interface): a language tag.
+  std::string Language = Model::kSourceLanguage;
 
   bool operator==(const Preferences&) const = default;
   static const engine::rec::TypeDesc& Describe();

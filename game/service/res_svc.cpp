@@ -11,6 +11,7 @@
 #include "framework/resource/resource_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/model/interface_text.h"
 #include "game/service/content_faults.h"
 #include "game/service/game_shell.h"
 
@@ -52,8 +53,8 @@ void ReadAssetIndex() {
   std::error_code ec;
   bool hasFolder = std::filesystem::is_directory(folder, ec);
   if (!index->LoadAssetBundleConfig()) {
-    Service::ContentFaults::Report(hasFolder ? "读取资源索引失败：" + ConfigPath(*index)
-                                         : "找不到资源包文件夹：" + folder);
+    Service::ContentFaults::Report(hasFolder ? Model::UiText("fault.index", {ConfigPath(*index)})
+                                         : Model::UiText("fault.no_bundles", {folder}));
     return;
   }
   for (const std::string& name : index->BundleNames()) {
@@ -61,7 +62,7 @@ void ReadAssetIndex() {
     if (engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(path)) {
       bundle->Unload(false);
     } else {
-      Service::ContentFaults::Report("资源包无法打开：" + path + Service::ContentFaults::FileProblem(path));
+      Service::ContentFaults::Report(Model::UiText("fault.bundle", {path, Service::ContentFaults::FileProblem(path)}));
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "game/service/voice_svc.h"
 
+#include "game/model/interface_text.h"
 #include "game/model/shown_text.h"
 #include "game/service/preferences.h"
 #include "game/service/story_language.h"
@@ -12,7 +13,7 @@ bool VoiceSvc::On() {
 }
 
 void VoiceSvc::Say(std::string_view text) {
-  if (On()) speech_.Say(Model::PlainText(text), kLanguage);
+  if (On()) speech_.Say(Model::PlainText(text), StoryLanguage::Instance()->Current());
 }
 
 void VoiceSvc::SayLine(std::string_view speaker, std::string_view text) {
@@ -24,8 +25,8 @@ void VoiceSvc::SayLine(std::string_view speaker, std::string_view text) {
 
 void VoiceSvc::SayChoices(const std::vector<std::string>& choices) {
   if (!On() || choices.empty()) return;
-  std::string said = "选项。";
-  for (size_t k = 0; k < choices.size(); ++k) said += std::to_string(k + 1) + "，" + choices[k] + "。";
+  std::string said = Model::UiText("voice.choices");
+  for (size_t k = 0; k < choices.size(); ++k) said += Model::UiText("voice.choice", {std::to_string(k + 1), choices[k]});
   Say(said);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Self-voicing: while the player's preference is on, each new line with its speaker, each
 // narration and each set of choices is read aloud (engine::Speech: espeak-ng or speech-dispatcher,
-// the browser's speech synthesis), in the story's language, with the colour markup left out. A
+// the browser's speech synthesis), in the voice of the language played in (StoryLanguage), with
+// the colour markup left out. A
 // new text stops the one still being read.
 #include <string>
 #include <string_view>
@@ -14,9 +15,6 @@ namespace GameData::Scripts::Service {
 
 class VoiceSvc : public NoltFramework::Util::Singleton<VoiceSvc> {
  public:
-  /// The language the story is read in ("zh").
-  static constexpr const char* kLanguage = "zh";
-
   /// Reads text when self-voicing is on (PrefsSvc); nothing otherwise. Colour tags are dropped.
   void Say(std::string_view text);
   /// A line: its speaker, then the text.

@@ -32,7 +32,7 @@ void PlayerData::SetCharacters(std::shared_ptr<Characters> table) {
 
 std::string PlayerData::GetSexByName(const std::string& name) const {
   const CharacterInfo* info = charactersDic.Find(name);
-  return info && info->Sex == "0" ? "女" : "男";
+  return info && info->Sex == "0" ? "女" : "男";  // untranslated: portrait names
 }
 
 engine::Color PlayerData::GetNpcColor(const std::string& name) const {

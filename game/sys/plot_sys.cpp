@@ -13,7 +13,9 @@
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/model/interface_text.h"
 #include "game/model/plot_check.h"
+#include "game/model/story_edition.h"
 #include "game/service/content_faults.h"
 #include "game/service/game_shell.h"
 #include "game/service/preferences.h"
@@ -94,10 +96,10 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
   // The player learns through the tip that the story cannot start, and why, before pressing Start.
   const std::string source = GameShell::EditorTestOn() ? Config::PathDefine::XML_PATH : Config::PathDefine::BYTE_PATH;
   if (!player->plotData) {
-    plotDataFault_ = "读取 PlotData 失败：" + source + problem;
+    plotDataFault_ = Model::UiText("fault.plot_data", {source, problem});
     Service::ContentFaults::Report(plotDataFault_);
   } else if (player->plotData->ChapterList.empty()) {
-    Service::ContentFaults::Report("读取 PlotData 失败：" + source + "（没有任何章节）");
+    Service::ContentFaults::Report(Model::UiText("fault.plot_empty", {source}));
   } else if (GameShell::EditorTestOn()) {
     // The author's plot data is held to the story's rules as a reload of it is: the first error
     // is told, and the story runs as it is (an author may be mid-edit).
@@ -105,7 +107,7 @@ std::shared_ptr<Model::PlotData> PlotSys::ImportPlotData() {
       if (!f.error) continue;
       const std::string where = f.chapter + (f.plotId.empty() ? "" : " " + f.plotId);
       NoltLog::LogError("PlotSys: " + source + " breaks the story's rules at " + where + ": " + f.message);
-      UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {"剧情有误：" + where + "：" + f.message});
+      UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.plot_rules", {where, f.message})});
       break;
     }
   }
@@ -149,6 +151,28 @@ void PlotSys::StartGame() {
 bool PlotSys::LoadChapterData() {
   Prepare();
   return story_->IndexChapter();
+}
+
+void PlotSys::SwitchLanguage(const std::string& language) {
+  Service::StoryLanguage* languages = Service::StoryLanguage::Instance();
+  if (language == languages->Current()) return;
+  languages->Choose(language);
+  if (languages->Current() != language) return;
+  languages->ApplyInterface();
+  PlayerData* player = PlayerData::Instance();
+  if (!player->plotData) return;  // still being read: it is put in the language when it comes
+  const std::shared_ptr<Model::PlotData> was = player->plotData;
+  player->plotData = languages->Reapply();
+  // The scene's place and date on the top bar are texts the state keeps: they change language too.
+  if (player->plotData) Model::SceneInEdition(story_->State().scene, *was, *player->plotData);
+  const NoltFramework::UIFram::WndBase* wnd = plotWnd.Get();
+  if (story_->Chapter().empty() || !wnd || !wnd->GetSceneObject()->ActiveInHierarchy()) return;
+  if (!LoadChapterData()) return;
+  if (held_ || !queue_.empty()) {
+    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.language_next")});
+    return;
+  }
+  ShowRestored();
 }
 
 void PlotSys::LoadNextChapter() {
@@ -204,7 +228,7 @@ bool PlotSys::LoadGame(const Model::Archive& archive, const Model::StoryExtras* 
   if (!restored->movedFrom.empty()) {
     NoltLog::LogWarn("PlotSys: the slot's line " + restored->movedFrom + " is no longer in the story; it goes on from " +
                      CurrentPlotId());
-    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("存档的那一句已不在剧情里，从之前最近的一句继续")});
+    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.line_moved")});
   }
   return true;
 }

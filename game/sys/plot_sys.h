@@ -83,6 +83,11 @@ class PlotSys : public NoltFramework::Util::MonoSingleton<PlotSys> {
   void StartGame();
   /// Indexes the current chapter again; false (logged, the index empty) when the plot data lacks it.
   bool LoadChapterData();
+  /// Plays in language from now on (Service::StoryLanguage): the interface at once, the story's
+  /// plot data in it at once (every id stays, so the state stands); the line on screen is shown
+  /// again in it, or, while a fade, a card or a page holds the beats, from the next line on, with
+  /// a tip saying so. The lines of the history keep the language they were read in.
+  void SwitchLanguage(const std::string& language);
   /// Enters the next chapter and opens its intro; back to the start menu (a content fault) when
   /// there is none.
   void LoadNextChapter();

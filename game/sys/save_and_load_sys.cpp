@@ -8,6 +8,7 @@
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
 #include "game/config/path_define.h"
+#include "game/model/interface_text.h"
 #include "game/model/story_save.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
@@ -204,7 +205,7 @@ bool SaveAndLoadSys::StoryOnScreen() {
 
 void SaveAndLoadSys::RefuseLoad(const std::string& reason) {
   NoltLog::LogError("SaveAndLoadSys: nothing was loaded: " + reason);
-  UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string(kLoadFailedTip)});
+  UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.load_failed")});
 }
 
 void SaveAndLoadSys::ShowNotices() {
@@ -212,15 +213,15 @@ void SaveAndLoadSys::ShowNotices() {
   using Problem = Service::SaveStore::Problem;
   for (const Notice& notice : store_->TakeNotices()) {
     switch (notice.kind) {
-      case Notice::Kind::SetAside: tips_.push_back("存档文件有损坏，已另存为 " + notice.detail); break;
+      case Notice::Kind::SetAside: tips_.push_back(Model::UiText("tip.saves_set_aside", {notice.detail})); break;
       case Notice::Kind::SlotUnreadable:
-        tips_.push_back(std::to_string(notice.slot) + " 号存档已损坏，读不出来");
+        tips_.push_back(Model::UiText("tip.slot_broken", {std::to_string(notice.slot)}));
         break;
-      case Notice::Kind::Unreadable: tips_.push_back("存档文件读不出来，暂时不能存档"); break;
+      case Notice::Kind::Unreadable: tips_.push_back(Model::UiText("tip.saves_unreadable")); break;
       case Notice::Kind::AutosaveFailed:
-        tips_.push_back(std::string("自动存档失败：") + (notice.problem == Problem::TooLarge   ? "存档太大了"
-                                                          : notice.problem == Problem::NoAccess ? "存档文件读不出来"
-                                                                                                : "存档文件写不进去"));
+        tips_.push_back(Model::UiText("tip.autosave_failed", {Model::UiText(notice.problem == Problem::TooLarge   ? "reason.too_large"
+                                                                           : notice.problem == Problem::NoAccess ? "reason.no_access"
+                                                                                                                 : "reason.unwritable")}));
         break;
     }
   }

@@ -50,8 +50,6 @@ class SaveAndLoadSys : public NoltFramework::Util::MonoSingleton<SaveAndLoadSys>
   static constexpr size_t kMaxSaveFileBytes = Service::SaveStore::kMaxFileBytes;
   /// Appended to the save file's path for the copy of a file that could not be used.
   static constexpr const char* kCorruptSuffix = Service::SaveStore::kAsideSuffix;
-  /// The tip of a refused load.
-  static constexpr const char* kLoadFailedTip = "读取 SaveData 失败...";
 
   engine::Ref<Service::ResSvc> resSvc;
   engine::Ref<Service::AudioSvc> audioSvc;

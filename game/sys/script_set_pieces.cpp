@@ -115,7 +115,7 @@ void ScriptSys::StopBarrage() {
 // its scene (a chapter end, a load) fires nothing.
 void ScriptSys::FireAt(const Ref<SceneObject>& target) {
   SceneObject* aim = target.Get();
-  SceneObject* shooter = FindGo("慕");
+  SceneObject* shooter = FindGo("慕");  // untranslated: a cast name
   SceneObject* scene = sceneTrs.Get();
   if (!aim || !shooter || !scene || aim->Parent() != scene || !aim->ActiveInHierarchy()) return;
   SceneObject* shot = Take(BULLET_PATH);

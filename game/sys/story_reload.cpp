@@ -8,6 +8,7 @@
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 #include "game/model/plot_check.h"
 #include "game/model/plot_text.h"
 #include "game/sys/player_data.h"
@@ -121,7 +122,7 @@ bool StoryReload::Reload(bool fromPlotText) {
   if (!data) {
     NoltLog::LogError("WritePlotDataXmlSys: the edited " + source + " was not loaded; the story runs on as it was: " +
                       error);
-    Tip("剧情有误，未重新加载：" + error);
+    Tip(Model::UiText("reload.refused", {error}));
     return false;
   }
   const std::string tip = Apply(std::move(data));
@@ -135,17 +136,17 @@ std::string StoryReload::Apply(std::shared_ptr<Model::PlotData> data) {
   PlotSys* plot = PlotSys::Instance();
   if (!plot || plot->Story().Chapter().empty()) {
     player.plotData = std::move(data);
-    return "剧情已重新加载";
+    return Model::UiText("reload.done");
   }
   const int32_t chapterNum = plot->GetChapterNum();
   const std::vector<std::string> oldOrder = ChapterOrder(player.plotData.get(), chapterNum);
   player.plotData = std::move(data);
   if (!plot->LoadChapterData()) {
     PlotSys::ReturnToStartMenu();
-    return "剧情已重新加载：" + plot->CurrentChapterId() + " 已不在剧情里，回到开始菜单";
+    return Model::UiText("reload.chapter_gone", {plot->CurrentChapterId()});
   }
   const std::string current = plot->CurrentPlotId();
-  if (current.empty() || current == "end" || current.starts_with("next-")) return "剧情已重新加载";
+  if (current.empty() || current == "end" || current.starts_with("next-")) return Model::UiText("reload.done");
 
   std::string landing =
       NearestKeptId(oldOrder, current, [plot](const std::string& id) { return plot->FindPlot(id) != nullptr; });
@@ -159,11 +160,11 @@ std::string StoryReload::Apply(std::shared_ptr<Model::PlotData> data) {
       }
     }
   }
-  if (landing.empty()) return "剧情已重新加载";
+  if (landing.empty()) return Model::UiText("reload.done");
   plot->StandAt(landing);
   const NoltFramework::UIFram::WndBase* wnd = plot->plotWnd.Get();
   if (wnd && wnd->GetSceneObject()->ActiveInHierarchy()) plot->RedrawPlot();
-  return "剧情已重新加载：" + landing;
+  return Model::UiText("reload.landed", {landing});
 }
 
 std::string StoryReload::NearestKeptId(const std::vector<std::string>& oldOrder, const std::string& currentId,

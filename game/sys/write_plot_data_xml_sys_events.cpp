@@ -177,6 +177,7 @@ void WritePlotDataXmlSys::ExportCurrentEventDic() {
 }
 
 bool WritePlotDataXmlSys::ExportCurrentSwitch(const PlayerData::SwitchDic* switches, const std::string& path) {
+  // untranslated: the authors' file names its content so
   bool written = WriteStateDocument(path, "CurrentSwitch", "当前所有开关事件", [&](pugi::xml_node root) {
     if (!switches) return;
     for (const auto& [id, value] : *switches) {
@@ -190,6 +191,7 @@ bool WritePlotDataXmlSys::ExportCurrentSwitch(const PlayerData::SwitchDic* switc
 }
 
 bool WritePlotDataXmlSys::ExportCurrentProperty(const PlayerData::PropertyDic* properties, const std::string& path) {
+  // untranslated: the authors' file names its content so
   bool written = WriteStateDocument(path, "CurrentProperty", "当前所有角色属性数值", [&](pugi::xml_node root) {
     if (!properties) return;
     for (const auto& [id, value] : *properties) {

@@ -3,6 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/runtime/runtime.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 #include "game/service/preferences.h"
 #include "game/service/voice_svc.h"
 
@@ -26,7 +27,7 @@ bool HandleGlobalKey(const std::string& key) {
   prefs->Change([](Service::Preferences& p) { p.SelfVoicing = !p.SelfVoicing; });
   Service::VoiceSvc* voice = Service::VoiceSvc::Instance();
   if (prefs->Get().SelfVoicing) {
-    voice->Say("朗读已开启");
+    voice->Say(Model::UiText("voice.on"));
   } else {
     voice->Stop();
   }

@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 #include "game/model/story.h"
 #include "game/model/text_fit.h"
 #include "game/service/preferences.h"
@@ -187,12 +188,12 @@ void HistoryWnd::ClickRow(size_t row) {
   const size_t index = rowEntry_[row];
   const HistoryEntry& entry = plot->State().history[index];
   if ("c" + Model::Story::ChapterIdOf(entry.plotId) != plot->State().chapterId) {
-    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string(kTooFarTip)});
+    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.too_far")});
     return;
   }
   if (!plot->ReturnTo(index)) {
     NoltLog::Log("HistoryWnd: the way back does not reach " + entry.plotId);
-    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string(kTooFarTip)});
+    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.too_far")});
     return;
   }
   ClickTxtClose();

@@ -25,7 +25,6 @@ class HistoryWnd : public NoltFramework::UIFram::WndBase {
   /// Rows the window can show at once (the most entries one screen holds at the smallest text).
   static constexpr size_t kRows = 14;
   /// The tip of an entry the way back does not reach.
-  static constexpr const char* kTooFarTip = "这一句已经回不去了";
 
   void InitWnd(const NoltFramework::UIFram::ParaList& paraList) override;
   /// Scrolls to the newest entry.

@@ -1,14 +1,19 @@
 #include "game/ui/set_wnd.h"
 
+#include <algorithm>
 #include <any>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/ui/ui_manager.h"
 #include "framework/util/date_util.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 #include "game/service/preferences.h"
+#include "game/service/story_language.h"
+#include "game/sys/plot_sys.h"
 #include "game/ui/confirm_wnd.h"
 
 namespace GameData::Scripts::UIWnd {
@@ -104,6 +109,8 @@ void SetWnd::InitWnd(const ParaList& paraList) {
   }
   btnFullscreen = GetBtn("WndBg/Prefs/Fullscreen/btnToggle");
   btnSelfVoicing = GetBtn("WndBg/Prefs/SelfVoicing/btnToggle");
+  btnLanguage = GetBtn("WndBg/Prefs/Language/btnToggle");
+  OnClick(btnLanguage.Get(), [this](const std::any&) { ClickBtnLanguage(); });
   OnClick(btnFullscreen.Get(), [](const std::any&) { ChangePrefs([](Preferences& p) { p.Fullscreen = !p.Fullscreen; }); });
   OnClick(btnSelfVoicing.Get(), [](const std::any&) { ChangePrefs([](Preferences& p) { p.SelfVoicing = !p.SelfVoicing; }); });
   OnClick(tabSaves ? tabSaves->GetSceneObject() : nullptr, [this](const std::any&) { ShowPrefsPage(false); });
@@ -155,15 +162,34 @@ void SetWnd::OnShow(const ParaList& paraList) {
     NoltLog::LogError("SetWnd: the scene has no save store; the slots cannot be shown");
     return;
   }
-  // The slots as the store holds them: a slot never saved, or one that does not read, keeps its
-  // labels as they are.
+  ShowSlots();
+}
+
+void SetWnd::ShowSlots() {
+  const SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
+  const Service::SaveStore* store = saves ? saves->Store() : nullptr;
+  // The slots as the store holds them: a slot never saved, or one that does not read, says so.
   for (int32_t index = 0; index < kSlotCount; ++index) {
-    const Model::Archive* archive = store->ArchiveAt(static_cast<size_t>(index));
-    if (!archive) continue;
+    const Model::Archive* archive = store ? store->ArchiveAt(static_cast<size_t>(index)) : nullptr;
     FindArchiveLabels(index);
-    SetText(txtArchiveName.Get(), archive->CurrentPlot.SceneName);
-    SetText(txtArchiveDate.Get(), archive->Date);
+    SetText(txtArchiveName.Get(), archive ? archive->CurrentPlot.SceneName : Model::UiText("settings.empty"));
+    SetText(txtArchiveDate.Get(), archive ? archive->Date : Model::UiText("settings.no_save"));
   }
+}
+
+void SetWnd::ClickBtnLanguage() {
+  Service::StoryLanguage* language = Service::StoryLanguage::Instance();
+  const std::vector<std::string> offered = language->Languages();
+  auto at = std::find(offered.begin(), offered.end(), language->Current());
+  const std::string next = at == offered.end() || at + 1 == offered.end() ? offered.front() : *(at + 1);
+  ChangePrefs([&next](Preferences& p) { p.Language = next; });
+  if (Sys::PlotSys* plot = Sys::PlotSys::Instance()) {
+    plot->SwitchLanguage(next);
+  } else {
+    language->Choose(next);
+    language->ApplyInterface();
+  }
+  ShowSlots();
 }
 
 void SetWnd::OnUpdate() {
@@ -177,17 +203,23 @@ void SetWnd::ShowPrefs() {
   ShowValue(bgmSlider.Get(), prefs.MusicVolume);
   ShowValue(audioSlider.Get(), prefs.EffectsVolume);
   ShowValue(autoDelaySlider.Get(), prefs.AutoDelay);
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f 秒", static_cast<double>(prefs.AutoDelay));
+  char number[32];
+  std::snprintf(number, sizeof number, "%.1f", static_cast<double>(prefs.AutoDelay));
+  const std::string seconds = Model::UiText("settings.seconds", {number});
   if (engine::Text* label = txtAutoDelay.Get(); label && label->GetText() != seconds) label->SetText(seconds);
   for (size_t k = 0; k < btnTextSpeed.size(); ++k) ShowChosen(btnTextSpeed[k].Get(), prefs.TextSpeed == kSpeeds[k]);
   for (size_t k = 0; k < btnTextSize.size(); ++k) {
     ShowChosen(btnTextSize[k].Get(), prefs.TextSize == Preferences::kTextSizes[k]);
   }
+  if (engine::Text* label = LabelOf(btnLanguage.Get())) {
+    const std::string& name = Model::UiText("language.name");
+    if (label->GetText() != name) label->SetText(name);
+  }
   for (auto [button, on] : {std::pair{btnFullscreen.Get(), prefs.Fullscreen}, std::pair{btnSelfVoicing.Get(), prefs.SelfVoicing}}) {
     ShowChosen(button, on);
     engine::Text* label = LabelOf(button);
-    if (label && label->GetText() != (on ? "开" : "关")) label->SetText(on ? "开" : "关");
+    const std::string& shown = Model::UiText(on ? "settings.on" : "settings.off");
+    if (label && label->GetText() != shown) label->SetText(shown);
   }
 }
 
@@ -212,7 +244,7 @@ void SetWnd::ClickBtnArchiveSave(int32_t index) {
   const SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
   const Service::SaveStore* store = saves ? saves->Store() : nullptr;
   if (store && store->ArchiveAt(static_cast<size_t>(index))) {
-    ConfirmWnd::Ask(kOverwriteQuestion, [self = engine::Ref<SetWnd>(this), index] {
+    ConfirmWnd::Ask(Model::UiText("question.overwrite"), [self = engine::Ref<SetWnd>(this), index] {
       if (SetWnd* wnd = self.Get()) wnd->SaveInto(index);
     });
     return;
@@ -224,7 +256,7 @@ void SetWnd::SaveInto(int32_t index) {
   SaveAndLoadSys* saves = SaveAndLoadSys::Instance();
   const std::optional<std::string> name = saves ? saves->Save(index) : std::nullopt;
   if (!name) {
-    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string(kSaveFailedTip)});
+    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.save_failed")});
     return;
   }
   FindArchiveLabels(index);
@@ -236,7 +268,7 @@ void SetWnd::SaveInto(int32_t index) {
 void SetWnd::ClickBtnArchiveLoad(int32_t index) {
   if (index < 0 || index >= kSlotCount || CheckBtnIsDontInteractable(btnArchiveLoad[index].Get())) return;
   if (SaveAndLoadSys::StoryOnScreen()) {
-    ConfirmWnd::Ask(kLoadQuestion, [self = engine::Ref<SetWnd>(this), index] {
+    ConfirmWnd::Ask(Model::UiText("question.load"), [self = engine::Ref<SetWnd>(this), index] {
       if (SetWnd* wnd = self.Get()) wnd->LoadFrom(index);
     });
     return;

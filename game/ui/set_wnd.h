@@ -1,7 +1,7 @@
 #pragma once
 // The settings window, in two pages. 存档: the music and effects volume sliders and the three
 // save slots, each with a save and a load button and the saved scene's name and date. 偏好: the
-// text speed, the auto-advance delay, the text size, fullscreen and self-voicing. Every control
+// text speed, the auto-advance delay, the text size, fullscreen, self-voicing and the language. Every control
 // changes the player's preferences (Service::PrefsSvc), which outlast the run; the volumes are
 // the preferences' too. Opened over the story by its settings label or Escape and over the start
 // menu by its load button; closed by its close label, Escape, or a press on the backdrop around
@@ -29,8 +29,6 @@ class SetWnd : public NoltFramework::UIFram::WndBase {
 
  public:
   static constexpr int32_t kSlotCount = Sys::SaveAndLoadSys::kSlotCount;
-  /// The tip of a save that could not be written.
-  static constexpr const char* kSaveFailedTip = "存档失败...";
 
   /// Finds the controls, binds the close presses and the slot buttons, sets the sliders to the
   /// channels' volumes and only then makes them change the volumes.
@@ -51,13 +49,14 @@ class SetWnd : public NoltFramework::UIFram::WndBase {
   /// Flushes the saves to the disk (the autosave pending or not yet flushed) and the preferences,
   /// and hides the window.
   void ClickTxtClose();
+  /// Plays in the next language the game offers (StoryLanguage::Languages), and keeps it as the
+  /// player's preference.
+  void ClickBtnLanguage();
   /// Shows the 偏好 page (true) or the 存档 page.
   void ShowPrefsPage(bool prefs);
   bool OnKey(const std::string& key) override;
   bool IsModal() const override { return true; }
 
-  static constexpr const char* kOverwriteQuestion = "这个存档位已有存档，要覆盖它吗？";
-  static constexpr const char* kLoadQuestion = "读取存档会离开现在的进度，要读取吗？";
 
  private:
   /// Saves into the slot at once.
@@ -66,6 +65,8 @@ class SetWnd : public NoltFramework::UIFram::WndBase {
   void LoadFrom(int32_t index);
   /// Shows the preferences on the 偏好 page's controls.
   void ShowPrefs();
+  /// Fills every slot's name and date labels from the save store.
+  void ShowSlots();
   /// Enables the load buttons of the slots that hold a save.
   void OfferLoads();
   /// Looks up the slot's name and date labels into txtArchiveName and txtArchiveDate.
@@ -92,6 +93,7 @@ class SetWnd : public NoltFramework::UIFram::WndBase {
   std::array<engine::Ref<engine::Button>, 3> btnTextSize;
   engine::Ref<engine::Button> btnFullscreen;
   engine::Ref<engine::Button> btnSelfVoicing;
+  engine::Ref<engine::Button> btnLanguage;
 };
 
 }  // namespace GameData::Scripts::UIWnd

@@ -4,6 +4,7 @@
 
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 #include "game/service/audio_svc.h"
 #include "game/service/game_shell.h"
 #include "game/sys/plot_sys.h"
@@ -51,7 +52,7 @@ void StartMenuWnd::OnShow(const ParaList& paraList) {
   const Sys::PlotSys* plot = Sys::PlotSys::Instance();
   const auto& switches = plot ? plot->State().switches : Model::OrderedDic<std::string>();
   if (plot && plot->CurrentPlotId() == "end" && !switches.Find(Model::Story::kEndingSwitch)) {
-    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {std::string("未完待续...")});
+    UIManager::Instance()->ShowWnd(UIWndType::TipWnd, true, {Model::UiText("tip.unfinished")});
   }
 }
 

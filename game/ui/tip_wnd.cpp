@@ -1,5 +1,7 @@
 #include "game/ui/tip_wnd.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/runtime.h"
@@ -7,6 +9,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_tweens.h"
 #include "framework/ui/ui_manager.h"
+#include "game/model/text_fit.h"
 
 namespace GameData::Scripts::UIWnd {
 
@@ -19,6 +22,9 @@ namespace {
 constexpr float kSlideSeconds = 0.3f;
 constexpr float kFadeSeconds = 0.1f;
 constexpr float kSlideDistance = 70;
+/// The widest a tip grows (every screen shape shows 1350 units of the canvas), and the room its
+/// text leaves at the sides.
+constexpr float kWidestTip = 1340, kTipPadding = 80;
 constexpr float kBackgroundAlpha = 0.4f;
 // How often a tip alone on screen looks whether another window came.
 constexpr float kAloneRecheckSeconds = 0.25f;
@@ -66,6 +72,7 @@ void TipWnd::InitWnd(const ParaList& paraList) {
   txtTip = GetSceneObject()->GetComponentInChildren<engine::Text>(true);
   if (engine::Image* bg = bgImg.Get()) bg->SetAlpha(0);
   if (engine::Text* txt = txtTip.Get()) txt->SetAlpha(0);
+  if (GetSceneObject()->HasLayout()) designed_ = GetSceneObject()->Layout().sizeDelta;
 }
 
 void TipWnd::OnShow(const ParaList& paraList) {
@@ -83,6 +90,7 @@ void TipWnd::StopRunningTip() {
 
 void TipWnd::ShowTip(const std::string& text) {
   SetText(txtTip.Get(), text);
+  FitToText(text);
   StopRunningTip();
   engine::SceneObject* node = GetSceneObject();
   node->SetLocalPosition({0, -kSlideDistance, 0});
@@ -92,6 +100,22 @@ void TipWnd::ShowTip(const std::string& text) {
   });
   engine::DoFade(bgImg.Get(), kBackgroundAlpha, kFadeSeconds).SetUnscaled();
   engine::DoFade(txtTip.Get(), 1, kFadeSeconds).SetUnscaled();
+}
+
+void TipWnd::FitToText(const std::string& text) {
+  engine::SceneObject* node = GetSceneObject();
+  engine::Text* txt = txtTip.Get();
+  if (!txt || !node->HasLayout()) return;
+  // Judged as the story's boxes are (Model::TextHeight: full-width glyphs, ASCII half as wide),
+  // so the tip holds its text in any font: its designed width while the text fits in one line,
+  // the widest every screen shape shows when it does not, and more lines below that.
+  const float widest = std::max(designed_.x, kWidestTip);
+  const float oneLine = Model::TextHeight("x", widest, txt->fontSize);
+  float width = designed_.x;
+  if (Model::TextHeight(text, designed_.x - kTipPadding, txt->fontSize) > oneLine) width = widest;
+  const float lines = Model::TextHeight(text, width - kTipPadding, txt->fontSize);
+  txt->wrapping = true;
+  node->Layout().sizeDelta = {width, std::max(designed_.y, designed_.y - oneLine + lines)};
 }
 
 bool TipWnd::AloneOnScreen() const {

@@ -43,10 +43,14 @@ class TipWnd : public NoltFramework::UIFram::WndBase {
   void StopRunningTip();
   /// Whether no window but this one is on screen.
   bool AloneOnScreen() const;
+  /// Widens the notice, then gives it more lines, as far as text needs (never below its template's size).
+  void FitToText(const std::string& text);
 
   engine::Ref<engine::Image> bgImg;
   engine::Ref<engine::Text> txtTip;
   engine::RoutineId dealyId_ = 0;
+  /// The notice's size as its template lays it out.
+  engine::Vec2 designed_{};
 };
 
 }  // namespace GameData::Scripts::UIWnd

@@ -6,6 +6,7 @@
 #include "engine/runtime/runtime.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 #include "game/model/shown_text.h"
 #include "game/service/audio_svc.h"
 #include "game/service/timer_svc.h"
@@ -88,7 +89,7 @@ void TypeWritingWnd::OnShow(const ParaList& paraList) {
       const std::string missing = plot ? plot->CurrentPlotId() : "";
       NoltLog::LogError("TypeWritingWnd: \"" + missing + "\" is not a book item; the chapter cannot open");
       PlotSys::ReturnToStartMenu();
-      Service::ContentFaults::Report("读取 PlotData 失败：章节开篇的书页 " + missing + " 不存在");
+      Service::ContentFaults::Report(Model::UiText("tip.no_book", {missing}));
       return;
     }
     if (engine::Text* title = txtBookName.Get()) {

@@ -165,6 +165,32 @@ TEST_F(StringsTest, AnExportImportedBackIsTheSameTable) {
   EXPECT_EQ(Read(TableFile()), imported);
 }
 
+// --interface: the interface's source table stands for the story, the language's interface table
+// is the one written.
+TEST_F(StringsTest, TheInterfacesTableGoesOutAndComesBackTheSameWay) {
+  project.Write("Assets/GameData/Data/Xml/Interface/zh.xml",
+                "<StringTable Language=\"zh\"><String Id=\"menu.start\">开始游戏</String>"
+                "<String Id=\"tip.slot\">{1} 号存档已损坏</String></StringTable>");
+  options.interface = true;
+  options.file = project / "en.csv";
+  ASSERT_EQ(Run(RunStringsExport), 0);
+  EXPECT_EQ(Read(options.file), "id,hash,source,translation\nmenu.start," + SourceHash("开始游戏") + ",开始游戏,\ntip.slot," +
+                                    SourceHash("{1} 号存档已损坏") + ",{1} 号存档已损坏,\n");
+  project.Write("en.csv", "id,hash,source,translation\ntip.slot,,{1} 号存档已损坏,Save {1} is damaged\n"
+                          "menu.start,,开始游戏,\" New Game\"\n");
+  std::string printed;
+  ASSERT_EQ(Run(RunStringsImport, &printed), 0) << printed;
+  std::string why;
+  const std::optional<GameData::Scripts::Model::StringTable> table = GameData::Scripts::Model::ReadStringTableFile(
+      project / "Assets/GameData/Data/Xml/Interface/en.xml", &why);
+  ASSERT_TRUE(table) << why;
+  EXPECT_EQ(table->StringList,
+            (std::vector<GameData::Scripts::Model::TranslatedString>{{"menu.start", SourceHash("开始游戏"), " New Game"},
+                                                                     {"tip.slot", SourceHash("{1} 号存档已损坏"), "Save {1} is damaged"}}))
+      << "in the source's order, the hashes stamped, a translation's spaces kept";
+  EXPECT_FALSE(std::filesystem::exists(TableFile())) << "the story's table is left alone";
+}
+
 TEST_F(StringsTest, ABrokenTableIsRefusedWithItsLineAndTheProjectsTableKept) {
   GivenTable({{"c1.title", SourceHash("雨夜"), "A Rainy Night"}});
   const std::string kept = Read(TableFile());
@@ -286,6 +312,16 @@ TEST_F(StringsTest, EveryCharacterOfEveryStringNeedsAGlyphOfTheFont) {
             std::string::npos)
       << printed;
   EXPECT_NE(printed.find("1 without a glyph, in 1 place"), std::string::npos) << printed;
+
+  // The interface's tables are held to the font too.
+  GivenTable({{"c1.title", SourceHash("雨夜"), "Night"}});
+  project.Write("Assets/GameData/Data/Xml/Interface/en.xml",
+                "<StringTable Language=\"en\">\n  <String Id=\"menu.start\" Hash=\"0\">New \xee\x80\x81Game</String>\n</StringTable>\n");
+  EXPECT_EQ(Run(RunStringsGlyphs, &printed), 1) << printed;
+  EXPECT_NE(printed.find("Interface/en.xml:2: menu.start: error: the font has no glyph for \"\xee\x80\x81\" (U+E001)"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("and its tables (en), of the interface (en)"), std::string::npos) << printed;
 
   options.font = project / "no-font.ttf";
   EXPECT_EQ(Run(RunStringsGlyphs, &printed), 1);

@@ -67,6 +67,10 @@ struct StringsCommands {
     for (CLI::App* c : {exportCmd, importCmd, checkCmd}) {
       c->add_option("--language", options.language, "The table's language, such as en")->required();
     }
+    for (CLI::App* c : {exportCmd, importCmd}) {
+      c->add_flag("--interface", options.interface,
+                  "The interface's table (Assets/GameData/Data/Xml/Interface/LANGUAGE.xml), its strings those of zh.xml");
+    }
     for (CLI::App* c : {exportCmd, importCmd, checkCmd, glyphsCmd}) {
       c->add_option("--project", options.project, "Project root, where Assets/ is")->capture_default_str();
       c->add_option("--story", options.story, "PlotData XML or binary table (default: the project's PlotData.xml)")

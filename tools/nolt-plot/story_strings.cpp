@@ -97,6 +97,21 @@ std::string LanguageProblem(const std::string& language) {
 
 std::optional<Story> ReadStory(const StringsOptions& o, std::ostream& out) {
   Story story;
+  if (o.interface) {
+    // The interface's source table stands for the story: its keys and texts are the strings.
+    story.path = engine::ProjectFilePath(o.project, PathDefine::InterfaceXmlPath(model::kSourceLanguage));
+    std::string why;
+    std::optional<model::StringTable> source = model::ReadStringTableFile(story.path, &why);
+    if (!source) {
+      out << "nolt-plot: error: " << story.path << ": " << why << "\n";
+      return std::nullopt;
+    }
+    for (const model::TranslatedString& s : source->StringList) {
+      story.strings.push_back({.key = s.Id, .source = s.Text});
+    }
+    for (size_t i = 0; i < story.strings.size(); ++i) story.byKey.try_emplace(story.strings[i].key, i);
+    return story;
+  }
   story.path = o.story.empty() ? engine::ProjectFilePath(o.project, PathDefine::XML_PATH) : o.story;
   std::string why;
   std::optional<model::PlotData> data = model::ReadPlotDataFile(story.path, &why, &story.lines);
@@ -140,7 +155,7 @@ std::optional<Story> StoryToTranslate(const StringsOptions& o, std::ostream& out
 }
 
 std::string TablePath(const StringsOptions& o, const std::string& language) {
-  return engine::ProjectFilePath(o.project, PathDefine::StringsXmlPath(language));
+  return engine::ProjectFilePath(o.project, o.interface ? PathDefine::InterfaceXmlPath(language) : PathDefine::StringsXmlPath(language));
 }
 
 /// The first translation of each key, by key.
@@ -472,31 +487,36 @@ int RunStringsGlyphs(const StringsOptions& o, std::ostream& out) {
     }
   };
   for (const model::StoryString& s : story->strings) check(story->path, model::LineOf(s, story->lines), s.key, s.source);
-  std::vector<std::string> languages;
-  std::error_code ec;
-  const fs::path folder = engine::ProjectFilePath(o.project, PathDefine::STRINGS_XML_FOLDER);
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.path().extension() == ".xml") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
   int unread = 0;
-  for (const fs::path& file : files) {
-    std::optional<ProjectTable> t = ReadProjectTable(file.string(), file.stem().string(), out);
-    if (!t) {
-      ++unread;
-      continue;
+  // Every table of a folder, one per language; the languages read, joined by commas.
+  auto checkTables = [&](const char* folderPath) {
+    std::error_code ec;
+    const fs::path folder = engine::ProjectFilePath(o.project, folderPath);
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      if (entry.path().extension() == ".xml") files.push_back(entry.path());
     }
-    languages.push_back(file.stem().string());
-    for (size_t i = 0; i < t->table.StringList.size(); ++i) {
-      check(t->path, t->LineOf(i), t->table.StringList[i].Id, t->table.StringList[i].Text);
+    std::sort(files.begin(), files.end());
+    std::string languages;
+    for (const fs::path& file : files) {
+      std::optional<ProjectTable> t = ReadProjectTable(file.string(), file.stem().string(), out);
+      if (!t) {
+        ++unread;
+        continue;
+      }
+      languages += (languages.empty() ? "" : ", ") + file.stem().string();
+      for (size_t i = 0; i < t->table.StringList.size(); ++i) {
+        check(t->path, t->LineOf(i), t->table.StringList[i].Id, t->table.StringList[i].Text);
+      }
     }
-  }
+    return languages;
+  };
+  const std::string tables = checkTables(PathDefine::STRINGS_XML_FOLDER);
+  const std::string interface = checkTables(PathDefine::INTERFACE_XML_FOLDER);
   for (const Finding& f : findings) Print(f, out);
-  std::string tables;
-  for (const std::string& l : languages) tables += (tables.empty() ? "" : ", ") + l;
   out << "nolt-plot strings glyphs: " << font->path << ": " << strings << " strings of the story"
-      << (tables.empty() ? "" : " and its tables (" + tables + ")") << ", " << seen.size() << " characters: "
+      << (tables.empty() ? "" : " and its tables (" + tables + ")")
+      << (interface.empty() ? "" : ", of the interface (" + interface + ")") << ", " << seen.size() << " characters: "
       << (missing.empty() ? std::string("every one has its glyph")
                           : std::to_string(missing.size()) + " without a glyph, in " + std::to_string(findings.size()) +
                                 (findings.size() == 1 ? " place" : " places"))

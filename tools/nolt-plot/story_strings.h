@@ -11,6 +11,8 @@
 //           longer than its box);
 //   glyphs  checks that the game's font has a glyph for every character of every string, of
 //           the source story and of each language's table.
+// export and import --interface do the same for the interface's table of the language, its
+// strings the source language's interface table (Data/Xml/Interface/zh.xml).
 // Each prints one line per finding ("FILE:LINE: ID: error: …") and a summary line.
 #include <ostream>
 #include <string>
@@ -23,6 +25,7 @@ struct StringsOptions {
   std::string story;       ///< the plot data (XML or binary); "" for the project's PlotData.xml
   std::string file;        ///< export: where the CSV goes ("" standard output); import: the CSV read
   std::string font;        ///< glyphs: the font file; "" for the game's own
+  bool interface = false;  ///< export, import: the interface's table (Data/Xml/Interface/), not the story's
 };
 
 /// Exit codes: 0 done; 1 a file could not be read or written, or (import, check, glyphs) errors

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -14,6 +15,7 @@
 #include "framework/resource/asset_bundle_manager.h"
 #include "framework/resource/res_frame_config.h"
 #include "framework/util/nolt_log.h"
+#include "game/model/interface_text.h"
 #include "game/model/plot_builders.h"
 #include "game/service/content_faults.h"
 #include "support/temp_dir.h"
@@ -24,6 +26,28 @@ namespace {
 
 using namespace story;
 
+/// Packs the project's tables of one kind ("Strings", "Interface") into project/out, one binary
+/// table per language in the data bundle; false (with the packer's first error) when that fails.
+::testing::AssertionResult PackTables(const nolt::testing::TempDir& project, const std::string& kind) {
+  project.Write("Assets/GameData/BundleLayout.json", R"({"tables": [{"source": "Assets/GameData/Data/Xml/)" + kind +
+                                                         R"(/*.xml", "record": "StringTable", "output": "Assets/GameData/Data/Binary/)" +
+                                                         kind + R"(_*.bytes"}], "bundles": [{"name": "data", "paths": ["Assets/GameData/Data/Binary"]}]})");
+  NoltTools::PackOptions packing;
+  packing.projectRoot = project.Path();
+  packing.outputDir = project / "out";
+  const NoltTools::PackReport packed = NoltTools::Pack(packing);
+  if (!packed.errors.empty()) return ::testing::AssertionFailure() << packed.errors.front();
+  return ::testing::AssertionSuccess();
+}
+
+/// Opens the bundles packed into project/out for the runtime, the log open.
+bool OpenBundles(engine::Runtime& runtime, const nolt::testing::TempDir& project) {
+  NoltFramework::Util::NoltLog::InitEngine();
+  runtime.GetPlatform().SetPackagedDataPath(project / "out");
+  NoltFramework::ResFram::ResFrameConfig::SetLoadFormAB(true);
+  return NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->LoadAssetBundleConfig();
+}
+
 TEST(StoryLanguageTest, TheStoryPlaysInTheChosenLanguageFromItsPackedTable) {
   nolt::testing::TempDir project{"nolt-language"};
   project.Write("Assets/GameData/Data/Xml/Strings/xx.xml",
@@ -31,22 +55,11 @@ TEST(StoryLanguageTest, TheStoryPlaysInTheChosenLanguageFromItsPackedTable) {
                     "\">A Rainy Night</String><String Id=\"c1-p1.text\" Hash=\"" + Model::SourceHash("旧的") +
                     "\">Stale</String></StringTable>");
   project.Write("Assets/GameData/Data/Binary/Strings_yy.bytes", "not a table");
-  project.Write("Assets/GameData/BundleLayout.json", R"({
-    "tables": [{"source": "Assets/GameData/Data/Xml/Strings/*.xml", "record": "StringTable",
-                "output": "Assets/GameData/Data/Binary/Strings_*.bytes"}],
-    "bundles": [{"name": "data", "paths": ["Assets/GameData/Data/Binary"]}]})");
-  NoltTools::PackOptions packing;
-  packing.projectRoot = project.Path();
-  packing.outputDir = project / "out";
-  const NoltTools::PackReport packed = NoltTools::Pack(packing);
-  ASSERT_TRUE(packed.errors.empty()) << packed.errors.front();
+  ASSERT_TRUE(PackTables(project, "Strings"));
 
   engine::Runtime runtime;
-  NoltFramework::Util::NoltLog::InitEngine();
   engine::LogCapture log;
-  runtime.GetPlatform().SetPackagedDataPath(project / "out");
-  NoltFramework::ResFram::ResFrameConfig::SetLoadFormAB(true);
-  ASSERT_TRUE(NoltFramework::ResFram::Manager::AssetBundleManager::Instance()->LoadAssetBundleConfig());
+  ASSERT_TRUE(OpenBundles(runtime, project));
   auto source = std::make_shared<Model::PlotData>();
   Model::Chapter& c1 = source->ChapterList.emplace_back();
   c1.Id = "c1";
@@ -88,6 +101,38 @@ TEST(StoryLanguageTest, TheStoryPlaysInTheChosenLanguageFromItsPackedTable) {
   EXPECT_EQ(language.Apply(source), source);
   ASSERT_EQ(Service::ContentFaults::All().size(), 1u);
   EXPECT_EQ(Service::ContentFaults::All().front(), "读取语言表失败：Assets/GameData/Data/Binary/Strings_yy.bytes（内容无法读取）");
+}
+
+// The interface follows the language from its packed table, over the source's; the languages
+// offered are those the bundles hold; the run's end gives the next run the source language.
+TEST(StoryLanguageTest, TheInterfaceSpeaksTheChosenLanguageFromItsPackedTable) {
+  nolt::testing::TempDir project{"nolt-language"};
+  const std::string start = Model::UiText("menu.start");
+  project.Write("Assets/GameData/Data/Xml/Interface/xx.xml",
+                "<StringTable Language=\"xx\"><String Id=\"menu.start\" Hash=\"" + Model::SourceHash(start) +
+                    "\">Begin</String></StringTable>");
+  project.Write("Assets/GameData/Data/Xml/Interface/zh.xml", "<StringTable Language=\"zh\"/>");
+  ASSERT_TRUE(PackTables(project, "Interface"));
+  {
+    engine::Runtime runtime;
+    engine::LogCapture log;
+    ASSERT_TRUE(OpenBundles(runtime, project));
+    Service::StoryLanguage& language = *Service::StoryLanguage::Instance();
+    EXPECT_EQ(language.Languages(), (std::vector<std::string>{"xx", "zh"}));
+
+    language.Choose("xx");
+    language.ApplyInterface();
+    EXPECT_EQ(Model::UiText("menu.start"), "Begin");
+    EXPECT_EQ(Model::UiText("menu.load"), Model::InterfaceText().Text("menu.load")) << "the rest in the source text";
+    language.Choose("fr");
+    language.ApplyInterface();
+    EXPECT_EQ(Model::UiText("menu.start"), start);
+    EXPECT_TRUE(log.Contains("StoryLanguage: the interface has no string table for \"fr\"", engine::LogSeverity::Error));
+    language.Choose("xx");
+    language.ApplyInterface();
+    EXPECT_EQ(Model::UiText("menu.start"), "Begin") << "a language chosen again keeps its table";
+  }
+  EXPECT_EQ(Model::UiText("menu.start"), start) << "a run's end puts the source language back";
 }
 
 }  // namespace

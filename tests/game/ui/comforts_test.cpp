@@ -18,6 +18,7 @@
 #include "engine/ui/event_system.h"
 #include "framework/resource/serialize_opt.h"
 #include "framework/ui/ui_manager.h"
+#include "game/model/interface_text.h"
 #include "game/model/story_edition.h"
 #include "game/model/string_table.h"
 #include "game/model/text_fit.h"
@@ -337,12 +338,12 @@ TEST_F(ComfortsTest, ConfirmationsAnswerToReturnAndEscape) {
   Run("tap PlotWnd/TopInfo/txtSet");
   Run("tap SetWnd/WndBg/Archive/1/btnSave");
   Run("tap SetWnd/WndBg/Archive/1/btnSave");
-  ASSERT_EQ(Reading()["question"], UIWnd::SetWnd::kOverwriteQuestion);
+  ASSERT_EQ(Reading()["question"], Model::UiText("question.overwrite"));
   Run("key escape");
   EXPECT_FALSE(Shown(UIWndType::ConfirmWnd));
   EXPECT_TRUE(Shown(UIWndType::SetWnd)) << "the settings stay";
   Run("tap SetWnd/WndBg/Archive/1/btnLoad");
-  ASSERT_EQ(Reading()["question"], UIWnd::SetWnd::kLoadQuestion);
+  ASSERT_EQ(Reading()["question"], Model::UiText("question.load"));
   Run("key return");
   EXPECT_FALSE(Shown(UIWndType::SetWnd)) << "yes: the slot loads and the settings go";
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-a");

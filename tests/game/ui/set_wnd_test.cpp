@@ -1,5 +1,6 @@
 // The settings window: opened over the story and over the start menu, its volume sliders, its
 // slot labels, saving and loading from it, and closing it.
+#include "game/model/interface_text.h"
 #include "game/ui/set_wnd.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST_F(SetWndTest, ALoadFromTheWindowBringsTheSlotBackAndHidesTheWindow) {
   Run("tap PlotWnd/TopInfo/txtSet");
   Run("tap SetWnd/WndBg/Archive/1/btnLoad");
   EXPECT_TRUE(Shown()) << "a load over a running story asks first";
-  EXPECT_EQ(TextAt("ConfirmWnd/WndBg/txtMessage"), UIWnd::SetWnd::kLoadQuestion);
+  EXPECT_EQ(TextAt("ConfirmWnd/WndBg/txtMessage"), Model::UiText("question.load"));
   Run("tap ConfirmWnd/WndBg/btnNo");
   EXPECT_TRUE(Shown());
   EXPECT_EQ(Plot().CurrentPlotId(), "c1-b") << "no means no";

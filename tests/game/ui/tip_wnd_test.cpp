@@ -52,6 +52,25 @@ TEST_F(TipWndTest, ATipSlidesInStaysASecondAndHides) {
   EXPECT_FLOAT_EQ(Y(tip), -70);
 }
 
+// A tip holds its text whatever the language: its designed width while the text fits there, the
+// widest every screen shape shows when not, then a second line.
+TEST_F(TipWndTest, ATipGrowsToHoldItsText) {
+  auto size = [](const UIWnd::TipWnd* tip) { return tip->GetSceneObject()->Layout().sizeDelta; };
+  const UIWnd::TipWnd* tip = ShowTip("存档失败...");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FLOAT_EQ(size(tip).x, 900);
+  EXPECT_FLOAT_EQ(size(tip).y, 100);
+  ShowTip("The save file cannot be read; saving is off for now");
+  EXPECT_FLOAT_EQ(size(tip).x, 1340);
+  EXPECT_FLOAT_EQ(size(tip).y, 100);
+  ShowTip("The saved line is no longer in the story; it goes on from the nearest line before it, as it must");
+  EXPECT_FLOAT_EQ(size(tip).x, 1340);
+  EXPECT_GT(size(tip).y, 100) << "a second line";
+  ShowTip("存档失败...");
+  EXPECT_FLOAT_EQ(size(tip).x, 900) << "and back";
+  EXPECT_FLOAT_EQ(size(tip).y, 100);
+}
+
 TEST_F(TipWndTest, ASecondTipReplacesTheTextAndGetsItsOwnFullTime) {
   UIWnd::TipWnd* tip = ShowTip("第一条");
   Wait(0.8f);

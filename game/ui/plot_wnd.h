@@ -182,6 +182,14 @@ class PlotWnd : public NoltFramework::UIFram::WndBase, public Sys::StoryWindowVi
   } designed_;
   /// The text size applied last, percent.
   int32_t textSize_ = 100;
+  /// What the top bar was last fitted to (its labels and width): FitTopBar lays text out only
+  /// when one of them changed, not on every line.
+  struct TopBarFit {
+    std::string place, date, button;
+    int buttonFont = 0;
+    float width = -1;
+    bool operator==(const TopBarFit&) const = default;
+  } fittedTopBar_;
   engine::Ref<engine::SceneObject> uiSceneTrs;
   engine::Ref<engine::SceneObject> uiRecyclePoolTrs;
 };

@@ -275,6 +275,9 @@ void PlotWnd::FitTopBar() {
   // Units kept clear between the labels, and the stacked rows' offsets and sizes.
   constexpr float kGap = 30, kRowOffset = 20, kStackedScale = 0.8f;
   const float width = topInfo->RectSize().x;
+  TopBarFit fit{place->GetText(), date->GetText(), firstButton->GetText(), firstButton->fontSize, width};
+  if (fit == fittedTopBar_) return;
+  fittedTopBar_ = std::move(fit);
   const engine::LayoutData& button = firstButton->GetSceneObject()->Layout();
   // The buttons' labels are set to the right of their rectangles.
   const float buttonsStart = width * button.anchorMin.x + button.anchoredPosition.x -

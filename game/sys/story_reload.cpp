@@ -11,6 +11,7 @@
 #include "game/model/interface_text.h"
 #include "game/model/plot_check.h"
 #include "game/model/plot_text.h"
+#include "game/service/story_language.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 #include "game/model/plot_convert.h"
@@ -134,6 +135,8 @@ bool StoryReload::Reload(bool fromPlotText) {
 std::string StoryReload::Apply(std::shared_ptr<Model::PlotData> data) {
   PlayerData& player = *PlayerData::Instance();
   PlotSys* plot = PlotSys::Instance();
+  // The edited source is kept as the language's source and plays in the language chosen.
+  data = Service::StoryLanguage::Instance()->Apply(std::move(data));
   if (!plot || plot->Story().Chapter().empty()) {
     player.plotData = std::move(data);
     return Model::UiText("reload.done");

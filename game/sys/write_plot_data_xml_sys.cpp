@@ -11,6 +11,7 @@
 #include "engine/platform/file_io.h"
 #include "game/model/plot_convert.h"
 #include "game/service/game_shell.h"
+#include "game/service/story_language.h"
 #include "game/sys/player_data.h"
 #include "game/sys/plot_sys.h"
 
@@ -97,7 +98,7 @@ Model::PlotData WritePlotDataXmlSys::BuildPlotData(const Model::PlotText& text) 
 bool WritePlotDataXmlSys::PrintToXml(const std::string& path, const Model::PlotData& data) {
   if (!SerializeOpt::Xmlserialize(path, data)) return false;
   std::unique_ptr<Model::PlotData> reloaded = SerializeOpt::XmlDeserialize<Model::PlotData>(path);
-  Model::PlayerData::Instance()->plotData = std::move(reloaded);
+  Model::PlayerData::Instance()->plotData = Service::StoryLanguage::Instance()->Apply(std::move(reloaded));
   size_t slash = path.find_last_of('/');
   NoltLog::LogWarn("导出 " + (slash == std::string::npos ? path : path.substr(slash + 1)) + " 成功...");
   return true;

@@ -208,6 +208,21 @@ TEST_F(LiveReloadTest, AnEditedPlotDataReloadsAtTheNearestEarlierItemWhenTheCurr
   EXPECT_EQ(Sys::PlotSys::Instance()->CurrentPlotId(), "c1-p7") << "the story goes on in the new data";
 }
 
+TEST_F(LiveReloadTest, AReloadedStoryPlaysInTheLanguageChosen) {
+  for (const char* table : {"Assets/GameData/Data/Xml/Strings/en.xml", "Assets/GameData/Data/Xml/Interface/en.xml"}) {
+    project.Write(table, ReadFile(std::string(NOLT_SOURCE_DIR) + "/" + table));
+  }
+  PlayToTheThirdLine();
+  Sys::PlotSys::Instance()->SwitchLanguage("en");
+  ASSERT_NE(DialogueText().find("Too quiet for a town"), std::string::npos) << DialogueText();
+  EditPlotData([](Model::PlotData& data) { Item(data, "c1-p7").Dialog->SetContent("改过的一句。"); });
+  WaitForLog("the story was reloaded from PlotData.xml");
+  EXPECT_NE(DialogueText().find("Too quiet for a town"), std::string::npos) << "still in English: " << DialogueText();
+  Run("tap PlotWnd/btnDialogue");
+  EXPECT_NE(DialogueText().find("改过的一句。"), std::string::npos) << "an edited line shows its source text until translated";
+  Sys::PlotSys::Instance()->SwitchLanguage("zh");
+}
+
 TEST_F(LiveReloadTest, ABrokenEditShowsItsFirstErrorAndKeepsTheOldStory) {
   PlayToTheThirdLine();
   const std::string shown = DialogueText();

@@ -154,24 +154,25 @@ std::vector<engine::SceneObject*> WndBase::Focusables() const {
     for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
   }
   // The order a player reads them in: rows from the top, each from the left. Controls whose
-  // centres lie within kRowTolerance of a row's first belong to that row.
+  // centres lie within kRowTolerance of a row's first control's height below its centre belong
+  // to that row.
   constexpr float kRowTolerance = 0.5f;
   struct Placed {
     engine::SceneObject* so;
     engine::Vec3 centre;
-    float halfHeight;
+    float height;
   };
   std::vector<Placed> placed;
   placed.reserve(found.size());
   for (engine::SceneObject* so : found) {
     const engine::Rect r = so->LocalRect();
     const engine::Vec3 low = so->TransformPoint({r.x, r.y, 0}), high = so->TransformPoint({r.x + r.width, r.y + r.height, 0});
-    placed.push_back({so, (low + high) * 0.5f, std::abs(high.y - low.y) / 2});
+    placed.push_back({so, (low + high) * 0.5f, std::abs(high.y - low.y)});
   }
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.centre.y > b.centre.y; });
   for (size_t row = 0; row < placed.size();) {
     size_t end = row + 1;
-    const float reach = kRowTolerance * std::max(placed[row].halfHeight * 2, 1e-6f);
+    const float reach = kRowTolerance * placed[row].height;
     while (end < placed.size() && placed[row].centre.y - placed[end].centre.y <= reach) ++end;
     std::stable_sort(placed.begin() + static_cast<ptrdiff_t>(row), placed.begin() + static_cast<ptrdiff_t>(end),
                      [](const Placed& a, const Placed& b) { return a.centre.x < b.centre.x; });
